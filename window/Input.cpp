@@ -1,0 +1,82 @@
+// Pointer input on the main window: hovering lights a hotspot, a press and release on the
+// same hotspot runs its command, a press on bare skin drags the window.
+#include <string>
+
+#include "MainWindow.h"
+#include "playback/PlayList.h"
+
+static int PointerX(LPARAM lParam) { return LOWORD(lParam); }
+static int PointerY(LPARAM lParam) { return HIWORD(lParam); }
+
+LRESULT OnMouseMove(HWND, WPARAM, LPARAM lParam)
+{
+    int h = HitTest(PointerX(lParam), PointerY(lParam));
+    if (h == hoverHotspot)
+        return 0;
+    int old = hoverHotspot;
+    hoverHotspot = h;
+    if (old != HS_NONE)
+        RequestRepaint(hotspotRects[old]);
+    if (h != HS_NONE)
+        RequestRepaint(hotspotRects[h]);
+    return 0;
+}
+
+LRESULT OnLeftButtonDown(HWND window, WPARAM, LPARAM lParam)
+{
+    pressedHotspot = HitTest(PointerX(lParam), PointerY(lParam));
+    if (pressedHotspot == HS_NONE)
+        DefWindowProcA(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
+    return 0;
+}
+
+LRESULT OnLeftButtonUp(HWND window, WPARAM, LPARAM lParam)
+{
+    if (pressedHotspot != HS_NONE && HitTest(PointerX(lParam), PointerY(lParam)) == pressedHotspot)
+        RunCommand(pressedHotspot);
+    pressedHotspot = HS_NONE;
+    // The close command may have destroyed the window just now.
+    if (mainWindow)
+        DefWindowProcA(window, WM_NCLBUTTONUP, HTCAPTION, lParam);
+    return 0;
+}
+
+static void SaveAndOpenVoteFile()
+{
+    // Without a ballot to vote on there is nothing to save or show.
+    if (trackCount == 0)
+        return;
+    SaveVotes();
+    OpenVoteFile();
+}
+
+static void RateFromButton(int id) { RateCurrentTrack(id - HS_SCORE_0); }
+
+// What a click on each hotspot does, indexed by hotspot id.
+static void (*const commands[HOTSPOT_COUNT])(int id) = {
+    [](int) { DestroyWindow(mainWindow); },  // HS_CLOSE: the shutdown saves the ballot
+    [](int) { PreviousTrack(); },
+    [](int) { PlayTrack(); },
+    [](int) { StopTrack(); },
+    [](int) { NextTrack(); },
+    [](int) { SaveAndOpenVoteFile(); },
+    [](int) { MailOrganiser(); },
+    RateFromButton, RateFromButton, RateFromButton, RateFromButton, RateFromButton, RateFromButton,
+    RateFromButton, RateFromButton, RateFromButton, RateFromButton, RateFromButton,
+};
+
+void RunCommand(int id)
+{
+    commands[id](id);
+}
+
+void OpenVoteFile()
+{
+    ShellExecuteA(mainWindow, "open", "start", "vote.txt", ".", SW_HIDE);
+}
+
+void MailOrganiser()
+{
+    std::string url = "mailto:" VEXOMIR_ORGANISER_EMAIL;
+    ShellExecuteA(mainWindow, "open", "start", url.c_str(), ".", SW_HIDE);
+}

@@ -1,0 +1,98 @@
+// The program's entry: start-up, the message loop, the main window's message dispatch and
+// the shutdown that saves the ballot. Start reading at WinMain.
+#include <cstdio>
+
+#include "MainWindow.h"
+#include "playback/PlayList.h"
+#include "playback/bassmod/bassmod.h"
+
+HDC skinDC = nullptr;
+HBITMAP backgroundBitmap = nullptr;
+HBITMAP litBitmap = nullptr;
+
+static const char windowClassName[] = "MainWndClass";
+
+// Releases everything and saves the ballot: the window is going, whatever destroyed it.
+static LRESULT OnDestroy(HWND, WPARAM, LPARAM)
+{
+    BASSMOD_Free();
+    DeleteObject(litBitmap);
+    DeleteObject(backgroundBitmap);
+    DeleteDC(skinDC);
+    SaveAndFreePlayList();
+    mainWindow = nullptr;
+    PostQuitMessage(0);
+    return 1;
+}
+
+// The messages the main window handles itself; all others take the default handling.
+static const struct {
+    UINT message;
+    LRESULT (*handle)(HWND window, WPARAM wParam, LPARAM lParam);
+} messageHandlers[] = {
+    {WM_DESTROY, OnDestroy},
+    {WM_PAINT, OnPaint},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONDOWN, OnLeftButtonDown},
+    {WM_LBUTTONUP, OnLeftButtonUp},
+};
+
+static LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    for (const auto& handler : messageHandlers)
+        if (handler.message == message)
+            return handler.handle(window, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+static BOOL InitInstance(HINSTANCE instance, int showCommand)
+{
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = MainWndProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_SCROLLBAR + 1);
+    windowClass.lpszClassName = windowClassName;
+    if (!RegisterClassA(&windowClass)) {
+        std::fprintf(stderr, "vexomir: the window class could not be registered\n");
+        return FALSE;
+    }
+
+    mainWindow = CreateWindowExA(0, windowClassName, "Vexomir", WS_POPUP, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, WINDOW_WIDTH, WINDOW_HEIGHT, nullptr, nullptr,
+                                 instance, nullptr);
+    if (!mainWindow) {
+        std::fprintf(stderr, "vexomir: the window could not be opened (is a display available?)\n");
+        return FALSE;
+    }
+
+    BuildPlayList();
+    pressedHotspot = HS_NONE;
+    hoverHotspot = HS_NONE;
+    backgroundBitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_BACKGROUND));
+    litBitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_LIT));
+    skinDC = CreateCompatibleDC(nullptr);
+    BASSMOD_Init(-1, 44100, BASSMOD_DEVICE_NOVOL);
+    currentTrack = 0;
+    isPlaying = 0;
+    litScore = 0;
+    LoadCurrentTrack();
+    ShowWindow(mainWindow, showCommand);
+    UpdateWindow(mainWindow);
+    return TRUE;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
+{
+    // Without a window there is nothing to vote with: that is a failed start.
+    if (!InitInstance(instance, showCommand))
+        return 1;
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return 0;
+}
