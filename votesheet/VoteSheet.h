@@ -26,4 +26,46 @@ public:
     bool IsLoaded() const;            // the file existed and was read
     bool IsWritable() const;          // the file and its folder may be written
     const char* GetSaveError() const; // why the last Save failed, "" after a good one
+
+private:
+    // A POSIX file descriptor, closed when it goes out of use.
+    class FileHandle {
+    public:
+        FileHandle() = default;
+        ~FileHandle() { Close(); }
+        FileHandle(const FileHandle&) = delete;
+        FileHandle& operator=(const FileHandle&) = delete;
+        void Reset(int newFd) { Close(); fd = newFd; }
+        int Get() const { return fd; }
+        int Close();  // close's result, 0 when nothing was open
+    private:
+        int fd = -1;
+    };
+
+    // VoteFileReader.cpp
+    void Load();
+    bool ReadWholeFile(std::string& text);
+    size_t ReadLine(const std::string& text, size_t pos, bool& hasLineEnd);
+    void ReadCategories(const std::string& text);
+    void ReadEntries(const std::string& text);
+
+    // VoteFileWriter.cpp: the file's bytes; false with errno set when a write failed
+    bool WriteSheet(int fd) const;
+
+    // SafeSave.cpp
+    bool Fail(const std::string& reason);
+    bool FailWithErrno();
+    std::string SaveTarget() const;
+
+    std::string fileName;
+    int categoryCount = 0;
+    std::vector<int> entryCounts;
+    std::vector<std::string> categoryNames;
+    std::vector<std::vector<std::string>> entryNames;
+    std::vector<std::vector<int>> scores;
+    FileHandle stream;        // open only during one load or one save
+    std::string lineBuffer;   // the line being read, without its line end
+    bool loaded = false;
+    std::string loadError;    // why the file could not be read
+    std::string saveError;
 };

@@ -1,0 +1,174 @@
+// The vote file reader: a first pass collects the category headers, a second pass the entries
+// of each block. Its leniencies (header name scan, lost lines) are what existing ballots rely on.
+#include "VoteSheet.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool BeginsWithDash(const std::string& line) { return !line.empty() && line[0] == '-'; }
+
+bool IsHeaderLine(const std::string& line)
+{
+    return BeginsWithDash(line) && line.find("Category") != std::string::npos;
+}
+
+// The name starts one character after the word; the scan starts where the closing " -" of a
+// CR LF line would end (four bytes before the line's end in the file) and walks back over
+// spaces and dashes. A last line without line end therefore loses its last two characters.
+std::string HeaderName(const std::string& line, bool hasLineEnd)
+{
+    long nameStart = static_cast<long>(line.find("Category")) + 9;
+    long scan = static_cast<long>(line.size()) - (hasLineEnd ? 2 : 4);
+    while (scan > nameStart && (line[scan] == ' ' || line[scan] == '-'))
+        scan--;
+    if (scan < nameStart)
+        return std::string();
+    return line.substr(nameStart, scan - nameStart + 1);
+}
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// atoi's reading (blanks, one sign, digits up to the first other character), but a number
+// too big for an int saturates instead of overflowing; then limited to a score.
+int ReadScore(const char* text)
+{
+    while (IsBlank(*text))
+        text++;
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        text++;
+    long long value = 0;
+    while (*text >= '0' && *text <= '9') {
+        value = value * 10 + (*text - '0');
+        if (value > INT_MAX)
+            value = INT_MAX;
+        text++;
+    }
+    if (negative && value > 0)
+        return 0;
+    return value > 10 ? 10 : static_cast<int>(value);
+}
+
+} // namespace
+
+void VoteSheet::Load()
+{
+    std::string text;
+    if (!ReadWholeFile(text)) {
+        loadError = std::strerror(errno);
+        return;
+    }
+    loaded = true;
+    ReadCategories(text);
+    ReadEntries(text);
+}
+
+// Read-only, so that a ballot on a read-only medium still loads.
+bool VoteSheet::ReadWholeFile(std::string& text)
+{
+    stream.Reset(open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (stream.Get() < 0)
+        return false;
+    struct stat status;
+    if (fstat(stream.Get(), &status) != 0)
+        return false;
+    if (S_ISDIR(status.st_mode)) {
+        errno = EISDIR;
+        stream.Close();
+        return false;
+    }
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = read(stream.Get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            int readError = errno;
+            stream.Close();
+            errno = readError;
+            return false;
+        }
+        if (got == 0)
+            break;
+        text.append(chunk, static_cast<size_t>(got));
+    }
+    stream.Close();
+    return true;
+}
+
+// Fills lineBuffer with the line at pos and returns the position after it. A line ends at LF;
+// a CR right before it belongs to the line end. The text stops at a NUL byte, as every name
+// is a C string for its users.
+size_t VoteSheet::ReadLine(const std::string& text, size_t pos, bool& hasLineEnd)
+{
+    size_t end = text.find('\n', pos);
+    hasLineEnd = end != std::string::npos;
+    size_t next = hasLineEnd ? end + 1 : text.size();
+    if (!hasLineEnd)
+        end = text.size();
+    else if (end > pos && text[end - 1] == '\r')
+        end--;
+    lineBuffer.assign(text, pos, end - pos);
+    size_t nul = lineBuffer.find('\0');
+    if (nul != std::string::npos)
+        lineBuffer.resize(nul);
+    return next;
+}
+
+void VoteSheet::ReadCategories(const std::string& text)
+{
+    bool hasLineEnd = false;
+    for (size_t pos = 0; pos < text.size();) {
+        pos = ReadLine(text, pos, hasLineEnd);
+        if (IsHeaderLine(lineBuffer))
+            categoryNames.push_back(HeaderName(lineBuffer, hasLineEnd));
+    }
+    categoryCount = static_cast<int>(categoryNames.size());
+    entryCounts.assign(categoryCount, 0);
+    entryNames.assign(categoryCount, {});
+    scores.assign(categoryCount, {});
+}
+
+// After each header the next two lines are skipped unread (the empty line and the rule line),
+// then every line up to the next one beginning with '-' is an entry if it holds a '['.
+// A header among the two skipped lines is never reached here: its category keeps 0 entries.
+void VoteSheet::ReadEntries(const std::string& text)
+{
+    bool hasLineEnd = false;
+    int c = 0;
+    size_t pos = 0;
+    while (pos < text.size() && c < categoryCount) {
+        pos = ReadLine(text, pos, hasLineEnd);
+        if (!IsHeaderLine(lineBuffer))
+            continue;
+        for (int skipped = 0; skipped < 2 && pos < text.size(); skipped++)
+            pos = ReadLine(text, pos, hasLineEnd);
+        while (pos < text.size()) {
+            size_t next = ReadLine(text, pos, hasLineEnd);
+            if (BeginsWithDash(lineBuffer))
+                break;  // read again by the outer loop: it may open the next category
+            pos = next;
+            size_t bracket = lineBuffer.rfind('[');
+            if (bracket == std::string::npos)
+                continue;
+            int score = lineBuffer[bracket + 1] == 'x' ? 0 : ReadScore(lineBuffer.c_str() + bracket + 1);
+            // Back over the blanks before the mark; the scan stops on the colon ending the name.
+            size_t nameEnd = 0;
+            if (bracket > 0) {
+                nameEnd = bracket - 1;
+                while (nameEnd > 0 && lineBuffer[nameEnd] == ' ')
+                    nameEnd--;
+            }
+            entryNames[c].push_back(lineBuffer.substr(0, nameEnd));
+            scores[c].push_back(score);
+        }
+        entryCounts[c] = static_cast<int>(scores[c].size());
+        c++;
+    }
+}
