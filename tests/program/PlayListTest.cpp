@@ -1,0 +1,293 @@
+// The play list, transport and rating in one process, over the real ballot and music layer
+// (SDL's dummy audio driver), each test in a fresh voting folder; and the hit test's edges.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ModWriter.h"
+#include "playback/PlayList.h"
+#include "playback/bassmod/bassmod.h"
+#include "window/Hotspots.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Spit(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// One category block as the organiser writes it; marks are the entries' score marks.
+std::string Block(const std::string& name, std::initializer_list<std::pair<const char*, const char*>> entries)
+{
+    std::string header = "- Category " + name + " -";
+    std::string rule(header.size(), '-');
+    std::string text = header + "\r\n\r\n" + rule + "\r\n";
+    for (const auto& [entry, mark] : entries) {
+        std::string field = std::string(entry) + ":";
+        field.resize(std::max<size_t>(field.size(), 32), ' ');
+        text += field + mark + "\r\n";
+    }
+    return text + rule + "\r\n\r\n\r\n\r\n";
+}
+
+class PlayList : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { BASSMOD_Init(-1, 44100, BASSMOD_DEVICE_NOVOL); }
+    static void TearDownTestSuite() { BASSMOD_Free(); }
+
+    void SetUp() override
+    {
+        home = fs::current_path();
+        folder = fs::temp_directory_path() / ("vexomir-playlist-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::current_path(folder);
+    }
+
+    void TearDown() override
+    {
+        if (voteSheet)
+            SaveAndFreePlayList();
+        fs::current_path(home);
+        fs::remove_all(folder);
+    }
+
+    // Writes a tone module whose title names it, at category/entry.
+    static void WriteTune(const std::string& category, const std::string& entry, const std::string& title)
+    {
+        fs::create_directories(category);
+        std::string error;
+        ASSERT_TRUE(modwriter::Save(modwriter::MakeTone(title, 440), category + "/" + entry, error)) << error;
+    }
+
+    // Start-up as the shell does it.
+    static void Start()
+    {
+        BuildPlayList();
+        currentTrack = 0;
+        isPlaying = 0;
+        litScore = 0;
+        LoadCurrentTrack();
+    }
+
+    static std::string Title() { return moduleTitle ? moduleTitle : "(null)"; }
+
+    fs::path home, folder;
+};
+
+TEST_F(PlayList, MapsTracksOverAnEmptyCategoryAndWrapsAround)
+{
+    Spit("vote.txt", Block("Chip", {{"a1.mod", "[x]"}, {"a2.mod", "[x]"}}) + Block("Empty", {})
+                         + Block("Multi", {{"c1.mod", "[x]"}, {"c2.mod", "[x]"}, {"c3.mod", "[x]"}}));
+    for (const char* name : {"a1", "a2"})
+        WriteTune("Chip", std::string(name) + ".mod", name);
+    for (const char* name : {"c1", "c2", "c3"})
+        WriteTune("Multi", std::string(name) + ".mod", name);
+    Start();
+    ASSERT_EQ(trackCount, 5);
+
+    struct Expected { int category, entry; const char* categoryName; const char* title; };
+    const Expected tracks[] = {
+        {0, 0, "Chip", "a1"}, {0, 1, "Chip", "a2"}, {2, 0, "Multi", "c1"},
+        {2, 1, "Multi", "c2"}, {2, 2, "Multi", "c3"},
+    };
+    for (int step = 0; step <= 5; ++step) {
+        int t = step % 5;
+        SCOPED_TRACE("track " + std::to_string(t));
+        EXPECT_EQ(currentTrack, t);
+        EXPECT_EQ(currentCategory, tracks[t].category);
+        EXPECT_EQ(currentEntry, tracks[t].entry);
+        EXPECT_EQ(trackCategoryNames[t], tracks[t].categoryName);
+        EXPECT_EQ(Title(), tracks[t].title);
+        NextTrack();
+    }
+    // Now on track 1: back to 0, then wrap to the last.
+    PreviousTrack();
+    PreviousTrack();
+    EXPECT_EQ(currentTrack, 4);
+    EXPECT_EQ(Title(), "c3");
+}
+
+TEST_F(PlayList, SingleTrackIsReloadedByPreviousAndNext)
+{
+    Spit("vote.txt", Block("Solo", {{"one.mod", "[x]"}}));
+    WriteTune("Solo", "one.mod", "first");
+    Start();
+    EXPECT_EQ(Title(), "first");
+    // A changed file on disk shows that each step loads the module again.
+    WriteTune("Solo", "one.mod", "second");
+    NextTrack();
+    EXPECT_EQ(currentTrack, 0);
+    EXPECT_EQ(Title(), "second");
+    WriteTune("Solo", "one.mod", "third");
+    PreviousTrack();
+    EXPECT_EQ(currentTrack, 0);
+    EXPECT_EQ(Title(), "third");
+}
+
+TEST_F(PlayList, PlayWhilePlayingChangesNothingAndStopReloads)
+{
+    Spit("vote.txt", Block("Solo", {{"one.mod", "[x]"}, {"two.mod", "[x]"}}));
+    WriteTune("Solo", "one.mod", "first");
+    WriteTune("Solo", "two.mod", "other");
+    Start();
+    EXPECT_EQ(isPlaying, 0);  // loaded, silent until play
+    PlayTrack();
+    EXPECT_EQ(isPlaying, 1);
+    WriteTune("Solo", "one.mod", "reloaded");
+    PlayTrack();
+    EXPECT_EQ(isPlaying, 1);
+    EXPECT_EQ(currentTrack, 0);
+    EXPECT_EQ(Title(), "first");
+    // Track changes keep playing; stop reloads the track so the next play starts it afresh.
+    NextTrack();
+    EXPECT_EQ(isPlaying, 1);
+    PreviousTrack();
+    EXPECT_EQ(Title(), "reloaded");
+    WriteTune("Solo", "one.mod", "after stop");
+    StopTrack();
+    EXPECT_EQ(isPlaying, 0);
+    EXPECT_EQ(Title(), "after stop");
+}
+
+TEST_F(PlayList, TrackThatFailsToLoadHasNoTitleAndCanBeRated)
+{
+    Spit("vote.txt", Block("Broken", {{"missing.mod", "[x]"}, {"garbage.mod", "[x]"}}));
+    fs::create_directories("Broken");
+    Spit("Broken/garbage.mod", "this is not a module");
+    Start();
+    for (int t = 0; t < 2; ++t) {
+        EXPECT_EQ(moduleTitle, nullptr);
+        EXPECT_EQ(trackCategoryNames[currentTrack], "Broken");
+        RateCurrentTrack(4 + t);
+        EXPECT_EQ(litScore, 4 + t);
+        PlayTrack();  // plays nothing, but the voter still moves on
+        NextTrack();
+    }
+    SaveAndFreePlayList();
+    EXPECT_EQ(Slurp("vote.txt"), Block("Broken", {{"missing.mod", "[4]"}, {"garbage.mod", "[5]"}}));
+}
+
+TEST_F(PlayList, RatingReplacesTheScoreAndLitScoreFollowsTracks)
+{
+    Spit("vote.txt", Block("Mix", {{"a.mod", "[3]"}, {"b.mod", "[x]"}, {"c.mod", "[10]"}}));
+    for (const char* name : {"a", "b", "c"})
+        WriteTune("Mix", std::string(name) + ".mod", name);
+    Start();
+    EXPECT_EQ(litScore, 3);
+    NextTrack();
+    EXPECT_EQ(litScore, 0);
+    NextTrack();
+    EXPECT_EQ(litScore, 10);
+    RateCurrentTrack(7);
+    RateCurrentTrack(2);
+    EXPECT_EQ(litScore, 2);
+    NextTrack();
+    EXPECT_EQ(litScore, 3);
+    RateCurrentTrack(0);
+    EXPECT_EQ(litScore, 0);
+    PreviousTrack();
+    EXPECT_EQ(litScore, 2);
+    SaveAndFreePlayList();
+    EXPECT_EQ(Slurp("vote.txt"), Block("Mix", {{"a.mod", "[x]"}, {"b.mod", "[x]"}, {"c.mod", "[2]"}}));
+}
+
+// Names are used byte for byte and joined with '/', whatever their length.
+TEST_F(PlayList, ModulePathKeepsNameBytesWithoutLengthLimit)
+{
+    std::string category;
+    for (int part = 0; part < 5; ++part)
+        category += (part ? "/" : "") + std::string(200, static_cast<char>('a' + part));
+    std::string entry = "caf\xe9 & tea.mod";
+    ASSERT_GT(category.size() + entry.size(), 1024u);
+    Spit("vote.txt", Block(category, {{entry.c_str(), "[x]"}}));
+    WriteTune(category, entry, "far away");
+    Start();
+    EXPECT_EQ(trackCategoryNames[0], category);
+    EXPECT_EQ(Title(), "far away");
+}
+
+// Nothing to vote on: the transport does nothing and closing leaves the folder as it was.
+TEST_F(PlayList, MissingOrEmptyBallotIsReportedAndNeverWritten)
+{
+    const struct {
+        const char* ballot;  // null: no vote.txt
+        const char* notice;
+    } cases[] = {
+        {nullptr, "No vote.txt in this folder"},
+        {"Notes before any block\r\n- Category Empty -\r\n\r\n------------------\r\n"
+         "------------------\r\n",
+         "vote.txt lists no entries"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        fs::remove("vote.txt");
+        if (c.ballot)
+            Spit("vote.txt", c.ballot);
+        Start();
+        EXPECT_EQ(trackCount, 0);
+        EXPECT_EQ(ballotNotice, c.notice);
+        PreviousTrack();
+        NextTrack();
+        PlayTrack();
+        StopTrack();
+        RateCurrentTrack(5);
+        EXPECT_EQ(isPlaying, 0);
+        SaveAndFreePlayList();
+        if (c.ballot)
+            EXPECT_EQ(Slurp("vote.txt"), c.ballot);
+        else
+            EXPECT_FALSE(fs::exists("vote.txt"));
+    }
+}
+
+TEST_F(PlayList, FailedSaveIsReportedAndClearedByTheNextGoodOne)
+{
+    Spit("vote.txt", Block("Mix", {{"a.mod", "[x]"}}));
+    WriteTune("Mix", "a.mod", "a");
+    Start();
+    EXPECT_EQ(ballotNotice, "");
+    // A folder in the vote file's place makes the replacing rename fail.
+    fs::rename("vote.txt", "kept.txt");
+    fs::create_directory("vote.txt");
+    RateCurrentTrack(8);
+    EXPECT_FALSE(SaveVotes());
+    EXPECT_EQ(ballotNotice.rfind("vote.txt was not saved: ", 0), 0u) << ballotNotice;
+    fs::remove("vote.txt");
+    fs::rename("kept.txt", "vote.txt");
+    EXPECT_TRUE(SaveVotes());
+    EXPECT_EQ(ballotNotice, "");
+    EXPECT_EQ(Slurp("vote.txt"), Block("Mix", {{"a.mod", "[8]"}}));
+}
+
+TEST(HitTest, EdgesAreOutsideAndEveryButtonIsFound)
+{
+    const struct { int x, y, expected; } points[] = {
+        {424, 20, HS_NONE}, {425, 20, HS_CLOSE}, {446, 30, HS_CLOSE}, {447, 20, HS_NONE},
+        {50, 300, HS_SCORE_0}, {50, 301, HS_NONE}, {50, 288, HS_NONE}, {105, 295, HS_NONE},
+        {0, 0, HS_NONE}, {463, 480, HS_NONE}, {250, 224, HS_NONE},
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(HitTest(p.x, p.y), p.expected) << p.x << "," << p.y;
+    for (int id = 0; id < HOTSPOT_COUNT; ++id) {
+        const RECT& r = hotspotRects[id];
+        EXPECT_EQ(HitTest((r.left + r.right) / 2, (r.top + r.bottom) / 2), id);
+    }
+}
+
+} // namespace

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Compiles the application's sources (play list, shell, painting, input, hotspots) against
+# mingw-w64's Windows headers, syntax only, so the program stays buildable for Windows.
+set -euo pipefail
+root=$1
+compiler=x86_64-w64-mingw32-g++
+command -v "$compiler" >/dev/null || { echo "$compiler is missing (scripts/setup installs it)"; exit 1; }
+status=0
+for source in playback/PlayList.cpp window/Hotspots.cpp window/Shell.cpp window/Painting.cpp window/Input.cpp; do
+  "$compiler" -fsyntax-only -std=c++20 -Wall -Wextra -Werror -I"$root" -I"$root/votesheet" \
+    -DVEXOMIR_ORGANISER_EMAIL='"votes@example.org"' -DVEXOMIR_COMPETITION_NAME='"Vexomir Party"' \
+    "$root/$source" || { echo "not valid against <windows.h>: $source"; status=1; }
+done
+exit $status
