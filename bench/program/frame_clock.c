@@ -1,0 +1,89 @@
+/* A preload library for the benchmarks: after each frame an SDL program presents it appends
+   "f <CLOCK_MONOTONIC ns>" to the file named by FRAME_CLOCK_LOG, and "a <ns>" when its audio
+   callback first runs after the device was opened or unpaused. The program is not changed. */
+#define _GNU_SOURCE
+#include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+static int logFd = -2;
+
+static void Stamp(char kind)
+{
+    if (logFd == -2) {
+        const char* path = getenv("FRAME_CLOCK_LOG");
+        logFd = path ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
+    }
+    if (logFd < 0)
+        return;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    char line[48];
+    int length = snprintf(line, sizeof line, "%c %lld\n", kind,
+                          (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    /* One small O_APPEND write a stamp, so the reader never sees half a line. */
+    if (write(logFd, line, (size_t)length) < 0)
+        logFd = -1;
+}
+
+#define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+
+int SDL_UpdateWindowSurface(SDL_Window* window)
+{
+    int result = REAL(SDL_UpdateWindowSurface)(window);
+    Stamp('f');
+    return result;
+}
+
+int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count)
+{
+    int result = REAL(SDL_UpdateWindowSurfaceRects)(window, rects, count);
+    Stamp('f');
+    return result;
+}
+
+void SDL_RenderPresent(SDL_Renderer* renderer)
+{
+    REAL(SDL_RenderPresent)(renderer);
+    Stamp('f');
+}
+
+void SDL_GL_SwapWindow(SDL_Window* window)
+{
+    REAL(SDL_GL_SwapWindow)(window);
+    Stamp('f');
+}
+
+/* One audio device is assumed: the program under test opens one at a time. */
+static SDL_AudioCallback realCallback;
+static int audioArmed;
+
+static void SDLCALL StampedCallback(void* userdata, Uint8* stream, int length)
+{
+    if (__atomic_exchange_n(&audioArmed, 0, __ATOMIC_ACQ_REL))
+        Stamp('a');
+    realCallback(userdata, stream, length);
+}
+
+SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int isCapture, const SDL_AudioSpec* desired,
+                                      SDL_AudioSpec* obtained, int allowedChanges)
+{
+    SDL_AudioSpec spec = *desired;
+    if (spec.callback) {
+        realCallback = spec.callback;
+        spec.callback = StampedCallback;
+        __atomic_store_n(&audioArmed, 1, __ATOMIC_RELEASE);
+    }
+    return REAL(SDL_OpenAudioDevice)(device, isCapture, &spec, obtained, allowedChanges);
+}
+
+void SDL_PauseAudioDevice(SDL_AudioDeviceID device, int pauseOn)
+{
+    if (!pauseOn)
+        __atomic_store_n(&audioArmed, 1, __ATOMIC_RELEASE);
+    REAL(SDL_PauseAudioDevice)(device, pauseOn);
+}
