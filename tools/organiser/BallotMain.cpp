@@ -1,0 +1,110 @@
+// vexomir-ballot: makes and checks a voting folder. Start at main(); the commands are in
+// Make.cpp and Check.cpp.
+#include "Folders.h"
+#include "Organiser.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+const char kUsage[] =
+    "usage: vexomir-ballot make [--force] [--copy-program] [--program FILE] DIR\n"
+    "       vexomir-ballot check DIR\n"
+    "make   writes DIR/vote.txt: each folder of DIR a category, each module in it an entry\n"
+    "       (byte order, or the order of DIR/order.txt)\n"
+    "       --force         replace a vote.txt that holds votes, or another README.txt\n"
+    "       --copy-program  also put the program and a voter's README.txt into DIR\n"
+    "       --program FILE  the program to copy (implies --copy-program)\n"
+    "check  reads DIR/vote.txt as the program does and shows each entry's module\n";
+
+int Usage(const char* problem)
+{
+    std::fprintf(stderr, "vexomir-ballot: %s\n%s", problem, kUsage);
+    return kExitFailed;
+}
+
+std::string OwnFolder()
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return "";
+    std::string self(path, static_cast<size_t>(n));
+    return self.substr(0, self.rfind('/'));
+}
+
+}  // namespace
+
+std::string FindProgram()
+{
+    std::string own = OwnFolder();
+    if (!own.empty()) {
+        // Installed side by side, or in a build tree, where the tools sit two levels down.
+        for (const char* relative : {"vexomir", "../../vexomir"}) {
+            std::string candidate = JoinPath(own, relative);
+            if (KindOf(candidate) == PathKind::File && access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+    }
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        size_t colon = rest.find(':');
+        std::string folder(rest.substr(0, colon));
+        std::string candidate = JoinPath(folder.empty() ? "." : folder, "vexomir");
+        if (KindOf(candidate) == PathKind::File && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (colon == rest.npos)
+            break;
+        rest.remove_prefix(colon + 1);
+    }
+    return "";
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage("no command given");
+    std::string_view command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    MakeOptions options;
+    std::vector<std::string> operands;
+    bool optionsEnd = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (optionsEnd || arg.empty() || arg[0] != '-') {
+            operands.emplace_back(arg);
+        } else if (arg == "--") {
+            optionsEnd = true;
+        } else if (command == "make" && arg == "--force") {
+            options.force = true;
+        } else if (command == "make" && arg == "--copy-program") {
+            options.copyProgram = true;
+        } else if (command == "make" && arg == "--program") {
+            if (++i == argc)
+                return Usage("--program needs a file");
+            options.program = argv[i];
+            options.copyProgram = true;
+        } else {
+            return Usage(("unknown option " + std::string(arg) + " for " + std::string(command))
+                             .c_str());
+        }
+    }
+    if (command != "make" && command != "check")
+        return Usage(("unknown command " + std::string(command)).c_str());
+    if (operands.size() != 1)
+        return Usage("give exactly one folder");
+    if (command == "check")
+        return RunCheck(operands[0]);
+    options.dir = operands[0];
+    return RunMake(options);
+}

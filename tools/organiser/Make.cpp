@@ -1,0 +1,370 @@
+// `vexomir-ballot make DIR`: every subfolder of DIR is a category, every module in it an entry.
+// Checks that each name fits the ballot and each file loads, then writes DIR/vote.txt.
+#include "BallotFile.h"
+#include "votesheet/VoteSheet.h"
+#include "Folders.h"
+#include "Messages.h"
+#include "ModuleProbe.h"
+#include "Organiser.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+#ifndef VEXOMIR_ORGANISER_EMAIL
+#define VEXOMIR_ORGANISER_EMAIL "votes@example.org"
+#endif
+#ifndef VEXOMIR_COMPETITION_NAME
+#define VEXOMIR_COMPETITION_NAME "Vexomir Party 2027"
+#endif
+
+namespace {
+
+constexpr const char* kOrderFile = "order.txt";
+// The reader collects the category names, one line end each, in 4096 characters.
+constexpr size_t kCategoryNamesRoom = 4095;
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+
+// Bytes the vote file cannot hold inside a name: line ends, and byte 26, which ends the data
+// of a text file on Windows.
+bool HoldsLineEnd(std::string_view name) { return name.find_first_of("\r\n") != name.npos; }
+bool HoldsEndOfData(std::string_view name) { return name.find('\x1a') != name.npos; }
+
+void CheckCategoryName(const std::string& path, const std::string& name, Messages& messages)
+{
+    if (HoldsLineEnd(name))
+        messages.Error(path, "category name holds a line end, which the ballot cannot carry");
+    if (HoldsEndOfData(name))
+        messages.Error(path, "category name holds byte 26, which ends a text file on Windows");
+    char last = name.back();
+    if (last == ' ' || last == '-')
+        messages.Error(path, std::string("category name ends in '") + last +
+                                 "', which is dropped when the ballot is read");
+}
+
+void CheckEntryName(const std::string& path, const std::string& name, Messages& messages)
+{
+    if (name.size() > kMaxEntryName)
+        messages.Error(path, "name is " + std::to_string(name.size()) +
+                                 " characters long; the ballot holds at most 31");
+    if (name[0] == '-')
+        messages.Error(path, "name starts with '-', which the ballot reads as a rule line");
+    if (HoldsLineEnd(name))
+        messages.Error(path, "name holds a line end, which the ballot cannot carry");
+    if (HoldsEndOfData(name))
+        messages.Error(path, "name holds byte 26, which ends a text file on Windows");
+}
+
+// Names that differ only by case are one file on case-insensitive file systems.
+void CheckCaseClashes(const std::string& folder, const std::vector<std::string>& names,
+                      Messages& messages, const char* what)
+{
+    std::map<std::string, std::string> seen;
+    for (const std::string& name : names) {
+        auto [it, fresh] = seen.emplace(Lower(name), name);
+        if (!fresh)
+            messages.Error(JoinPath(folder, name),
+                           std::string(what) + " differs from " + Quoted(it->second) +
+                               " only by case, which is one name on case-insensitive file systems");
+    }
+}
+
+std::vector<std::string_view> OrderLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == text.npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// Moves what DIR/order.txt lists to the front, in its order; the rest keeps byte order after it.
+// A line is a category folder name, or category/file; empty lines and lines starting with '#'
+// are left out.
+void ApplyOrderFile(const std::string& dir, std::vector<BallotCategory>& categories,
+                    Messages& messages)
+{
+    std::string path = JoinPath(dir, kOrderFile);
+    if (KindOf(path) == PathKind::Missing)
+        return;
+    std::string text, error;
+    if (!ReadWholeFile(path, text, error)) {
+        messages.Error(path, "cannot read: " + error);
+        return;
+    }
+    std::vector<int> categoryOrder;
+    std::map<int, std::vector<std::string>> entryOrder;
+    std::set<std::string> listed;
+    auto findCategory = [&](std::string_view name) {
+        for (size_t c = 0; c < categories.size(); ++c)
+            if (categories[c].name == name)
+                return static_cast<int>(c);
+        return -1;
+    };
+    std::vector<std::string_view> lines = OrderLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        int lineNumber = static_cast<int>(i + 1);
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (!listed.insert(std::string(line)).second) {
+            messages.Error(path, lineNumber, Quoted(line) + " is listed twice");
+            continue;
+        }
+        size_t slash = line.find('/');
+        std::string_view categoryName = line.substr(0, slash);
+        int c = findCategory(categoryName);
+        if (c < 0 && KindOf(JoinPath(dir, std::string(categoryName))) == PathKind::Folder)
+            continue;  // an empty category, already reported and left out
+        if (c < 0) {
+            messages.Error(path, lineNumber, "no category folder " + Quoted(categoryName) +
+                                                 " with modules in " + dir);
+            continue;
+        }
+        if (std::find(categoryOrder.begin(), categoryOrder.end(), c) == categoryOrder.end())
+            categoryOrder.push_back(c);
+        if (slash == line.npos)
+            continue;
+        std::string entry(line.substr(slash + 1));
+        const std::vector<std::string>& entries = categories[c].entries;
+        if (std::find(entries.begin(), entries.end(), entry) == entries.end()) {
+            messages.Error(path, lineNumber, "no module " + Quoted(entry) + " in category " +
+                                                 Quoted(categoryName));
+            continue;
+        }
+        entryOrder[c].push_back(entry);
+    }
+    std::vector<BallotCategory> ordered;
+    for (int c : categoryOrder)
+        ordered.push_back(categories[c]);
+    for (size_t c = 0; c < categories.size(); ++c) {
+        if (std::find(categoryOrder.begin(), categoryOrder.end(), c) != categoryOrder.end())
+            continue;
+        messages.Warning(JoinPath(dir, categories[c].name),
+                         "not in order.txt: placed after the categories it lists");
+        ordered.push_back(categories[c]);
+    }
+    for (BallotCategory& category : ordered) {
+        int c = findCategory(category.name);
+        auto listedEntries = entryOrder.find(c);
+        if (listedEntries == entryOrder.end())
+            continue;
+        std::vector<std::string> entries = listedEntries->second;
+        for (const std::string& entry : category.entries) {
+            if (std::find(entries.begin(), entries.end(), entry) != entries.end())
+                continue;
+            messages.Warning(JoinPath(JoinPath(dir, category.name), entry),
+                             "not in order.txt: placed after the entries it lists");
+            entries.push_back(entry);
+        }
+        category.entries = std::move(entries);
+    }
+    categories = std::move(ordered);
+}
+
+// A vote.txt may be replaced when it is missing or holds a ballot without votes.
+void CheckOldBallot(const std::string& path, bool force, Messages& messages)
+{
+    PathKind kind = KindOf(path);
+    if (kind == PathKind::Missing || force)
+        return;
+    std::string bytes, error;
+    if (!ReadWholeFile(path, bytes, error)) {
+        messages.Error(path, "cannot read: " + error);
+        return;
+    }
+    auto sheet = std::make_unique<VoteSheet>(path.c_str());
+    int votes = 0;
+    for (int c = 0; c < sheet->GetCategoryCount(); ++c)
+        for (int e = 0; e < sheet->GetEntryCount(c); ++e)
+            votes += sheet->GetScore(c, e) > 0;
+    if (votes > 0)
+        messages.Error(path, "already holds " + std::to_string(votes) +
+                                 (votes == 1 ? " vote" : " votes") + "; --force replaces it");
+    else if (sheet->GetCategoryCount() == 0 && !bytes.empty())
+        messages.Error(path, "exists and is not a ballot; --force replaces it");
+}
+
+// The text as read back by the program must give exactly what was meant.
+bool ReadsBackAsMeant(const VoteSheet& sheet, const std::vector<BallotCategory>& categories)
+{
+    if (sheet.GetCategoryCount() != static_cast<int>(categories.size()))
+        return false;
+    for (int c = 0; c < sheet.GetCategoryCount(); ++c) {
+        const BallotCategory& category = categories[c];
+        if (category.name != sheet.GetCategoryName(c) ||
+            sheet.GetEntryCount(c) != static_cast<int>(category.entries.size()))
+            return false;
+        for (int e = 0; e < sheet.GetEntryCount(c); ++e)
+            if (category.entries[e] != sheet.GetEntryName(c, e) || sheet.GetScore(c, e) != 0)
+                return false;
+    }
+    return true;
+}
+
+std::string VoterReadme()
+{
+    const char* lines[] = {
+        VEXOMIR_COMPETITION_NAME ": how to vote",
+        "",
+        "1. Start the program in this folder: open a terminal here and run ./vexomir",
+        "   It reads vote.txt from the folder it is started in, and plays the entries",
+        "   from the category folders beside it. It needs SDL2 and libopenmpt",
+        "   (on Debian: apt install libsdl2-2.0-0 libopenmpt0).",
+        "2. Listen: \"play\" and \"stop\" play the current entry, \"previous\" and \"next\"",
+        "   go through every entry of every category.",
+        "3. Vote: click a score from 1 (very bad) to 10 (excellent), or \"no vote\".",
+        "   Rate each piece by how well it fits its category.",
+        "4. Your votes are kept in vote.txt in this folder. They are saved whenever you",
+        "   close the program (the mark at the top right), and when you click \"vote.txt\"",
+        "   at the bottom of the window, which also opens the file.",
+        "5. Mail vote.txt to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at the",
+        "   bottom of the window starts the mail).",
+        "",
+        "Please do not edit vote.txt by hand: a ballot changed outside the program",
+        "may not be counted.",
+    };
+    std::string text;
+    for (const char* line : lines)
+        text += std::string(line) + "\r\n";
+    return text;
+}
+
+}  // namespace
+
+int RunMake(const MakeOptions& options)
+{
+    const std::string& dir = options.dir;
+    Messages messages;
+    if (KindOf(dir) != PathKind::Folder) {
+        messages.Error(dir, "not a folder");
+        return kExitFailed;
+    }
+    std::vector<std::string> names;
+    std::string error;
+    if (!ListFolder(dir, names, error)) {
+        messages.Error(dir, "cannot list: " + error);
+        return kExitFailed;
+    }
+    std::vector<BallotCategory> categories;
+    std::vector<std::string> categoryNames;
+    for (const std::string& name : names) {
+        std::string folder = JoinPath(dir, name);
+        if (KindOf(folder) != PathKind::Folder)
+            continue;
+        categoryNames.push_back(name);
+        CheckCategoryName(folder, name, messages);
+        std::vector<std::string> files;
+        if (!ListFolder(folder, files, error)) {
+            messages.Error(folder, "cannot list: " + error);
+            continue;
+        }
+        BallotCategory category{name, {}};
+        for (const std::string& file : files) {
+            std::string path = JoinPath(folder, file);
+            PathKind kind = KindOf(path);
+            if (kind == PathKind::Folder) {
+                messages.Warning(path, "a folder inside a category is not an entry: left out");
+                continue;
+            }
+            CheckEntryName(path, file, messages);
+            ModuleInfo module = ProbeModule(path);
+            if (module.status != ModuleInfo::Loads)
+                messages.Error(path, module.status == ModuleInfo::Unreadable
+                                         ? "cannot read: " + module.problem
+                                         : module.problem);
+            category.entries.push_back(file);
+        }
+        CheckCaseClashes(folder, category.entries, messages, "file name");
+        if (category.entries.empty())
+            messages.Warning(folder, "empty category: left out of the ballot");
+        else
+            categories.push_back(std::move(category));
+    }
+    CheckCaseClashes(dir, categoryNames, messages, "category folder");
+
+    size_t namesRoom = 0;
+    for (const BallotCategory& category : categories)
+        namesRoom += category.name.size() + 1;
+    if (namesRoom > kCategoryNamesRoom)
+        messages.Error(dir, "the category names take " + std::to_string(namesRoom) +
+                                " characters with their line ends; the ballot reader holds 4095");
+    if (categories.empty())
+        messages.Error(dir, "no category folder holds a module: nothing to vote on");
+    ApplyOrderFile(dir, categories, messages);
+
+    std::string votePath = JoinPath(dir, "vote.txt");
+    CheckOldBallot(votePath, options.force, messages);
+
+    std::string program, readme, readmePath = JoinPath(dir, "README.txt");
+    if (options.copyProgram) {
+        program = options.program.empty() ? FindProgram() : options.program;
+        if (program.empty())
+            messages.Error("vexomir", "the program is not next to vexomir-ballot nor on PATH; "
+                                      "name it with --program");
+        readme = VoterReadme();
+        std::string oldReadme;
+        if (KindOf(readmePath) != PathKind::Missing && !options.force &&
+            (!ReadWholeFile(readmePath, oldReadme, error) || oldReadme != readme))
+            messages.Error(readmePath, "exists with other text; --force replaces it");
+    }
+
+    if (messages.errors > 0) {
+        std::fprintf(stderr, "%s: not written: %d %s\n", Printable(votePath).c_str(),
+                     messages.errors, messages.errors == 1 ? "problem" : "problems");
+        return kExitProblems;
+    }
+
+    auto readsBack = [&](const std::string& written) {
+        VoteSheet sheet(written.c_str());
+        error = "the ballot does not read back as written";
+        return sheet.IsLoaded() && ReadsBackAsMeant(sheet, categories);
+    };
+    if (!WriteFileAtomically(votePath, BallotText(categories), 0644, error, readsBack)) {
+        messages.Error(votePath, "cannot write: " + error);
+        return kExitFailed;
+    }
+    int entryCount = 0;
+    for (const BallotCategory& category : categories)
+        entryCount += static_cast<int>(category.entries.size());
+    std::printf("%s: %zu %s, %d %s\n", Printable(votePath).c_str(), categories.size(),
+                categories.size() == 1 ? "category" : "categories", entryCount,
+                entryCount == 1 ? "entry" : "entries");
+
+    if (options.copyProgram) {
+        std::string bytes, programCopy = JoinPath(dir, "vexomir");
+        if (!ReadWholeFile(program, bytes, error)) {
+            messages.Error(program, "cannot read: " + error);
+            return kExitFailed;
+        }
+        if (!WriteFileAtomically(programCopy, bytes, 0755, error)) {
+            messages.Error(programCopy, "cannot write: " + error);
+            return kExitFailed;
+        }
+        if (!WriteFileAtomically(readmePath, readme, 0644, error)) {
+            messages.Error(readmePath, "cannot write: " + error);
+            return kExitFailed;
+        }
+        std::printf("%s: copied from %s\n%s: written\n", Printable(programCopy).c_str(),
+                    Printable(program).c_str(), Printable(readmePath).c_str());
+    }
+    return kExitOk;
+}
