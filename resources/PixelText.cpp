@@ -1,0 +1,232 @@
+// Setting Windows-1252 text in the system font's glyphs and in the compact link font.
+#include "PixelText.h"
+
+#include "SystemFont.h"
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+// Code points of the bytes 0x80..0x9F; 0 where Windows-1252 has no character.
+constexpr std::array<char32_t, 32> windows1252High = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// The compact font, drawn for addresses too long for the system font: glyph rows from the cap
+// line down ('#' ink), '/' between rows; capitals six rows high, descenders two more.
+struct CompactGlyph {
+    char character;
+    const char* rows;
+};
+constexpr CompactGlyph compactGlyphs[] = {
+    {'0', ".#./#.#/#.#/#.#/#.#/.#."}, {'1', ".#./##./.#./.#./.#./###"},
+    {'2', "##./..#/..#/.#./#../###"}, {'3', "##./..#/.#./..#/..#/##."},
+    {'4', "#.#/#.#/#.#/###/..#/..#"}, {'5', "###/#../##./..#/..#/##."},
+    {'6', ".##/#../##./#.#/#.#/.#."}, {'7', "###/..#/..#/.#./.#./.#."},
+    {'8', ".#./#.#/.#./#.#/#.#/.#."}, {'9', ".#./#.#/#.#/.##/..#/##."},
+    {'a', "//.##/#.#/#.#/.##"},       {'b', "#../#../##./#.#/#.#/##."},
+    {'c', "//.##/#../#../.##"},       {'d', "..#/..#/.##/#.#/#.#/.##"},
+    {'e', "//.#./###/#../.##"},       {'f', ".##/.#./###/.#./.#./.#."},
+    {'g', "//.##/#.#/#.#/.##/..#/##."}, {'h', "#../#../##./#.#/#.#/#.#"},
+    {'i', "#//#/#/#/#"},              {'j', ".#//.#/.#/.#/.#/.#/#."},
+    {'k', "#../#../#.#/##./##./#.#"}, {'l', "#./#./#./#./#./.#"},
+    {'m', "//####./#.#.#/#.#.#/#.#.#"}, {'n', "//##./#.#/#.#/#.#"},
+    {'o', "//.#./#.#/#.#/.#."},       {'p', "//##./#.#/#.#/##./#../#.."},
+    {'q', "//.##/#.#/#.#/.##/..#/..#"}, {'r', "//#.#/##./#../#.."},
+    {'s', "//.##/#../..#/##."},       {'t', ".#./.#./###/.#./.#./..#"},
+    {'u', "//#.#/#.#/#.#/.##"},       {'v', "//#.#/#.#/#.#/.#."},
+    {'w', "//#...#/#.#.#/#.#.#/.#.#."}, {'x', "//#.#/.#./.#./#.#"},
+    {'y', "//#.#/#.#/#.#/.##/..#/##."}, {'z', "//###/..#/.#./###"},
+    {'A', ".#./#.#/#.#/###/#.#/#.#"}, {'B', "##./#.#/##./#.#/#.#/##."},
+    {'C', ".##/#../#../#../#../.##"}, {'D', "##./#.#/#.#/#.#/#.#/##."},
+    {'E', "###/#../##./#../#../###"}, {'F', "###/#../##./#../#../#.."},
+    {'G', ".##/#../#../#.#/#.#/.##"}, {'H', "#.#/#.#/###/#.#/#.#/#.#"},
+    {'I', "###/.#./.#./.#./.#./###"}, {'J', "..#/..#/..#/..#/#.#/.#."},
+    {'K', "#.#/#.#/##./#.#/#.#/#.#"}, {'L', "#../#../#../#../#../###"},
+    {'M', "#...#/##.##/#.#.#/#...#/#...#/#...#"}, {'N', "#..#/##.#/#.##/#..#/#..#/#..#"},
+    {'O', ".##./#..#/#..#/#..#/#..#/.##."}, {'P', "##./#.#/#.#/##./#../#.."},
+    {'Q', ".##./#..#/#..#/#..#/#.#./.#.#"}, {'R', "##./#.#/#.#/##./#.#/#.#"},
+    {'S', ".##/#../.#./..#/..#/##."}, {'T', "###/.#./.#./.#./.#./.#."},
+    {'U', "#.#/#.#/#.#/#.#/#.#/###"}, {'V', "#.#/#.#/#.#/#.#/.#./.#."},
+    {'W', "#...#/#...#/#...#/#.#.#/##.##/#...#"}, {'X', "#.#/#.#/.#./.#./#.#/#.#"},
+    {'Y', "#.#/#.#/.#./.#./.#./.#."}, {'Z', "###/..#/.#./.#./#../###"},
+    {'.', "/////#"},                   {',', "/////#/#"},
+    {'@', ".###./#...#/#.###/#.#.#/#.###/#..../.###."},
+    {'-', "///###"},                   {'_', "//////###"},
+    {'+', "//.#./###/.#."},            {'!', "#/#/#/#//#"},
+    {'#', "/.#.#./#####/.#.#./#####/.#.#."}, {'$', ".#./.##/#../.#./..#/##./.#."},
+    {'%', "#.#/..#/.#./.#./#../#.#"}, {'&', ".#../#.#./.#../#.##/#.#./.#.#"},
+    {'\'', "#/#"},                     {'"', "#.#/#.#"},
+    {'*', "/#.#/.#./#.#"},             {'/', "..#/..#/.#./.#./#../#.."},
+    {'\\', "#../#../.#./.#./..#/..#"}, {'=', "//###//###"},
+    {'?', "##./..#/.#./.#.//.#."},    {'^', ".#./#.#"},
+    {'`', "#./.#"},                    {'|', "#/#/#/#/#/#/#"},
+    {'{', ".##/.#./#../.#./.#./.##"}, {'}', "##./.#./..#/.#./.#./##."},
+    {'~', "//.#.#/#.#."},              {'(', ".#/#./#./#./#./.#"},
+    {')', "#./.#/.#/.#/.#/#."},        {'[', "##/#./#./#./#./##"},
+    {']', "##/.#/.#/.#/.#/##"},        {'<', "/..#/.#./#../.#./..#"},
+    {'>', "/#../.#./..#/.#./#.."},     {':', "//#///#"},
+    {';', "//#///#/#"},
+};
+
+constexpr int compactRows = 8;
+constexpr int compactTopRow = 6;   // so that its baseline is the system font's, below row 11
+constexpr int compactWidth = 5;
+
+// A glyph as 16 rows of up to 8 pixels, bit 7 leftmost, whichever face it comes from.
+struct GlyphRows {
+    std::array<unsigned char, 16> rows{};
+};
+
+// The compact glyphs unpacked into cells aligned with the system font's baseline.
+const std::array<GlyphRows, 128>& CompactCells() {
+    static const std::array<GlyphRows, 128> cells = [] {
+        std::array<GlyphRows, 128> unpacked{};
+        for (const CompactGlyph& glyph : compactGlyphs) {
+            int row = 0, column = 0;
+            for (const char* p = glyph.rows; *p; ++p) {
+                if (*p == '/') {
+                    ++row;
+                    column = 0;
+                    continue;
+                }
+                if (*p == '#' && row < compactRows && column < compactWidth)
+                    unpacked[std::size_t(glyph.character)].rows[compactTopRow + row] |=
+                        0x80 >> column;
+                ++column;
+            }
+        }
+        return unpacked;
+    }();
+    return cells;
+}
+
+GlyphRows Glyph(unsigned char byte, Face face) {
+    GlyphRows glyph;
+    if (face == Face::Compact) return byte < 128 ? CompactCells()[byte] : glyph;
+    for (int row = 0; row < 16; ++row) glyph.rows[row] = systemFontGlyphs[byte][row];
+    return glyph;
+}
+
+// The columns holding ink; a glyph without ink (the space) is a gap of three pixels.
+struct Ink {
+    int left;
+    int width;
+};
+
+Ink InkOf(const GlyphRows& glyph) {
+    unsigned columns = 0;
+    for (unsigned char row : glyph.rows) columns |= row;
+    if (columns == 0) return {0, 3};
+    int left = 0, right = 7;
+    while (!(columns & (0x80 >> left))) ++left;
+    while (!(columns & (0x80 >> right))) --right;
+    return {left, right - left + 1};
+}
+
+bool HasInk(const GlyphRows& glyph) {
+    for (unsigned char row : glyph.rows)
+        if (row) return true;
+    return false;
+}
+
+}  // namespace
+
+bool Utf8ToWindows1252(std::string_view utf8, std::string& text, std::string& error) {
+    text.clear();
+    for (std::size_t at = 0; at < utf8.size();) {
+        const unsigned char lead = utf8[at];
+        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
+                                           : (lead >> 3) == 30 ? 4 : 0;
+        if (length == 0 || at + length > utf8.size()) {
+            error = "is not UTF-8 text";
+            return false;
+        }
+        char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+        for (int i = 1; i < length; ++i) {
+            const unsigned char next = utf8[at + i];
+            if ((next >> 6) != 2) {
+                error = "is not UTF-8 text";
+                return false;
+            }
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        at += length;
+
+        char buffer[32];
+        if (codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0x80 && codePoint < 0xA0)) {
+            std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(codePoint));
+            error = std::string("holds the control character ") + buffer;
+            return false;
+        }
+        int byte = codePoint < 0x100 ? int(codePoint) : -1;
+        for (std::size_t i = 0; byte < 0 && i < windows1252High.size(); ++i)
+            if (windows1252High[i] == codePoint) byte = int(0x80 + i);
+        if (byte < 0) {
+            std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(codePoint));
+            error = std::string("holds ") + buffer + ", which the program's font (Windows-1252) lacks";
+            return false;
+        }
+        text.push_back(char(byte));
+    }
+    return true;
+}
+
+int CellHeight(Face) { return 16; }
+
+bool CompactFontCovers(std::string_view text) {
+    for (unsigned char byte : text)
+        if (byte != ' ' && (byte >= 128 || !HasInk(CompactCells()[byte]))) return false;
+    return true;
+}
+
+int TextWidth(std::string_view text, Face face) {
+    int width = 0;
+    for (unsigned char byte : text) width += InkOf(Glyph(byte, face)).width + 1;
+    return text.empty() ? 0 : width - 1;
+}
+
+void DrawText(PaletteImage& image, int x, int top, std::string_view text, std::uint8_t colour,
+              Face face) {
+    for (unsigned char byte : text) {
+        const GlyphRows glyph = Glyph(byte, face);
+        const Ink ink = InkOf(glyph);
+        for (int row = 0; row < 16; ++row)
+            for (int column = 0; column < ink.width; ++column)
+                if (glyph.rows[row] & (0x80 >> (ink.left + column)))
+                    image.Set(x + column, top + row, colour);
+        x += ink.width + 1;
+    }
+}
+
+Mask BannerMask(std::string_view text, int scale) {
+    // Emboldened: every pixel doubled to the right, so strokes are two pixels wide.
+    int columns = -1;
+    for (unsigned char byte : text) columns += InkOf(Glyph(byte, Face::System)).width + 2;
+    Mask mask;
+    mask.width = text.empty() ? 0 : columns * scale;
+    mask.height = 16 * scale;
+    mask.bits.assign(std::size_t(mask.width) * mask.height, false);
+    int left = 0;
+    for (unsigned char byte : text) {
+        const GlyphRows glyph = Glyph(byte, Face::System);
+        const Ink ink = InkOf(glyph);
+        for (int row = 0; row < 16; ++row) {
+            const unsigned plain = unsigned(glyph.rows[row]) << ink.left;   // bit 7 first ink column
+            const unsigned bold = (plain << 1) | plain;                     // bit 8 first column
+            for (int column = 0; column <= ink.width; ++column) {
+                if (!(bold & (0x100u >> column))) continue;
+                for (int dy = 0; dy < scale; ++dy)
+                    for (int dx = 0; dx < scale; ++dx)
+                        mask.bits[std::size_t(row * scale + dy) * mask.width +
+                                  (left + column) * scale + dx] = true;
+            }
+        }
+        left += ink.width + 2;
+    }
+    return mask;
+}

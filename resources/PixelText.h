@@ -1,0 +1,43 @@
+// Text for the skin: the system font's 8 x 16 glyphs set proportionally for labels, a compact
+// font of our own for long links, and glyph masks scaled up for the banner.
+#pragma once
+
+#include "Bitmap.h"
+
+#include <string>
+#include <string_view>
+
+// The Windows-1252 bytes of a UTF-8 string, as the program's font indexes them. Fails, naming
+// the character, for a byte sequence that is not UTF-8, a character Windows-1252 lacks, or a
+// control character.
+bool Utf8ToWindows1252(std::string_view utf8, std::string& text, std::string& error);
+
+enum class Face { System, Compact };
+
+// Rows of a glyph cell: the system font's 16, the compact font's 9. Capitals of both start two
+// rows below the cell's top.
+int CellHeight(Face face);
+
+// Width in pixels of Windows-1252 text, each glyph trimmed to its ink and set one pixel apart.
+int TextWidth(std::string_view text, Face face = Face::System);
+
+// Draws the text with its cell's top-left corner at (x, top); only ink pixels are set.
+void DrawText(PaletteImage& image, int x, int top, std::string_view text, std::uint8_t colour,
+              Face face = Face::System);
+
+// The compact font covers printable ASCII only.
+bool CompactFontCovers(std::string_view text);
+
+// On/off pixels, rows top-down.
+struct Mask {
+    int width = 0;
+    int height = 0;
+    std::vector<bool> bits;
+    bool At(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height && bits[std::size_t(y) * width + x];
+    }
+};
+
+// The text in emboldened system font glyphs, each pixel a scale x scale block, glyphs one block
+// apart. Height 16 * scale.
+Mask BannerMask(std::string_view text, int scale);

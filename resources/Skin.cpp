@@ -1,0 +1,632 @@
+// Drawing the skin: one palette, the backdrop and banner, framed panels, and the hotspots'
+// labels. Start at DrawSkin: it lays the labels out and checks them, then paints both faces.
+#include "Skin.h"
+
+#include "Hotspots.h"
+#include "PixelText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+// ---- Palette: named colours and ramps, built once in index order.
+
+struct Ramp {
+    int first = 0;
+    int count = 1;
+    // Entry at t in 0..1.
+    std::uint8_t At(double t) const {
+        const int i = int(std::lround(std::clamp(t, 0.0, 1.0) * (count - 1)));
+        return std::uint8_t(first + i);
+    }
+};
+
+class PaletteBuilder {
+public:
+    std::uint8_t Add(Colour colour) {
+        colours.push_back(colour);
+        return std::uint8_t(colours.size() - 1);
+    }
+    // Evenly spaced stops, linear between them.
+    Ramp AddRamp(std::initializer_list<Colour> stops, int count) {
+        const std::vector<Colour> s(stops);
+        Ramp ramp{int(colours.size()), count};
+        for (int i = 0; i < count; ++i) {
+            const double at = double(i) / (count - 1) * (s.size() - 1);
+            const std::size_t k = std::min(std::size_t(at), s.size() - 2);
+            const double f = at - k;
+            const auto mix = [&](std::uint8_t a, std::uint8_t b) {
+                return std::uint8_t(std::lround(a + (b - a) * f));
+            };
+            colours.push_back({mix(s[k].red, s[k + 1].red), mix(s[k].green, s[k + 1].green),
+                               mix(s[k].blue, s[k + 1].blue)});
+        }
+        return ramp;
+    }
+    std::vector<Colour> colours;
+};
+
+struct Inks {
+    std::uint8_t black, white;
+    Ramp body, sky, floor, grid, stars, sun, copperBlue, copperRose, name;
+    std::uint8_t nameOutline, nameShadow, nameGlint;
+    std::uint8_t text, textDim, gold, link, linkLine, label;
+    Ramp panelFill;
+    std::uint8_t panelLight, panelEdge, panelDark, panelCorner;
+    Ramp buttonFill;
+    std::uint8_t buttonLight, buttonDark, buttonText;
+    std::uint8_t well, wellEdge;
+    std::vector<Colour> palette;
+};
+
+Inks MakeInks() {
+    PaletteBuilder p;
+    Inks k;
+    k.black = p.Add({0, 0, 0});
+    k.white = p.Add({255, 255, 255});
+    k.body = p.AddRamp({{16, 10, 44}, {8, 6, 26}}, 12);
+    k.sky = p.AddRamp({{2, 1, 12}, {10, 6, 46}, {44, 10, 92}, {112, 20, 116}, {210, 48, 112}}, 40);
+    k.floor = p.AddRamp({{40, 6, 60}, {12, 2, 28}}, 10);
+    k.grid = p.AddRamp({{120, 30, 140}, {255, 70, 190}}, 10);
+    k.stars = p.AddRamp({{60, 60, 110}, {255, 255, 255}}, 8);
+    k.sun = p.AddRamp({{255, 246, 150}, {255, 170, 60}, {255, 60, 110}}, 16);
+    k.copperBlue = p.AddRamp({{0, 8, 40}, {20, 90, 200}, {110, 220, 255}, {240, 255, 255}}, 16);
+    k.copperRose = p.AddRamp({{30, 0, 24}, {170, 20, 100}, {255, 110, 150}, {255, 236, 200}}, 16);
+    k.name = p.AddRamp({{255, 255, 232}, {255, 226, 90}, {255, 150, 30}, {230, 54, 40}, {150, 16, 90}}, 24);
+    k.nameOutline = p.Add({14, 2, 22});
+    k.nameShadow = p.Add({44, 8, 64});
+    k.nameGlint = p.Add({255, 255, 255});
+    k.text = p.Add({236, 232, 255});
+    k.textDim = p.Add({130, 120, 190});
+    k.gold = p.Add({255, 212, 72});
+    k.link = p.Add({90, 220, 255});
+    k.linkLine = p.Add({40, 130, 190});
+    k.label = p.Add({130, 232, 255});
+    k.panelFill = p.AddRamp({{20, 16, 54}, {10, 8, 30}}, 8);
+    k.panelLight = p.Add({120, 104, 220});
+    k.panelEdge = p.Add({52, 40, 120});
+    k.panelDark = p.Add({4, 3, 14});
+    k.panelCorner = p.Add({110, 230, 255});
+    k.buttonFill = p.AddRamp({{48, 38, 120}, {22, 16, 64}}, 8);
+    k.buttonLight = p.Add({150, 136, 250});
+    k.buttonDark = p.Add({8, 6, 26});
+    k.buttonText = p.Add({240, 238, 255});
+    k.well = p.Add({3, 2, 12});
+    k.wellEdge = p.Add({70, 56, 150});
+    k.palette = p.colours;
+    k.palette.resize(256, {0, 0, 0});
+    return k;
+}
+
+// ---- Painting primitives; rectangles are left, top, right, bottom with right and bottom outside.
+
+void Fill(PaletteImage& image, int left, int top, int right, int bottom, std::uint8_t index) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) image.Set(x, y, index);
+}
+
+// A vertical ramp, ordered-dithered so that its steps blend.
+void Gradient(PaletteImage& image, int left, int top, int right, int bottom, Ramp ramp,
+              double from = 0, double to = 1) {
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    for (int y = top; y < bottom; ++y) {
+        const double t = bottom - top > 1 ? from + (to - from) * (y - top) / (bottom - top - 1) : from;
+        const double position = std::clamp(t, 0.0, 1.0) * (ramp.count - 1);
+        const int base = int(position);
+        const double fraction = position - base;
+        for (int x = left; x < right; ++x) {
+            const bool up = fraction * 16 > bayer[y & 3][x & 3] + 0.5;
+            image.Set(x, y, std::uint8_t(ramp.first + std::min(base + up, ramp.count - 1)));
+        }
+    }
+}
+
+// Light on the top and left edges, dark on the bottom and right: a raised frame.
+void Bevel(PaletteImage& image, int left, int top, int right, int bottom, std::uint8_t light,
+           std::uint8_t dark) {
+    for (int x = left; x < right; ++x) {
+        image.Set(x, top, light);
+        image.Set(x, bottom - 1, dark);
+    }
+    for (int y = top; y < bottom; ++y) {
+        image.Set(left, y, light);
+        image.Set(right - 1, y, dark);
+    }
+}
+
+void Panel(PaletteImage& image, const Inks& k, int left, int top, int right, int bottom) {
+    Gradient(image, left, top, right, bottom, k.panelFill);
+    Bevel(image, left, top, right, bottom, k.panelLight, k.panelDark);
+    Bevel(image, left + 1, top + 1, right - 1, bottom - 1, k.panelEdge, k.panelEdge);
+    // Bright corner brackets, the frame's signature.
+    for (int i = 0; i < 5; ++i) {
+        image.Set(left + 2 + i, top + 2, k.panelCorner);
+        image.Set(left + 2, top + 2 + i, k.panelCorner);
+        image.Set(right - 3 - i, top + 2, k.panelCorner);
+        image.Set(right - 3, top + 2 + i, k.panelCorner);
+        image.Set(left + 2 + i, bottom - 3, k.panelCorner);
+        image.Set(left + 2, bottom - 3 - i, k.panelCorner);
+        image.Set(right - 3 - i, bottom - 3, k.panelCorner);
+        image.Set(right - 3, bottom - 3 - i, k.panelCorner);
+    }
+}
+
+// A raster bar: the ramp up to its bright middle and back down.
+void CopperBar(PaletteImage& image, int left, int right, int top, int height, Ramp ramp) {
+    for (int row = 0; row < height; ++row) {
+        const double t = 1.0 - std::abs(2.0 * row / (height - 1) - 1.0);
+        Fill(image, left, top + row, right, top + row + 1, ramp.At(t));
+    }
+}
+
+// Text runs of different colours set one after another on a line.
+struct Run {
+    std::string text;
+    std::uint8_t colour;
+};
+
+// Runs are a space apart.
+constexpr int runGap = 5;
+
+int RunsWidth(const std::vector<Run>& runs) {
+    int width = -runGap;
+    for (const Run& run : runs) width += TextWidth(run.text) + runGap;
+    return width;
+}
+
+void DrawRuns(PaletteImage& image, int x, int top, const std::vector<Run>& runs) {
+    for (const Run& run : runs) {
+        DrawText(image, x, top, run.text, run.colour);
+        x += TextWidth(run.text) + runGap;
+    }
+}
+
+void DrawCentred(PaletteImage& image, int top, const std::vector<Run>& runs) {
+    DrawRuns(image, (WINDOW_WIDTH - RunsWidth(runs)) / 2, top, runs);
+}
+
+// ---- Labels: the ink of each hotspot's label, shared by both faces.
+
+struct Label {
+    int hotspot;
+    Mask ink;
+    int x, y;   // the mask's top-left corner on the face
+};
+
+Mask EmptyMask(int width, int height) {
+    Mask mask;
+    mask.width = width;
+    mask.height = height;
+    mask.bits.assign(std::size_t(width) * height, false);
+    return mask;
+}
+
+void SetBit(Mask& mask, int x, int y) {
+    if (x >= 0 && y >= 0 && x < mask.width && y < mask.height)
+        mask.bits[std::size_t(y) * mask.width + x] = true;
+}
+
+Mask TextMask(std::string_view text, Face face = Face::System) {
+    PaletteImage cell(TextWidth(text, face), CellHeight(face), {{0, 0, 0}, {0, 0, 0}});
+    DrawText(cell, 0, 0, text, 1, face);
+    Mask mask = EmptyMask(cell.width, cell.height);
+    for (int y = 0; y < cell.height; ++y)
+        for (int x = 0; x < cell.width; ++x)
+            if (cell.At(x, y)) SetBit(mask, x, y);
+    return mask;
+}
+
+// Draws a mask made of '#' rows into a glyph cell at the given row.
+Mask PictureMask(std::initializer_list<const char*> rows, int firstRow) {
+    int width = 0;
+    for (const char* row : rows) width = std::max(width, int(std::string_view(row).size()));
+    Mask mask = EmptyMask(width, 16);
+    int y = firstRow;
+    for (const char* row : rows) {
+        for (int x = 0; row[x]; ++x)
+            if (row[x] == '#') SetBit(mask, x, y);
+        ++y;
+    }
+    return mask;
+}
+
+// Pieces side by side, a gap apart, tops aligned.
+Mask Join(std::initializer_list<Mask> pieces, int gap) {
+    int width = -gap, height = 0;
+    for (const Mask& piece : pieces) {
+        width += piece.width + gap;
+        height = std::max(height, piece.height);
+    }
+    Mask joined = EmptyMask(width, height);
+    int left = 0;
+    for (const Mask& piece : pieces) {
+        for (int y = 0; y < piece.height; ++y)
+            for (int x = 0; x < piece.width; ++x)
+                if (piece.At(x, y)) SetBit(joined, left + x, y);
+        left += piece.width + gap;
+    }
+    return joined;
+}
+
+Mask Mirrored(const Mask& mask) {
+    Mask mirrored = EmptyMask(mask.width, mask.height);
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (mask.At(x, y)) SetBit(mirrored, mask.width - 1 - x, y);
+    return mirrored;
+}
+
+// An underline below the baseline that leaves a pixel clear around descenders.
+void Underline(Mask& mask, int row) {
+    for (int x = 0; x < mask.width; ++x) {
+        bool nearInk = false;
+        for (int dx = -1; dx <= 1; ++dx)
+            nearInk = nearInk || mask.At(x + dx, row) || mask.At(x + dx, row + 1) ||
+                      mask.At(x + dx, row - 1);
+        if (!nearInk) SetBit(mask, x, row);
+    }
+    for (int x = 0; x < mask.width; ++x)
+        if (!mask.At(x, row) && !mask.At(x, row - 1) && !mask.At(x, row + 1) && x > 0 &&
+            x + 1 < mask.width && mask.At(x - 1, row) && mask.At(x + 1, row))
+            SetBit(mask, x, row);
+}
+
+struct InkBox {
+    int left, top, right, bottom;   // right and bottom outside
+    bool empty;
+};
+
+InkBox BoxOf(const Label& label) {
+    InkBox box{1 << 20, 1 << 20, -(1 << 20), -(1 << 20), true};
+    for (int y = 0; y < label.ink.height; ++y)
+        for (int x = 0; x < label.ink.width; ++x)
+            if (label.ink.At(x, y)) {
+                box.left = std::min(box.left, label.x + x);
+                box.top = std::min(box.top, label.y + y);
+                box.right = std::max(box.right, label.x + x + 1);
+                box.bottom = std::max(box.bottom, label.y + y + 1);
+                box.empty = false;
+            }
+    return box;
+}
+
+// Places the mask's ink centred across the hotspot (or from its left edge plus a margin),
+// with the glyph cell's top at `cellTop`.
+Label Place(int hotspot, Mask ink, int cellTop, bool fromLeft = false) {
+    Label label{hotspot, std::move(ink), 0, cellTop};
+    const InkBox box = BoxOf(label);
+    const RECT& r = hotspotRects[hotspot];
+    const int inkWidth = box.right - box.left;
+    const int slack = r.right - r.left - 4 - inkWidth;
+    const int wanted = fromLeft ? r.left + 2 + std::clamp(slack, 0, 2) : r.left + (r.right - r.left - inkWidth) / 2;
+    label.x = wanted - box.left;
+    return label;
+}
+
+// The horizontal margin keeps each label clear of its lit rectangle's sides by two pixels, the
+// vertical one by a pixel: the rectangle shows the pixels left..right-1, top..bottom-1.
+constexpr int sideMargin = 2;
+constexpr int endMargin = 1;
+
+int RoomFor(int hotspot) {
+    const RECT& r = hotspotRects[hotspot];
+    return r.right - r.left - 2 * sideMargin;
+}
+
+bool FitsItsHotspot(const Label& label) {
+    const InkBox box = BoxOf(label);
+    const RECT& r = hotspotRects[label.hotspot];
+    return !box.empty && box.left >= r.left + sideMargin && box.right <= r.right - sideMargin &&
+           box.top >= r.top + endMargin && box.bottom <= r.bottom - endMargin;
+}
+
+// Rows of each row of labels' glyph cells.
+constexpr int scoreCellTop = 288;
+constexpr int transportCellTop = 336;
+constexpr int linkCellTop = 413;
+constexpr int underlineRow = 13;
+
+Mask TriangleLeft(int height, int width) {
+    Mask mask = EmptyMask(width, 16);
+    const int middle = height / 2;
+    for (int row = 0; row < height; ++row) {
+        const int reach = (middle - std::abs(row - middle)) * (width - 1) / middle;
+        for (int x = width - 1 - reach; x < width; ++x) SetBit(mask, x, 2 + row);
+    }
+    return mask;
+}
+
+std::vector<Label> LayOutLabels(const SkinSettings& settings, std::string& error) {
+    std::vector<Label> labels;
+    labels.push_back(Place(HS_CLOSE,
+                           PictureMask({"##....##", "###..###", ".######.", "..####..", "..####..",
+                                        ".######.", "###..###", "##....##"},
+                                       0),
+                           19));
+
+    const Mask bar = PictureMask({"#", "#", "#", "#", "#", "#", "#", "#", "#"}, 2);
+    const Mask left = TriangleLeft(9, 5);
+    const Mask rewind = Join({bar, left, left}, 0);
+    const Mask square = PictureMask({"#######", "#######", "#######", "#######", "#######",
+                                     "#######", "#######"},
+                                    3);
+    labels.push_back(Place(HS_PREVIOUS, Join({rewind, TextMask("previous")}, 4), transportCellTop));
+    labels.push_back(Place(HS_STOP, Join({square, TextMask("stop")}, 4), transportCellTop));
+    labels.push_back(Place(HS_PLAY, Join({Mirrored(left), TextMask("play")}, 4), transportCellTop));
+    labels.push_back(Place(HS_NEXT, Join({TextMask("next"), Mirrored(rewind)}, 4), transportCellTop));
+
+    Mask voteFile = TextMask("vote.txt");
+    Underline(voteFile, underlineRow);
+    labels.push_back(Place(HS_VOTE_FILE, voteFile, linkCellTop));
+
+    const std::string& email = settings.organiserEmail;
+    if (email.empty()) {
+        error = "VEXOMIR_ORGANISER_EMAIL is empty: the mail button needs the organiser's address";
+        return {};
+    }
+    Face face = Face::System;
+    if (TextWidth(email) > RoomFor(HS_MAIL)) face = Face::Compact;
+    if (face == Face::Compact && (!CompactFontCovers(email) || TextWidth(email, face) > RoomFor(HS_MAIL))) {
+        char why[256];
+        if (!CompactFontCovers(email))
+            std::snprintf(why, sizeof why,
+                          "is %d pixels wide, the mail button holds %d, and its characters are "
+                          "not all plain ASCII, which the smaller link font would need",
+                          TextWidth(email), RoomFor(HS_MAIL));
+        else
+            std::snprintf(why, sizeof why,
+                          "is %d pixels wide even in the smaller link font; the mail button holds "
+                          "%d (about %d characters)",
+                          TextWidth(email, face), RoomFor(HS_MAIL),
+                          RoomFor(HS_MAIL) * 17 / (TextWidth("votes@example.org", face) + 1));
+        error = "VEXOMIR_ORGANISER_EMAIL \"" + email + "\" " + why;
+        return {};
+    }
+    Mask address = TextMask(email, face);
+    Underline(address, face == Face::System ? underlineRow : underlineRow + 1);
+    labels.push_back(Place(HS_MAIL, address, linkCellTop, true));
+
+    labels.push_back(Place(HS_SCORE_0, TextMask("no vote"), scoreCellTop));
+    for (int score = 1; score <= 10; ++score)
+        labels.push_back(Place(HS_SCORE_0 + score, TextMask("[" + std::to_string(score) + "]"),
+                               scoreCellTop));
+
+    for (const Label& label : labels)
+        if (!FitsItsHotspot(label)) {
+            const InkBox box = BoxOf(label);
+            char why[160];
+            std::snprintf(why, sizeof why,
+                          "the label of hotspot %d (%d,%d-%d,%d) does not fit inside its rectangle",
+                          label.hotspot, box.left, box.top, box.right, box.bottom);
+            error = why;
+            return {};
+        }
+    return labels;
+}
+
+// ---- The banner: sky, stars, a rising sun over a grid floor, the name in large type.
+
+constexpr int bannerLeft = 6, bannerTop = 6, bannerRight = 458, bannerBottom = 132;
+constexpr int horizon = 106;
+constexpr int nameRoom = bannerRight - bannerLeft - 20;
+
+void DrawBackdrop(PaletteImage& image, const Inks& k) {
+    Gradient(image, bannerLeft, bannerTop, bannerRight, horizon, k.sky);
+
+    // Stars from a fixed seed, so every build draws the same sky.
+    std::uint32_t seed = 0x5EED1234;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int i = 0; i < 170; ++i) {
+        const int x = bannerLeft + 2 + int(next() % (bannerRight - bannerLeft - 4));
+        const int y = bannerTop + 2 + int(next() % (horizon - bannerTop - 14));
+        const int level = int(next() % 100);
+        const double fade = 1.0 - double(y - bannerTop) / (horizon - bannerTop);
+        const std::uint8_t star = k.stars.At(fade * level / 100.0 + 0.1);
+        image.Set(x, y, star);
+        if (level > 93 && fade > 0.4) {   // the brightest ones sparkle
+            image.Set(x, y, k.white);
+            for (int d = -1; d <= 1; d += 2) {
+                image.Set(x + d, y, k.stars.At(0.6));
+                image.Set(x, y + d, k.stars.At(0.6));
+            }
+        }
+    }
+
+    // The sun, cut by widening gaps towards the horizon.
+    const int sunX = WINDOW_WIDTH / 2, radius = 34;
+    for (int y = horizon - radius; y < horizon; ++y) {
+        const int fromTop = y - (horizon - radius);
+        const int gapEvery = 7;
+        const int band = horizon - y;
+        if (band < 20 && (band % gapEvery) < 1 + (20 - band) / 7) continue;
+        const int half = int(std::sqrt(double(radius * radius - (horizon - y) * (horizon - y))));
+        for (int x = sunX - half; x <= sunX + half; ++x)
+            image.Set(x, y, k.sun.At(double(fromTop) / radius));
+    }
+
+    // The floor: lines running to a vanishing point on the horizon, and rows closing up.
+    Gradient(image, bannerLeft, horizon, bannerRight, bannerBottom, k.floor);
+    const int depth = bannerBottom - horizon;
+    for (int i = 1; i <= 9; ++i) {
+        const double t = double(i * i) / 81.0;
+        const int y = horizon + int(t * (depth - 1));
+        Fill(image, bannerLeft, y, bannerRight, y + 1, k.grid.At(t * 1.2));
+    }
+    Fill(image, bannerLeft, horizon, bannerRight, horizon + 1, k.grid.At(1));
+    for (int line = -24; line <= 24; ++line)
+        for (int y = horizon; y < bannerBottom; ++y) {
+            const double t = double(y - horizon) / (depth - 1);
+            const int x = sunX + int(std::lround(line * 26 * (0.08 + t)));
+            if (x >= bannerLeft && x < bannerRight) image.Set(x, y, k.grid.At(0.3 + t * 0.7));
+        }
+
+    CopperBar(image, bannerLeft, bannerRight, bannerBottom - 1, 7, k.copperRose);
+}
+
+void DrawName(PaletteImage& image, const Inks& k, const Mask& name, int scale) {
+    const int left = (WINDOW_WIDTH - name.width) / 2;
+    const int capsTop = 34;                       // the capitals' top edge on the face
+    const int top = capsTop - 2 * scale;          // capitals start on the cell's third row
+    const int capsHeight = 10 * scale;
+    const auto inName = [&](int x, int y) { return name.At(x - left, y - top); };
+    const int shadow = std::max(2, scale);
+    for (int y = top - 2; y < top + name.height + shadow + 2; ++y)
+        for (int x = left - 2; x < left + name.width + shadow + 2; ++x) {
+            if (inName(x, y)) {
+                // Gold to red from the capitals' top to their baseline, each block's last row
+                // a step darker: a scanned, chunky look.
+                double t = double(y - capsTop) / capsHeight;
+                if ((y - top) % scale == scale - 1 && scale > 1) t += 0.08;
+                std::uint8_t ink = k.name.At(t);
+                if (!inName(x, y - 1)) ink = k.nameGlint;
+                image.Set(x, y, ink);
+                continue;
+            }
+            bool edge = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) edge = edge || inName(x + dx, y + dy);
+            if (edge)
+                image.Set(x, y, k.nameOutline);
+            else if (inName(x - shadow, y - shadow) || inName(x - shadow + 1, y - shadow + 1))
+                image.Set(x, y, k.nameShadow);
+        }
+}
+
+// Large type at three times the font's size, or twice for a long name.
+bool FitName(const std::string& name, Mask& mask, int& scale, std::string& error) {
+    for (scale = 3; scale >= 2; --scale) {
+        mask = BannerMask(name, scale);
+        if (mask.width <= nameRoom) return true;
+    }
+    char why[200];
+    std::snprintf(why, sizeof why,
+                  "is %d pixels wide even in the banner's smaller type; the banner holds %d "
+                  "(about %d characters)",
+                  mask.width, nameRoom, nameRoom * 18 / BannerMask("Vexomir Party 2027", 2).width);
+    error = "VEXOMIR_COMPETITION_NAME \"" + name + "\" " + why;
+    return false;
+}
+
+// A still of a spectrum analyser: bars with their falling peaks, left..right, standing on `base`.
+void DrawAnalyser(PaletteImage& image, const Inks& k, int left, int right, int base) {
+    static const int heights[] = {9, 17, 24, 20, 28, 22, 14, 19, 26, 16, 11, 15, 8, 12, 6};
+    const int tallest = 30;
+    int bar = left * 7;
+    for (int x = left; x + 3 <= right; x += 4, ++bar) {
+        const int height = heights[bar % 15];
+        for (int row = 0; row < height; ++row)
+            Fill(image, x, base - row, x + 3, base - row + 1, k.name.At(0.85 - 0.8 * row / tallest));
+        Fill(image, x, base - height - 2, x + 3, base - height - 1, k.text);
+    }
+}
+
+// ---- The face without its labels.
+
+void DrawFace(PaletteImage& image, const Inks& k, const Mask& name, int scale,
+              const std::vector<Label>& labels) {
+    Gradient(image, 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, k.body);
+    Bevel(image, 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, k.panelLight, k.panelDark);
+    Bevel(image, 1, 1, WINDOW_WIDTH - 1, WINDOW_HEIGHT - 1, k.panelEdge, k.panelDark);
+
+    Bevel(image, bannerLeft - 1, bannerTop - 1, bannerRight + 1, bannerBottom + 7, k.panelDark,
+          k.panelLight);
+    DrawBackdrop(image, k);
+    DrawName(image, k, name, scale);
+    DrawText(image, 16, 15, "VEXOMIR", k.label);
+    DrawText(image, 16 + TextWidth("VEXOMIR") + 4, 15, "voting disk", k.textDim);
+
+    Panel(image, k, 16, 146, 448, 196);
+    DrawCentred(image, 152, {{"Rate every piece from", k.text}, {"1", k.gold}, {"(very bad) to", k.text},
+                             {"10", k.gold}, {"(excellent).", k.text}});
+    DrawCentred(image, 172, {{"Judge each piece by how well it fits its category.", k.text}});
+
+    Panel(image, k, 16, 200, 448, 250);
+    const int wellLeft = INFO_RECT.left - 5, wellTop = INFO_RECT.top - 4;
+    const int wellRight = INFO_RECT.right + 5, wellBottom = INFO_RECT.bottom + 4;
+    Fill(image, wellLeft, wellTop, wellRight, wellBottom, k.well);
+    Bevel(image, wellLeft - 1, wellTop - 1, wellRight + 1, wellBottom + 1, k.panelDark, k.wellEdge);
+    const int labelRight = wellLeft - 8;
+    DrawText(image, labelRight - TextWidth("Song:"), INFO_RECT.top, "Song:", k.label);
+    DrawText(image, labelRight - TextWidth("Category:"), INFO_RECT.top + 16, "Category:", k.label);
+
+    Panel(image, k, 16, 254, 448, 310);
+    DrawCentred(image, 265, {{"-=", k.textDim}, {"Rate this piece", k.gold}, {"=-", k.textDim}});
+
+    Panel(image, k, 16, 314, 448, 372);
+    DrawAnalyser(image, k, 28, 86, 362);
+    DrawAnalyser(image, k, 378, 436, 362);
+
+    Panel(image, k, 16, 376, 448, 446);
+    DrawCentred(image, 386, {{"Your votes are saved whenever you leave the program.", k.text}});
+    const Label* voteFile = nullptr;
+    const Label* mail = nullptr;
+    for (const Label& label : labels) {
+        if (label.hotspot == HS_VOTE_FILE) voteFile = &label;
+        if (label.hotspot == HS_MAIL) mail = &label;
+    }
+    const InkBox fileBox = BoxOf(*voteFile), mailBox = BoxOf(*mail);
+    // The sentence around the links keeps out of their rectangles, which light up black.
+    const char* before = "Please e-mail";
+    DrawText(image, hotspotRects[HS_VOTE_FILE].left - 4 - TextWidth(before), linkCellTop, before, k.text);
+    const int gap = mailBox.left - fileBox.right;
+    DrawText(image, fileBox.right + (gap - TextWidth("to")) / 2, linkCellTop, "to", k.text);
+
+    CopperBar(image, 6, WINDOW_WIDTH - 6, 452, 23, k.copperBlue);
+    DrawCentred(image, 455, {{"click a button to use it  *  drag the face to move the window", k.panelDark}});
+
+    // Buttons behind the labels that have one; the links stay plain text.
+    for (const Label& label : labels) {
+        if (label.hotspot == HS_VOTE_FILE || label.hotspot == HS_MAIL) continue;
+        const RECT& r = hotspotRects[label.hotspot];
+        Gradient(image, r.left, r.top, r.right, r.bottom, k.buttonFill);
+        Bevel(image, r.left, r.top, r.right, r.bottom, k.buttonLight, k.buttonDark);
+    }
+}
+
+void DrawLabel(PaletteImage& image, const Label& label, std::uint8_t colour) {
+    for (int y = 0; y < label.ink.height; ++y)
+        for (int x = 0; x < label.ink.width; ++x)
+            if (label.ink.At(x, y)) image.Set(label.x + x, label.y + y, colour);
+}
+
+// The lit face: the skin in dim phosphor green, each hotspot black with its label bright.
+std::vector<Colour> LitPalette() {
+    std::vector<Colour> palette{{0, 0, 0}, {85, 255, 85}};
+    for (int level = 0; level < 14; ++level)
+        palette.push_back({0, std::uint8_t(14 + level * 7), std::uint8_t(4 + level * 2)});
+    return palette;
+}
+
+}  // namespace
+
+bool DrawSkin(const SkinSettings& settings, PaletteImage& background, PaletteImage& lit,
+              std::string& error) {
+    const std::vector<Label> labels = LayOutLabels(settings, error);
+    if (labels.empty()) return false;
+    Mask name;
+    int scale = 0;
+    if (!FitName(settings.competitionName, name, scale, error)) return false;
+
+    const Inks k = MakeInks();
+    background = PaletteImage(WINDOW_WIDTH, WINDOW_HEIGHT, k.palette);
+    DrawFace(background, k, name, scale, labels);
+    for (const Label& label : labels)
+        DrawLabel(background, label,
+                  label.hotspot == HS_VOTE_FILE || label.hotspot == HS_MAIL ? k.link : k.buttonText);
+
+    lit = PaletteImage(WINDOW_WIDTH, WINDOW_HEIGHT, LitPalette());
+    for (std::size_t i = 0; i < lit.pixels.size(); ++i) {
+        const Colour c = k.palette[background.pixels[i]];
+        const int luma = (c.red * 3 + c.green * 6 + c.blue) / 10;
+        lit.pixels[i] = std::uint8_t(2 + luma * 13 / 255);
+    }
+    for (const RECT& r : hotspotRects) Fill(lit, r.left, r.top, r.right, r.bottom, 0);
+    for (const Label& label : labels) DrawLabel(lit, label, 1);
+    return true;
+}

@@ -1,0 +1,47 @@
+// Build tool: draws the skin images for the build's competition name and organiser's address.
+// Usage: skin_generator OUTPUT_DIR COMPETITION_NAME ORGANISER_EMAIL (both UTF-8)
+// Writes OUTPUT_DIR/background.bmp (256 colours) and OUTPUT_DIR/lit.bmp (16 colours).
+#include "Bitmap.h"
+#include "PixelText.h"
+#include "Skin.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "skin_generator: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: skin_generator OUTPUT_DIR COMPETITION_NAME ORGANISER_EMAIL\n");
+        return 2;
+    }
+    const std::string outputDir = argv[1];
+    SkinSettings settings;
+    std::string error;
+    if (!Utf8ToWindows1252(argv[2], settings.competitionName, error))
+        return Fail("VEXOMIR_COMPETITION_NAME \"" + std::string(argv[2]) + "\" " + error);
+    if (!Utf8ToWindows1252(argv[3], settings.organiserEmail, error))
+        return Fail("VEXOMIR_ORGANISER_EMAIL \"" + std::string(argv[3]) + "\" " + error);
+
+    PaletteImage background, lit;
+    if (!DrawSkin(settings, background, lit, error)) return Fail(error);
+
+    // Written under temporary names and renamed, so a failed run leaves no half image behind.
+    for (const auto& [image, name] : {std::pair{&background, "background.bmp"}, std::pair{&lit, "lit.bmp"}}) {
+        const std::string path = outputDir + "/" + name;
+        const std::string partial = path + ".partial";
+        if (!WriteBmp(partial, *image, error)) return Fail(error);
+        if (std::rename(partial.c_str(), path.c_str()) != 0) {
+            std::remove(partial.c_str());
+            return Fail(path + ": cannot replace");
+        }
+    }
+    return 0;
+}
