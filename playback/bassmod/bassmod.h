@@ -1,11 +1,15 @@
 // The module-music functions the program calls: one loaded module at a time, mixed and
 // played on the audio device's own thread. Implemented over libopenmpt and SDL2 audio.
+// All calls come from one thread. Every format libopenmpt reads is accepted (MOD, S3M, XM,
+// IT, MPTM, ...); the first subsong plays. The only output is one line on stderr when no
+// audio output can be opened.
 #pragma once
 
 // BASSMOD_Init flags
 #define BASSMOD_DEVICE_NOVOL 32      // leave the system's output volume alone (always so here)
 
 // BASSMOD_MusicLoad flags
+#define BASSMOD_MUSIC_RAMP 1         // volume ramping (libopenmpt's own, as for RAMPS)
 #define BASSMOD_MUSIC_RAMPS 2        // sensitive volume ramping
 #define BASSMOD_MUSIC_LOOP 4         // repeat the music forever
 #define BASSMOD_MUSIC_POSRESET 256   // stop notes when the position moves (never moved here)
@@ -14,21 +18,24 @@
 extern "C" {
 #endif
 
-// device -1 is the default output device. Returns 0 when no output could be opened;
-// loading and titles still work then, only the sound is missing.
+// device -1 (or 1) is the default output device, 0 no sound at all, n > 1 the system's output
+// device n - 1. Returns 0 when no output could be opened; loading and titles still work then,
+// only the sound is missing.
 int BASSMOD_Init(int device, unsigned int frequency, unsigned int flags);
 
 // Loads the module file at path `file` (bytes used as they are) from `offset` for `length`
-// bytes (0: the whole file). Loading from memory (fromMemory non-zero) is not supported and
-// fails. Returns 0 when the file is not a module; no module is loaded then.
+// bytes (0: the rest of the file), or, with fromMemory non-zero, the `length` bytes at
+// `file + offset`. The module starts at its beginning, stopped. Returns 0 when the data is
+// not a module; no module is loaded then. Replaces any module loaded before.
 int BASSMOD_MusicLoad(int fromMemory, const char* file, unsigned int offset, unsigned int length,
                       unsigned int flags);
 
-// Title in Windows-1252 bytes, or null without a module; valid until BASSMOD_MusicFree.
+// Title in Windows-1252 bytes, or null without a module; valid until the next
+// BASSMOD_MusicFree or BASSMOD_MusicLoad.
 const char* BASSMOD_MusicGetName(void);
 
-int BASSMOD_MusicPlay(void);   // starts or resumes the loaded module
-int BASSMOD_MusicStop(void);   // silences it at once, keeping its position
+int BASSMOD_MusicPlay(void);   // starts or resumes the loaded module; 0 without one
+int BASSMOD_MusicStop(void);   // silences it within one audio buffer, keeping its position
 void BASSMOD_MusicFree(void);  // releases the loaded module, if any
 void BASSMOD_Free(void);       // closes the output and releases everything
 

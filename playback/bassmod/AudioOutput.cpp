@@ -1,0 +1,73 @@
+// SDL2 audio device handling. The device is opened unpaused and stays so: while nothing
+// sounds the fill function sleeps inside the callback, so SDL's thread does not wake at all
+// (a paused SDL2 device keeps its thread writing silence every buffer).
+#include "AudioOutput.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+namespace bassmod {
+
+namespace {
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its own diagnostics to stderr when a device is missing; the layer reports the
+// failure once itself, so those are silenced in the copy of libasound that SDL loaded.
+void QuietAlsa() {
+  if (std::strcmp(SDL_GetCurrentAudioDriver(), "alsa") != 0) return;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (!alsa) return;
+  using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
+  dlclose(alsa);
+}
+
+}  // namespace
+
+std::unique_ptr<AudioOutput> AudioOutput::Open(int device, int frequency, Fill fill, void* user,
+                                               std::string& error) {
+  std::unique_ptr<AudioOutput> output(new AudioOutput(fill, user));
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  output->subsystem_ = true;
+  QuietAlsa();
+  const char* name = nullptr;
+  if (device > 1) {
+    name = SDL_GetAudioDeviceName(device - 1, 0);
+    if (!name) {
+      error = "no output device " + std::to_string(device);
+      return nullptr;
+    }
+  }
+  SDL_AudioSpec wanted{};
+  wanted.freq = frequency;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 2;
+  wanted.samples = kBufferFrames;
+  wanted.callback = Callback;
+  wanted.userdata = output.get();
+  SDL_AudioSpec obtained{};
+  output->device_ = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+  if (output->device_ == 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_PauseAudioDevice(output->device_, 0);
+  return output;
+}
+
+AudioOutput::~AudioOutput() {
+  if (device_) SDL_CloseAudioDevice(device_);
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOutput::Callback(void* self, Uint8* stream, int bytes) {
+  auto* output = static_cast<AudioOutput*>(self);
+  output->fill_(output->user_, reinterpret_cast<std::int16_t*>(stream), bytes / 4);
+}
+
+}  // namespace bassmod

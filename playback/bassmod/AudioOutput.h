@@ -1,0 +1,37 @@
+// Audio output: one SDL2 playback device, 16-bit stereo, opened and closed by an RAII object
+// whose fill function SDL calls on its own audio thread.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace bassmod {
+
+constexpr int kBufferFrames = 1024;  // about 23 ms at 44100 Hz: how soon Stop is heard
+
+class AudioOutput {
+ public:
+  using Fill = void (*)(void* user, std::int16_t* frames, int frameCount);
+
+  // Opens output `device` (-1 or 1: the default, n > 1: SDL's output device n - 1) at
+  // `frequency` and starts calling `fill`; null with the reason when no output can be opened.
+  static std::unique_ptr<AudioOutput> Open(int device, int frequency, Fill fill, void* user,
+                                           std::string& error);
+  ~AudioOutput();  // stops the audio thread; `fill` must not block it by then
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
+
+ private:
+  AudioOutput(Fill fill, void* user) : fill_(fill), user_(user) {}
+  static void Callback(void* self, Uint8* stream, int bytes);
+
+  Fill fill_;
+  void* user_;
+  bool subsystem_ = false;
+  SDL_AudioDeviceID device_ = 0;
+};
+
+}  // namespace bassmod
