@@ -1,0 +1,130 @@
+// The Win32 layer's private state: what the handles of win32.h point to, and the one struct
+// holding the layer (classes, windows, message queues). Start reading at messages.cpp.
+#pragma once
+
+#include "win32.h"
+
+#include <SDL.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Up to this many rectangles an update region stays exact; beyond, it becomes its bounding box.
+constexpr std::size_t maxRegionRects = 32;
+
+// A set of disjoint rectangles in client pixels.
+struct Region {
+    std::vector<RECT> rects;
+
+    bool Empty() const { return rects.empty(); }
+    void Add(RECT rect);
+    void Clear() { rects.clear(); }
+    RECT Bounds() const;
+};
+
+RECT Intersect(const RECT& a, const RECT& b);
+bool IsEmpty(const RECT& rect);
+
+enum class GdiKind { bitmap, font };
+
+// Bitmaps and fonts begin with their kind, so SelectObject can tell them apart.
+struct GdiObject {
+    GdiKind kind;
+};
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+struct HBITMAP__ {
+    GdiObject header{GdiKind::bitmap};
+    SurfacePtr pixels;  // 32-bit XRGB
+    int selections = 0;  // contexts holding it: such a bitmap cannot be deleted
+    bool stock = false;
+};
+
+struct HFONT__ {
+    GdiObject header{GdiKind::font};
+};
+
+// A drawing context: a window's (from BeginPaint, drawing on its screen surface and clipped to
+// the update region) or a memory one (drawing on its selected bitmap).
+struct HDC__ {
+    HWND window = nullptr;
+    HBITMAP bitmap = nullptr;
+    HFONT font = nullptr;
+    COLORREF textColor = RGB(0, 0, 0);
+    int backgroundMode = OPAQUE;
+    Region clip;  // window contexts only
+
+    SDL_Surface* Target() const;
+    // The parts of rect (in the target's pixels) that drawing may touch.
+    std::vector<RECT> ClipRects(const RECT& rect) const;
+};
+
+struct WindowClass {
+    std::string name;
+    WNDPROC procedure;
+};
+
+struct WindowFree {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+
+struct HWND__ {
+    WNDPROC procedure = nullptr;
+    std::unique_ptr<SDL_Window, WindowFree> sdl;
+    unsigned long x11Window = 0;  // 0 unless the display is X11
+    int width = 0, height = 0;
+    Region update;
+    HDC__ paintContext;
+    bool painting = false;
+    bool destroying = false;
+    bool leftButtonDown = false;  // pressed inside the window and not yet released
+    POINT pointer{0, 0};          // last pointer position seen, in screen pixels, even outside
+};
+
+struct Layer {
+    bool videoStarted = false;
+    bool x11 = false;
+    bool displayLost = false;
+    bool closeRequested = false;  // a signal or the loss of the display asked to close, once
+    std::vector<WindowClass> classes;
+    std::vector<std::unique_ptr<HWND__>> windows;
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
+    bool quitPosted = false;
+    int quitCode = 0;
+    Uint32 sessionEvent = 0;  // SDL user event type for signals and the display's loss
+};
+
+Layer& TheLayer();
+
+// Starts SDL's video once; false (with SDL's reason kept) when no display can be opened.
+bool StartVideo();
+HWND LiveWindow(HWND window);  // the window if it still exists, else null
+HWND WindowOfSdlId(Uint32 id);
+HWND WindowOfX11(unsigned long x11Window);
+void InvalidateAll(HWND window);
+void PresentRects(HWND window, const std::vector<RECT>& rects);
+LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Turns one SDL event into messages, invalidations or a close request.
+void TranslateEvent(const SDL_Event& event);
+// The modal loop of a caption drag: moves the window with the pointer until the release.
+void RunMoveLoop(HWND window, LPARAM pressPoint);
+
+// Signals and the display's loss become one close request (session.cpp).
+void BlockSessionSignals();
+void StartSessionWatch();
+void WatchDisplay(HWND window);
+void HandleSessionEvent();
+
+// A context that may be drawn on now: a memory one not deleted, or a window's during its paint.
+bool LiveContext(HDC dc);
+
+// Bitmaps from BMP bytes, 8-bit and 4-bit palettes included (gdi.cpp).
+HBITMAP BitmapFromBmp(const void* data, std::size_t size);

@@ -1,0 +1,153 @@
+// Window classes and the window itself: creation over SDL, showing, destruction, and the
+// icon and cursor stand-ins.
+#include "Layer.h"
+
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <cstring>
+
+Layer& TheLayer() {
+    static Layer layer;
+    return layer;
+}
+
+bool StartVideo() {
+    Layer& layer = TheLayer();
+    if (layer.videoStarted) return true;
+    BlockSessionSignals();
+    // The layer turns SIGTERM, SIGINT and SIGHUP into WM_CLOSE itself (session.cpp).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // No capture: a release outside the window must stay unseen, as on Windows without SetCapture.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Pixels go to the screen as they are drawn (XShm on X11), with no renderer in between.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    layer.videoStarted = true;
+    layer.x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+    layer.sessionEvent = SDL_RegisterEvents(1);
+    // On X11 the pointer comes from the raw events: SDL's own reports a release outside the
+    // window (clamped to its edge) and a motion when the pointer leaves.
+    SDL_EventState(SDL_SYSWMEVENT, layer.x11 ? SDL_ENABLE : SDL_DISABLE);
+    SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
+    SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
+    SDL_StopTextInput();
+    StartSessionWatch();
+    return true;
+}
+
+HWND LiveWindow(HWND window) {
+    for (auto& live : TheLayer().windows)
+        if (live.get() == window && !live->destroying) return window;
+    return nullptr;
+}
+
+HWND WindowOfSdlId(Uint32 id) {
+    for (auto& live : TheLayer().windows)
+        if (live->sdl && SDL_GetWindowID(live->sdl.get()) == id) return live.get();
+    return nullptr;
+}
+
+HWND WindowOfX11(unsigned long x11Window) {
+    for (auto& live : TheLayer().windows)
+        if (live->x11Window == x11Window) return live.get();
+    return nullptr;
+}
+
+LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return window->procedure(window, message, wParam, lParam);
+}
+
+ATOM RegisterClassA(const WNDCLASSA* windowClass) {
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) return 0;
+    Layer& layer = TheLayer();
+    for (const WindowClass& known : layer.classes)
+        if (known.name == windowClass->lpszClassName) return 0;  // already registered
+    layer.classes.push_back({windowClass->lpszClassName, windowClass->lpfnWndProc});
+    return static_cast<ATOM>(0xC000 + layer.classes.size());
+}
+
+HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND, HMENU, HINSTANCE, LPVOID) {
+    Layer& layer = TheLayer();
+    auto windowClass = std::find_if(layer.classes.begin(), layer.classes.end(),
+                                    [&](const WindowClass& c) { return className && c.name == className; });
+    if (windowClass == layer.classes.end() || width <= 0 || height <= 0) return nullptr;
+    if (!StartVideo()) return nullptr;
+    // A popup window given CW_USEDEFAULT goes to the screen's top-left corner.
+    if (x == CW_USEDEFAULT) x = 0;
+    if (y == CW_USEDEFAULT) y = 0;
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
+
+    auto window = std::make_unique<HWND__>();
+    window->procedure = windowClass->procedure;
+    window->sdl.reset(SDL_CreateWindow(windowName ? windowName : "", x, y, width, height, flags));
+    if (!window->sdl) return nullptr;
+    window->width = width;
+    window->height = height;
+    window->paintContext.window = window.get();
+    if (!SDL_GetWindowSurface(window->sdl.get())) return nullptr;
+    // Asked after the surface exists: making one may recreate the X window.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (layer.x11 && SDL_GetWindowWMInfo(window->sdl.get(), &info) && info.subsystem == SDL_SYSWM_X11)
+        window->x11Window = info.info.x11.window;
+    HWND handle = window.get();
+    layer.windows.push_back(std::move(window));
+    WatchDisplay(handle);
+    InvalidateAll(handle);
+    if (SendToWindow(handle, WM_CREATE, 0, 0) == -1) {
+        DestroyWindow(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
+BOOL ShowWindow(HWND window, int showCommand) {
+    if (!LiveWindow(window)) return FALSE;
+    SDL_Window* sdl = window->sdl.get();
+    const BOOL wasVisible = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN) != 0;
+    if (TheLayer().displayLost) return wasVisible;
+    if (showCommand == SW_HIDE) {
+        SDL_HideWindow(sdl);
+    } else {
+        SDL_ShowWindow(sdl);
+        InvalidateAll(window);
+    }
+    return wasVisible;
+}
+
+BOOL UpdateWindow(HWND window) {
+    if (!LiveWindow(window)) return FALSE;
+    if (!window->update.Empty()) SendToWindow(window, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+BOOL DestroyWindow(HWND window) {
+    if (!LiveWindow(window)) return FALSE;
+    Layer& layer = TheLayer();
+    window->destroying = true;
+    SendToWindow(window, WM_DESTROY, 0, 0);
+    // Messages still queued for it are dropped, as for any destroyed window.
+    auto forWindow = [&](const MSG& msg) { return msg.hwnd == window; };
+    std::erase_if(layer.posted, forWindow);
+    std::erase_if(layer.input, forWindow);
+    if (layer.displayLost) window->sdl.release();  // its X connection is gone: nothing to free there
+    std::erase_if(layer.windows, [&](const std::unique_ptr<HWND__>& w) { return w.get() == window; });
+    return TRUE;
+}
+
+// The system's icon and cursor are what SDL shows anyway; the handles only need to exist.
+HICON LoadIconA(HINSTANCE, LPCSTR) {
+    static int applicationIcon;
+    return reinterpret_cast<HICON>(&applicationIcon);
+}
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR) {
+    static int arrowCursor;
+    return reinterpret_cast<HCURSOR>(&arrowCursor);
+}
