@@ -339,7 +339,7 @@ Mask TriangleLeft(int height, int width) {
     return mask;
 }
 
-std::vector<Label> LayOutLabels(const SkinSettings& settings, std::string& error) {
+std::vector<Label> LayOutLabels(const SkinSettings& settings, SkinProblem& problem) {
     std::vector<Label> labels;
     labels.push_back(Place(HS_CLOSE,
                            PictureMask({"##....##", "###..###", ".######.", "..####..", "..####..",
@@ -364,7 +364,7 @@ std::vector<Label> LayOutLabels(const SkinSettings& settings, std::string& error
 
     const std::string& email = settings.organiserEmail;
     if (email.empty()) {
-        error = "VEXOMIR_ORGANISER_EMAIL is empty: the mail button needs the organiser's address";
+        problem = {"VEXOMIR_ORGANISER_EMAIL", "is empty: the mail button needs the organiser's address"};
         return {};
     }
     Face face = Face::System;
@@ -382,7 +382,7 @@ std::vector<Label> LayOutLabels(const SkinSettings& settings, std::string& error
                           "%d (about %d characters)",
                           TextWidth(email, face), RoomFor(HS_MAIL),
                           RoomFor(HS_MAIL) * 17 / (TextWidth("votes@example.org", face) + 1));
-        error = "VEXOMIR_ORGANISER_EMAIL \"" + email + "\" " + why;
+        problem = {"VEXOMIR_ORGANISER_EMAIL", why};
         return {};
     }
     Mask address = TextMask(email, face);
@@ -401,7 +401,7 @@ std::vector<Label> LayOutLabels(const SkinSettings& settings, std::string& error
             std::snprintf(why, sizeof why,
                           "the label of hotspot %d (%d,%d-%d,%d) does not fit inside its rectangle",
                           label.hotspot, box.left, box.top, box.right, box.bottom);
-            error = why;
+            problem = {"", why};
             return {};
         }
     return labels;
@@ -411,8 +411,6 @@ std::vector<Label> LayOutLabels(const SkinSettings& settings, std::string& error
 
 constexpr int bannerLeft = 6, bannerTop = 6, bannerRight = 458, bannerBottom = 132;
 constexpr int horizon = 106;
-constexpr int nameRoom = bannerRight - bannerLeft - 20;
-
 void DrawBackdrop(PaletteImage& image, const Inks& k) {
     Gradient(image, bannerLeft, bannerTop, bannerRight, horizon, k.sky);
 
@@ -469,9 +467,14 @@ void DrawBackdrop(PaletteImage& image, const Inks& k) {
     CopperBar(image, bannerLeft, bannerRight, bannerBottom - 1, 7, k.copperRose);
 }
 
-void DrawName(PaletteImage& image, const Inks& k, const Mask& name, int scale) {
+// The competition's name as set on the banner: one or two lines of large type.
+struct BannerName {
+    std::vector<Mask> lines;
+    int scale = 3;
+};
+
+void DrawNameLine(PaletteImage& image, const Inks& k, const Mask& name, int scale, int capsTop) {
     const int left = (WINDOW_WIDTH - name.width) / 2;
-    const int capsTop = 34;                       // the capitals' top edge on the face
     const int top = capsTop - 2 * scale;          // capitals start on the cell's third row
     const int capsHeight = 10 * scale;
     const auto inName = [&](int x, int y) { return name.At(x - left, y - top); };
@@ -482,7 +485,7 @@ void DrawName(PaletteImage& image, const Inks& k, const Mask& name, int scale) {
                 // Gold to red from the capitals' top to their baseline, each block's last row
                 // a step darker: a scanned, chunky look.
                 double t = double(y - capsTop) / capsHeight;
-                if ((y - top) % scale == scale - 1 && scale > 1) t += 0.08;
+                if ((y - top) % scale == scale - 1) t += 0.08;
                 std::uint8_t ink = k.name.At(t);
                 if (!inName(x, y - 1)) ink = k.nameGlint;
                 image.Set(x, y, ink);
@@ -498,18 +501,41 @@ void DrawName(PaletteImage& image, const Inks& k, const Mask& name, int scale) {
         }
 }
 
-// Large type at three times the font's size, or twice for a long name.
-bool FitName(const std::string& name, Mask& mask, int& scale, std::string& error) {
-    for (scale = 3; scale >= 2; --scale) {
-        mask = BannerMask(name, scale);
-        if (mask.width <= nameRoom) return true;
+void DrawName(PaletteImage& image, const Inks& k, const BannerName& name) {
+    // One line centred on the sky's upper half; two lines start lower than the top corners' text.
+    if (name.lines.size() == 1) {
+        DrawNameLine(image, k, name.lines[0], name.scale, 49 - 5 * name.scale);
+        return;
     }
+    for (std::size_t i = 0; i < name.lines.size(); ++i)
+        DrawNameLine(image, k, name.lines[i], name.scale, 30 + int(i) * 14 * name.scale);
+}
+
+constexpr int nameRoom = bannerRight - bannerLeft - 20;
+
+// Large type at three times the font's size, or twice for a long name, or twice on two lines
+// broken at the space that balances them best.
+bool FitName(const std::string& name, BannerName& fitted, SkinProblem& problem) {
+    for (fitted.scale = 3; fitted.scale >= 2; --fitted.scale) {
+        fitted.lines = {BannerMask(name, fitted.scale)};
+        if (fitted.lines[0].width <= nameRoom) return true;
+    }
+    fitted.scale = 2;
+    int widest = 1 << 20;
+    for (std::size_t space = name.find(' '); space != std::string::npos; space = name.find(' ', space + 1)) {
+        Mask first = BannerMask(name.substr(0, space), 2), second = BannerMask(name.substr(space + 1), 2);
+        if (std::max(first.width, second.width) < widest) {
+            widest = std::max(first.width, second.width);
+            fitted.lines = {first, second};
+        }
+    }
+    if (widest <= nameRoom) return true;
     char why[200];
     std::snprintf(why, sizeof why,
-                  "is %d pixels wide even in the banner's smaller type; the banner holds %d "
-                  "(about %d characters)",
-                  mask.width, nameRoom, nameRoom * 18 / BannerMask("Vexomir Party 2027", 2).width);
-    error = "VEXOMIR_COMPETITION_NAME \"" + name + "\" " + why;
+                  "does not fit the banner: it holds %d pixels of large type, one line or two "
+                  "broken at a space (about %d characters a line)",
+                  nameRoom, nameRoom * 18 / BannerMask("Vexomir Party 2027", 2).width);
+    problem = {"VEXOMIR_COMPETITION_NAME", why};
     return false;
 }
 
@@ -528,7 +554,7 @@ void DrawAnalyser(PaletteImage& image, const Inks& k, int left, int right, int b
 
 // ---- The face without its labels.
 
-void DrawFace(PaletteImage& image, const Inks& k, const Mask& name, int scale,
+void DrawFace(PaletteImage& image, const Inks& k, const BannerName& name,
               const std::vector<Label>& labels) {
     Gradient(image, 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, k.body);
     Bevel(image, 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, k.panelLight, k.panelDark);
@@ -537,7 +563,7 @@ void DrawFace(PaletteImage& image, const Inks& k, const Mask& name, int scale,
     Bevel(image, bannerLeft - 1, bannerTop - 1, bannerRight + 1, bannerBottom + 7, k.panelDark,
           k.panelLight);
     DrawBackdrop(image, k);
-    DrawName(image, k, name, scale);
+    DrawName(image, k, name);
     DrawText(image, 16, 15, "VEXOMIR", k.label);
     DrawText(image, 16 + TextWidth("VEXOMIR") + 4, 15, "voting disk", k.textDim);
 
@@ -606,16 +632,15 @@ std::vector<Colour> LitPalette() {
 }  // namespace
 
 bool DrawSkin(const SkinSettings& settings, PaletteImage& background, PaletteImage& lit,
-              std::string& error) {
-    const std::vector<Label> labels = LayOutLabels(settings, error);
+              SkinProblem& problem) {
+    const std::vector<Label> labels = LayOutLabels(settings, problem);
     if (labels.empty()) return false;
-    Mask name;
-    int scale = 0;
-    if (!FitName(settings.competitionName, name, scale, error)) return false;
+    BannerName name;
+    if (!FitName(settings.competitionName, name, problem)) return false;
 
     const Inks k = MakeInks();
     background = PaletteImage(WINDOW_WIDTH, WINDOW_HEIGHT, k.palette);
-    DrawFace(background, k, name, scale, labels);
+    DrawFace(background, k, name, labels);
     for (const Label& label : labels)
         DrawLabel(background, label,
                   label.hotspot == HS_VOTE_FILE || label.hotspot == HS_MAIL ? k.link : k.buttonText);

@@ -11,7 +11,13 @@ struct SkinSettings {
     std::string organiserEmail;
 };
 
-// Draws the skin (256 colours) and the lit skin (16 colours), 464 x 481 each. Fails with a
-// message naming the setting when its text does not fit its place.
+// What kept the skin from being drawn: the CMake name of the setting whose text does not fit
+// its place (empty for a fault of the layout itself) and why.
+struct SkinProblem {
+    std::string setting;
+    std::string reason;
+};
+
+// Draws the skin (256 colours) and the lit skin (16 colours), 464 x 481 each.
 bool DrawSkin(const SkinSettings& settings, PaletteImage& background, PaletteImage& lit,
-              std::string& error);
+              SkinProblem& problem);

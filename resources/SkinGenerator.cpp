@@ -31,7 +31,12 @@ int main(int argc, char** argv) {
         return Fail("VEXOMIR_ORGANISER_EMAIL \"" + std::string(argv[3]) + "\" " + error);
 
     PaletteImage background, lit;
-    if (!DrawSkin(settings, background, lit, error)) return Fail(error);
+    SkinProblem problem;
+    if (!DrawSkin(settings, background, lit, problem)) {
+        if (problem.setting.empty()) return Fail(problem.reason);
+        const char* value = problem.setting == "VEXOMIR_COMPETITION_NAME" ? argv[2] : argv[3];
+        return Fail(problem.setting + " \"" + value + "\" " + problem.reason);
+    }
 
     // Written under temporary names and renamed, so a failed run leaves no half image behind.
     for (const auto& [image, name] : {std::pair{&background, "background.bmp"}, std::pair{&lit, "lit.bmp"}}) {
