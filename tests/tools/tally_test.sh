@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# vexomir-tally on returned ballots built here: the ranking in results.txt and the CSV file,
+# duplicated, tampered, truncated, foreign and stray files, --partial, and outputs it must not
+# write over.
+source "$(dirname "$0")/lib.sh"
+
+# mark VALUE: the mark the program writes for a score (x: no vote).
+mark() { printf '[%s]' "$1"; }
+# ballot FILE stardust lost neon toy a b c d: a ballot of the master below with these scores.
+ballot() {
+  local f=$1; shift
+  { ballot_block "Tracked music" "stardust.xm:$(mark "$1")" "lost_in_time.it:$(mark "$2")" \
+      "neon.s3m:$(mark "$3")" "toy.mod:$(mark "$4")"
+    ballot_block Chip "a.mod:$(mark "$5")" "b.mod:$(mark "$6")" "c.mod:$(mark "$7")" "d.mod:$(mark "$8")"
+  } >"$f"
+}
+W=$SCRATCH/work
+mkdir -p "$W/mail/alice" "$W/mail/bob" "$W/odd"
+ballot "$W/vote.txt" x x x x x x x x
+# Lines of the master: Tracked music's header 1, its entries 4 to 7; Chip's header 12, entries 15 to 18.
+ballot "$W/mail/b1.txt" 8 6 7 4 x x x x
+ballot "$W/mail/b2.txt" 7 7 7 4 x x x x
+ballot "$W/mail/b3.txt" 7 6 7 4 x x x x
+ballot "$W/mail/alice/vote.txt" 7 6 7 x 10 x x x
+ballot "$W/mail/bob/vote.txt" 7 6 7 x x x x 4
+ballot "$W/b6.txt" 7 6 7 x x x x x
+ballot "$W/b7.txt" 7 6 7 x x x x 6
+ballot "$W/b8.txt" 7 6 x x x x x x
+sed 's/\r$//' "$W/b8.txt" >"$W/b8-lf.txt" && rm "$W/b8.txt"  # a mail program took the CRs
+cp "$W/mail/b3.txt" "$W/mail/bob/b3-again.txt"               # the same ballot mailed twice
+
+# Ballots left out: each with the line that says why.
+ballot "$W/odd/twelve.txt" 7 7 7 7 x x x x
+sed -i 's/^toy.mod: *\[7\]/toy.mod:                        [12]/' "$W/odd/twelve.txt"
+head -c 200 "$W/mail/b1.txt" >"$W/odd/truncated.txt"  # ends inside the line of toy.mod
+{ ballot_block Ambient "drift.it:[9]"; } >"$W/odd/foreign.txt"
+echo "Thanks for the party!" >"$W/odd/letter.txt"
+run "$TALLY" -o "$W/results.txt" --csv "$W/results.csv" "$W/vote.txt" "$W/mail" "$W/b6.txt" "$W/b7.txt" "$W/b8-lf.txt" "$W/odd"
+expect_status 1 "tally"
+cat >"$SCRATCH/expected.txt" <<EOT
+Tracked music
+
+ 1. stardust.xm          57 pts  (8 votes, avg 7.13)
+ 2. lost_in_time.it      49 pts  (8 votes, avg 6.13)
+ 2. neon.s3m             49 pts  (7 votes, avg 7.00)
+ 4. toy.mod              12 pts  (3 votes, avg 4.00)
+
+Chip
+
+ 1. d.mod                10 pts  (2 votes, avg 5.00)
+ 1. a.mod                10 pts  (1 vote, avg 10.00)
+ 3. b.mod                 0 pts  (no votes)
+ 3. c.mod                 0 pts  (no votes)
+
+8 ballots counted, 4 rejected, 1 duplicate
+EOT
+expect_same_file "$W/results.txt" "$SCRATCH/expected.txt" "results.txt"
+expect_out "$W/results.txt: 8 ballots counted, 4 rejected, 1 duplicate" "tally summary"
+printf '%s\r\n' "category,rank,entry,points,votes,average" \
+  "Tracked music,1,stardust.xm,57,8,7.13" "Tracked music,2,lost_in_time.it,49,8,6.13" \
+  "Tracked music,2,neon.s3m,49,7,7.00" "Tracked music,4,toy.mod,12,3,4.00" \
+  "Chip,1,d.mod,10,2,5.00" "Chip,1,a.mod,10,1,10.00" "Chip,3,b.mod,0,0," "Chip,3,c.mod,0,0," \
+  >"$SCRATCH/expected.csv"
+expect_same_file "$W/results.csv" "$SCRATCH/expected.csv" "results.csv"
+while IFS= read -r line; do expect_err "$line" "tally"; done <<EOT
+$W/mail/bob/b3-again.txt: warning: same bytes as $W/mail/b3.txt: counted once
+$W/odd/twelve.txt:7: score mark '[12]' is not one the program writes ([x], [1] to [10])
+$W/odd/twelve.txt: left out of the count
+$W/odd/truncated.txt: category 'Chip' is missing
+$W/odd/truncated.txt:1: entry 'toy.mod' of category 'Tracked music' is missing
+$W/odd/truncated.txt: ends in the middle of a line: cut short?
+$W/odd/truncated.txt: left out of the count
+$W/odd/foreign.txt:1: foreign ballot: category 'Ambient' and the others are not on the ballot sent out
+$W/odd/letter.txt: not a ballot: no category header line
+EOT
+[ "$(grep -c 'left out of the count' <<<"$err")" -eq 4 ] || fail "tally: four ballots left out:"$'\n'"$err"
+grep -q 'b8-lf\|alice\|b6\|b7\|b1.txt\|b2.txt' <<<"$err" && fail "tally: good ballots reported:"$'\n'"$err"
+
+# Hand-edited ballots: every change is reported by line, and the ballot left out.
+E=$SCRATCH/edited
+mkdir -p "$E"
+ballot "$E/base.txt" 7 6 7 4 1 2 3 4
+edit() { # name, sed program
+  sed "$2" "$E/base.txt" >"$E/$1.txt"
+  cmp -s "$E/base.txt" "$E/$1.txt" && fail "edit $1 changed nothing"
+}
+edit zero 's/^a.mod: *\[1\]/a.mod:                          [0]/'
+edit blank 's/^b.mod: *\[2\]/b.mod:                          [ 2]/'
+edit minus 's/^c.mod: *\[3\]/c.mod:                          [-3]/'
+edit deleted '/^neon.s3m/d'
+edit extra '/^toy.mod/a bonus.mod:                      [10]\r'
+edit twice '/^d.mod/p'
+edit swapped '5{h;d};6{G}'
+edit renamed 's/^Chip/Chop/; s/^- Category Chip -/- Category Chop -/'
+run "$TALLY" -o - "$W/vote.txt" "$E"/{zero,blank,minus,deleted,extra,twice,swapped,renamed}.txt
+expect_status 1 "edited ballots"
+while IFS= read -r line; do expect_err "$line" "edited ballots"; done <<EOT
+$E/zero.txt:15: score mark '[0]' is not one the program writes ([x], [1] to [10])
+$E/blank.txt:16: score mark '[ 2]' is not one the program writes ([x], [1] to [10])
+$E/minus.txt:17: score mark '[-3]' is not one the program writes ([x], [1] to [10])
+$E/deleted.txt:1: entry 'neon.s3m' of category 'Tracked music' is missing
+$E/extra.txt:8: entry 'bonus.mod' is not in category 'Tracked music' of the ballot sent out
+$E/twice.txt:19: entry 'd.mod' appears twice
+$E/swapped.txt:6: entry 'lost_in_time.it' is not in the order sent out
+$E/renamed.txt:12: category 'Chop' is not on the ballot sent out
+$E/renamed.txt: category 'Chip' is missing
+EOT
+[ "$(grep -c 'left out of the count' <<<"$err")" -eq 8 ] || fail "edited ballots: all left out:"$'\n'"$err"
+expect_out "0 ballots counted, 8 rejected, 0 duplicates" "edited ballots"
+
+# --partial counts what matches: the entries with marks the program writes, each once.
+run "$TALLY" --partial -o - "$W/vote.txt" "$E"/{zero,twice,deleted}.txt
+expect_status 1 "--partial"
+expect_err "$E/zero.txt: counted in part: only its matching entries" "--partial"
+expect_out " 1. stardust.xm          21 pts  (3 votes, avg 7.00)" "--partial"
+expect_out " 3. neon.s3m             14 pts  (2 votes, avg 7.00)" "--partial"
+expect_out " 2. d.mod                 8 pts  (2 votes, avg 4.00)" "--partial"
+expect_out " 4. a.mod                 2 pts  (2 votes, avg 1.00)" "--partial"
+expect_out "3 ballots counted (3 in part), 0 rejected, 0 duplicates" "--partial"
+
+# Clean ballots only: status 0. The master among the ballots is left out, not counted.
+run "$TALLY" -o "$W/clean.txt" "$W/vote.txt" "$W/mail/b1.txt" "$W/b6.txt" "$W/vote.txt"
+expect_status 0 "clean tally"
+expect_err "$W/vote.txt: warning: is the ballot sent out: left out" "master among ballots"
+expect_out "$W/clean.txt: 2 ballots counted, 0 rejected, 0 duplicates" "clean tally"
+
+# CSV text a spreadsheet would misread: quoted, formulas defused.
+ballot_block "Odd, names" '=1+1.mod:[5]' 'say "hi".mod:[x]' >"$SCRATCH/odd-master.txt"
+ballot_block "Odd, names" '=1+1.mod:[x]' 'say "hi".mod:[x]' >"$SCRATCH/odd-master-empty.txt"
+run "$TALLY" -o - --csv "$SCRATCH/odd.csv" "$SCRATCH/odd-master-empty.txt" "$SCRATCH/odd-master.txt"
+expect_status 0 "csv quoting"
+printf '%s\r\n' "category,rank,entry,points,votes,average" '"Odd, names",1,'"'"'=1+1.mod,5,1,5.00' \
+  '"Odd, names",2,"say ""hi"".mod",0,0,' >"$SCRATCH/odd-expected.csv"
+expect_same_file "$SCRATCH/odd.csv" "$SCRATCH/odd-expected.csv" "csv quoting"
+
+# Nothing written over a ballot; bad arguments end before anything is written.
+cp "$W/b6.txt" "$SCRATCH/b6-copy.txt"
+run "$TALLY" -o "$W/b6.txt" "$W/vote.txt" "$W/b6.txt" "$W/b7.txt"
+expect_status 2 "output over a ballot"
+expect_err "$W/b6.txt: is one of the ballots given: not written over" "output over a ballot"
+expect_same_file "$W/b6.txt" "$SCRATCH/b6-copy.txt" "ballot kept"
+run "$TALLY" --csv "$W/mail/alice/vote.txt" -o "$SCRATCH/r.txt" "$W/vote.txt" "$W/mail"
+expect_status 2 "csv over a ballot in a folder"
+[ ! -e "$SCRATCH/r.txt" ] || fail "results written although the csv file was refused"
+run "$TALLY" -o "$SCRATCH/r.txt" "$W/vote.txt" "$W/b6.txt" "$W/no-such.txt"
+expect_status 2 "missing ballot"
+expect_err "$W/no-such.txt: no such file or folder" "missing ballot"
+[ ! -e "$SCRATCH/r.txt" ] || fail "results written despite a missing ballot"
+run "$TALLY" -o "$SCRATCH/r.txt" "$W/odd/letter.txt" "$W/b6.txt"
+expect_status 2 "master not a ballot"
+expect_err "$W/odd/letter.txt: holds no category: not a ballot" "master not a ballot"
+for args in "" "$W/vote.txt" "--frobnicate $W/vote.txt $W/b6.txt" "-o"; do
+  run "$TALLY" $args
+  expect_status 2 "usage: '$args'"
+  grep -q '^usage: vexomir-tally' <<<"$err" || fail "usage: '$args' shows no usage"
+done
+finish
