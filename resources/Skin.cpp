@@ -464,6 +464,14 @@ void DrawBackdrop(PaletteImage& image, const Inks& k) {
             if (x >= bannerLeft && x < bannerRight) image.Set(x, y, k.grid.At(0.3 + t * 0.7));
         }
 
+    // The sun's reflection: dashes on every third row, narrowing towards the viewer.
+    for (int y = horizon + 2; y < bannerBottom - 1; y += 3) {
+        const double t = double(y - horizon) / depth;
+        const int half = int(radius * (0.9 - 0.6 * t));
+        for (int x = sunX - half; x <= sunX + half; ++x)
+            if ((x + y) % 5 != 0) image.Set(x, y, k.sun.At(0.55 + 0.45 * t));
+    }
+
     CopperBar(image, bannerLeft, bannerRight, bannerBottom - 1, 7, k.copperRose);
 }
 
