@@ -79,7 +79,7 @@ constexpr int compactWidth = 5;
 
 // A glyph as 16 rows of up to 8 pixels, bit 7 leftmost, whichever face it comes from.
 struct GlyphRows {
-    std::array<unsigned char, 16> rows{};
+    std::array<unsigned char, glyphCellRows> rows{};
 };
 
 // The compact glyphs unpacked into cells aligned with the system font's baseline.
@@ -108,7 +108,7 @@ const std::array<GlyphRows, 128>& CompactCells() {
 GlyphRows Glyph(unsigned char byte, Face face) {
     GlyphRows glyph;
     if (face == Face::Compact) return byte < 128 ? CompactCells()[byte] : glyph;
-    for (int row = 0; row < 16; ++row) glyph.rows[row] = systemFontGlyphs[byte][row];
+    for (int row = 0; row < glyphCellRows; ++row) glyph.rows[row] = systemFontGlyphs[byte][row];
     return glyph;
 }
 
@@ -176,8 +176,6 @@ bool Utf8ToWindows1252(std::string_view utf8, std::string& text, std::string& er
     return true;
 }
 
-int CellHeight(Face) { return 16; }
-
 bool CompactFontCovers(std::string_view text) {
     for (unsigned char byte : text)
         if (byte != ' ' && (byte >= 128 || !HasInk(CompactCells()[byte]))) return false;
@@ -195,7 +193,7 @@ void DrawText(PaletteImage& image, int x, int top, std::string_view text, std::u
     for (unsigned char byte : text) {
         const GlyphRows glyph = Glyph(byte, face);
         const Ink ink = InkOf(glyph);
-        for (int row = 0; row < 16; ++row)
+        for (int row = 0; row < glyphCellRows; ++row)
             for (int column = 0; column < ink.width; ++column)
                 if (glyph.rows[row] & (0x80 >> (ink.left + column)))
                     image.Set(x + column, top + row, colour);
@@ -209,13 +207,13 @@ Mask BannerMask(std::string_view text, int scale) {
     for (unsigned char byte : text) columns += InkOf(Glyph(byte, Face::System)).width + 2;
     Mask mask;
     mask.width = text.empty() ? 0 : columns * scale;
-    mask.height = 16 * scale;
+    mask.height = glyphCellRows * scale;
     mask.bits.assign(std::size_t(mask.width) * mask.height, false);
     int left = 0;
     for (unsigned char byte : text) {
         const GlyphRows glyph = Glyph(byte, Face::System);
         const Ink ink = InkOf(glyph);
-        for (int row = 0; row < 16; ++row) {
+        for (int row = 0; row < glyphCellRows; ++row) {
             const unsigned plain = unsigned(glyph.rows[row]) << ink.left;   // bit 7 first ink column
             const unsigned bold = (plain << 1) | plain;                     // bit 8 first column
             for (int column = 0; column <= ink.width; ++column) {

@@ -14,9 +14,9 @@ bool Utf8ToWindows1252(std::string_view utf8, std::string& text, std::string& er
 
 enum class Face { System, Compact };
 
-// Rows of a glyph cell: the system font's 16, the compact font's 9. Capitals of both start two
-// rows below the cell's top.
-int CellHeight(Face face);
+// Both faces set their glyphs in cells of 16 rows with the same baseline, below row 11; the
+// system font's capitals start on row 2, the compact font's on row 6.
+constexpr int glyphCellRows = 16;
 
 // Width in pixels of Windows-1252 text, each glyph trimmed to its ink and set one pixel apart.
 int TextWidth(std::string_view text, Face face = Face::System);
