@@ -67,6 +67,8 @@ Module OpenModule(const void* data, std::size_t size, unsigned flags) {
   // libopenmpt's own ramping for either ramping flag; none without.
   bool ramps = flags & (BASSMOD_MUSIC_RAMP | BASSMOD_MUSIC_RAMPS);
   openmpt_module_set_render_param(m, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, ramps ? -1 : 0);
+  // No dither: the same module renders the same samples every time it is played.
+  openmpt_module_ctl_set_integer(m, "dither", 0);
   openmpt_module_set_render_param(m, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT,
                                   StereoSeparationFor(Metadata(m, "type")));
   return module;

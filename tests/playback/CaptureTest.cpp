@@ -1,0 +1,120 @@
+// What the layer really outputs, captured by SDL's disk driver: positions are the capture
+// file's size at each call, never wall-clock times.
+#include "PlaybackTesting.h"
+#include "bassmod.h"
+
+using namespace playbacktest;
+
+namespace {
+
+class CaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseDiskDriver(capture);
+    ASSERT_EQ(BASSMOD_Init(-1, kRate, BASSMOD_DEVICE_NOVOL), 1);
+  }
+  void TearDown() override { BASSMOD_Free(); }
+  std::uintmax_t Position() const { return CapturedBytes(capture); }
+  // Plays for `seconds` of captured sound; returns the position at the Play call.
+  std::uintmax_t PlayFor(double seconds) {
+    std::uintmax_t start = Position();
+    EXPECT_EQ(BASSMOD_MusicPlay(), 1);
+    EXPECT_TRUE(WaitForCapture(capture, start + Seconds(seconds)));
+    return start;
+  }
+  std::vector<std::int16_t> Finish() {
+    BASSMOD_Free();  // closes the device, so the file is complete
+    return ReadCapture(capture);
+  }
+  TempDir dir;
+  std::string capture = dir.File("capture.raw");
+};
+
+TEST_F(CaptureTest, SilentUntilPlayThenThePitchThenSilentSoonAfterStop) {
+  std::string tone = WriteModule(modwriter::MakeTone("A440", 440), dir.File("a440.mod"));
+  ASSERT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, kLoopFlags), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::uintmax_t play = PlayFor(1.0);
+  ASSERT_EQ(BASSMOD_MusicStop(), 1);
+  std::uintmax_t stop = Position();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  std::uintmax_t idle = Position();
+  std::vector<std::int16_t> s = Finish();
+
+  EXPECT_EQ(FirstSound(s, 0, Index(play)), Index(play)) << "sound before Play";
+  std::size_t onset = FirstSound(s, Index(play), s.size());
+  EXPECT_LE(onset, Index(play + 2 * kBufferBytes)) << "Play took more than two buffers";
+  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.05)), kRate / 2), 440.0, 440 * 0.02);
+  EXPECT_GT(LastSound(s, Index(stop - kBufferBytes), Index(stop)), Index(stop - kBufferBytes))
+      << "it was still sounding when stopped";
+  EXPECT_LE(LastSound(s, Index(stop), s.size()), Index(stop + 2 * kBufferBytes))
+      << "more than two buffers of sound after Stop";
+  EXPECT_LE(idle - stop, 3u * kBufferBytes) << "the output kept running while stopped";
+}
+
+// Two patterns of 220 Hz, then 440 Hz: a resume that restarted would sound 220 Hz.
+TEST_F(CaptureTest, PlayAfterStopResumesWhereItStopped) {
+  modwriter::Module module = modwriter::MakeTone("Two Pitches", 440, 3);
+  module.patterns[0].At(0, 0).period = 428;  // an octave down: 220 Hz
+  module.patterns[1].At(0, 0) = {214, 1, 0, 0};
+  std::string path = WriteModule(module, dir.File("two.mod"));
+  ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, kLoopFlags), 1);
+  PlayFor(0.9);  // pattern 1 starts at 0.63 s
+  BASSMOD_MusicStop();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::uintmax_t resume = PlayFor(0.4);
+  std::vector<std::int16_t> s = Finish();
+  std::size_t onset = FirstSound(s, Index(resume), s.size());
+  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), kRate / 5), 440.0, 440 * 0.02);
+}
+
+TEST_F(CaptureTest, ReloadPlaysFromTheBeginning) {
+  std::string tune = WriteModule(*modwriter::MakeDemoTune("pixel-quest"), dir.File("tune.mod"));
+  ASSERT_EQ(BASSMOD_MusicLoad(0, tune.c_str(), 0, 0, kLoopFlags), 1);
+  std::uintmax_t first = PlayFor(0.6);
+  BASSMOD_MusicStop();
+  BASSMOD_MusicFree();
+  ASSERT_EQ(BASSMOD_MusicLoad(0, tune.c_str(), 0, 0, kLoopFlags), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::uintmax_t second = PlayFor(0.6);
+  std::vector<std::int16_t> s = Finish();
+
+  std::size_t a = FirstSound(s, Index(first), Index(second)), b = FirstSound(s, Index(second), s.size());
+  std::size_t span = Index(Seconds(0.2));
+  ASSERT_LE(b + span, s.size());
+  ASSERT_LE(a + span, Index(second));
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < span; ++i) differing += s[a + i] != s[b + i];
+  EXPECT_EQ(differing, 0u) << "the first 200 ms differ between the two plays";
+}
+
+// A one-pattern song lasts 0.63 s: with the loop flag it goes on, without it it ends.
+TEST_F(CaptureTest, LoopFlagKeepsAOnePatternSongGoing) {
+  std::string tone = WriteModule(modwriter::MakeTone("Short", 330, 1), dir.File("short.mod"));
+  struct Case {
+    unsigned flags;
+    bool soundsLater;
+  } cases[] = {{kLoopFlags, true}, {BASSMOD_MUSIC_RAMPS, false}};
+  std::vector<std::pair<std::uintmax_t, bool>> starts;
+  for (const Case& c : cases) {
+    ASSERT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, c.flags), 1);
+    std::uintmax_t start = Position();
+    BASSMOD_MusicPlay();
+    if (c.soundsLater)
+      EXPECT_TRUE(WaitForCapture(capture, start + Seconds(1.5)));
+    else  // the song ends and the output stops growing: only time can pass
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    BASSMOD_MusicStop();
+    BASSMOD_MusicFree();
+    starts.push_back({start, c.soundsLater});
+  }
+  std::vector<std::int16_t> s = Finish();
+  for (auto [start, soundsLater] : starts) {
+    std::size_t onset = FirstSound(s, Index(start), s.size());
+    std::size_t from = onset + Index(Seconds(1.0)), to = onset + Index(Seconds(1.3));
+    bool sounds = FirstSound(s, from, to) < std::min(to, s.size());
+    EXPECT_EQ(sounds, soundsLater) << "play starting at byte " << start;
+  }
+}
+
+}  // namespace
