@@ -172,27 +172,32 @@ std::vector<Label> LayOutLabels(const SkinSettings& settings, SkinProblem& probl
         problem = {"VEXOMIR_ORGANISER_EMAIL", "is empty: the mail button needs the organiser's address"};
         return {};
     }
-    Face face = Face::System;
-    if (TextWidth(email) > RoomFor(HS_MAIL)) face = Face::Compact;
-    if (face == Face::Compact && (!CompactFontCovers(email) || TextWidth(email, face) > RoomFor(HS_MAIL))) {
+    // The system font where the address fits, else the compact one.
+    const auto addressLabel = [&](Face face) {
+        Mask address = TextMask(email, face);
+        Underline(address, face == Face::System ? underlineRow : underlineRow + 1);
+        return Place(HS_MAIL, address, linkCellTop, true);
+    };
+    Label address = addressLabel(Face::System);
+    if (!FitsItsHotspot(address) && CompactFontCovers(email)) address = addressLabel(Face::Compact);
+    if (!FitsItsHotspot(address)) {
         char why[256];
         if (!CompactFontCovers(email))
             std::snprintf(why, sizeof why,
-                          "is %d pixels wide, the mail button holds %d, and its characters are "
-                          "not all plain ASCII, which the smaller link font would need",
+                          "is %d pixels wide or too tall for the mail button, which holds %d, "
+                          "and its characters are not all plain ASCII, which the smaller link "
+                          "font would need",
                           TextWidth(email), RoomFor(HS_MAIL));
         else
             std::snprintf(why, sizeof why,
                           "is %d pixels wide even in the smaller link font; the mail button holds "
                           "%d (about %d characters)",
-                          TextWidth(email, face), RoomFor(HS_MAIL),
-                          RoomFor(HS_MAIL) * 17 / (TextWidth("votes@example.org", face) + 1));
+                          TextWidth(email, Face::Compact), RoomFor(HS_MAIL),
+                          RoomFor(HS_MAIL) * 17 / (TextWidth("votes@example.org", Face::Compact) + 1));
         problem = {"VEXOMIR_ORGANISER_EMAIL", why};
         return {};
     }
-    Mask address = TextMask(email, face);
-    Underline(address, face == Face::System ? underlineRow : underlineRow + 1);
-    labels.push_back(Place(HS_MAIL, address, linkCellTop, true));
+    labels.push_back(address);
 
     labels.push_back(Place(HS_SCORE_0, TextMask("no vote"), scoreCellTop));
     for (int score = 1; score <= 10; ++score)

@@ -14,7 +14,7 @@ struct Label {
 };
 
 // The links' glyph cells start on this row, the sentence around them too.
-constexpr int linkCellTop = 413;
+constexpr int linkCellTop = 415;
 
 // The ink's bounding box on the face; right and bottom outside.
 struct InkBox {

@@ -378,7 +378,7 @@ void DrawFace(PaletteImage& image, const Inks& k, const BannerName& name,
     DrawAnalyser(image, k, 378, 436, 362);
 
     Panel(image, k, 16, 376, 448, 446);
-    DrawCentred(image, 386, {{"Your votes are saved whenever you leave the program.", k.text}});
+    DrawCentred(image, 389, {{"Your votes are saved whenever you leave the program.", k.text}});
     const Label* voteFile = nullptr;
     const Label* mail = nullptr;
     for (const Label& label : labels) {

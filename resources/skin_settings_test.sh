@@ -12,6 +12,7 @@ cases=(
   "ok|Vexomir Party 2027|votes@example.org|"
   "ok|Évoke 2027 – Köln|votes@example.org|"
   "ok|Revision|compo-votes@revision-party.net|"
+  "ok|Revision|Émile\$orga@x.org|"
   "ok|The Very Long Demoparty Name 2027|x@y.z|"
   "fail|Vexomir Party 2027|the.organiser.of.this.competition@example.org|VEXOMIR_ORGANISER_EMAIL"
   "fail|Vexomir Party 2027||VEXOMIR_ORGANISER_EMAIL \"\" is empty"
