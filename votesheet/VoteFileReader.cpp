@@ -65,8 +65,9 @@ void VoteSheet::Load()
         return;
     }
     loaded = true;
-    ReadCategories(text);
-    ReadEntries(text);
+    std::vector<size_t> headerStarts;
+    ReadCategories(text, headerStarts);
+    ReadEntries(text, headerStarts);
 }
 
 // Read-only, so that a ballot on a read-only medium still loads.
@@ -121,13 +122,16 @@ size_t VoteSheet::ReadLine(const std::string& text, size_t pos, bool& hasLineEnd
     return next;
 }
 
-void VoteSheet::ReadCategories(const std::string& text)
+void VoteSheet::ReadCategories(const std::string& text, std::vector<size_t>& headerStarts)
 {
     bool hasLineEnd = false;
     for (size_t pos = 0; pos < text.size();) {
+        size_t lineStart = pos;
         pos = ReadLine(text, pos, hasLineEnd);
-        if (IsHeaderLine(lineBuffer))
+        if (IsHeaderLine(lineBuffer)) {
             categoryNames.push_back(HeaderName(lineBuffer, hasLineEnd));
+            headerStarts.push_back(lineStart);
+        }
     }
     categoryCount = static_cast<int>(categoryNames.size());
     entryCounts.assign(categoryCount, 0);
@@ -137,16 +141,20 @@ void VoteSheet::ReadCategories(const std::string& text)
 
 // After each header the next two lines are skipped unread (the empty line and the rule line),
 // then every line up to the next one beginning with '-' is an entry if it holds a '['.
-// A header among the two skipped lines is never reached here: its category keeps 0 entries.
-void VoteSheet::ReadEntries(const std::string& text)
+// A header among the two skipped lines is never reached here: its category keeps 0 entries,
+// and the categories after it still get their own entries.
+void VoteSheet::ReadEntries(const std::string& text, const std::vector<size_t>& headerStarts)
 {
     bool hasLineEnd = false;
     int c = 0;
     size_t pos = 0;
-    while (pos < text.size() && c < categoryCount) {
+    while (pos < text.size()) {
+        size_t lineStart = pos;
         pos = ReadLine(text, pos, hasLineEnd);
         if (!IsHeaderLine(lineBuffer))
             continue;
+        while (c + 1 < categoryCount && headerStarts[c] < lineStart)
+            c++;
         for (int skipped = 0; skipped < 2 && pos < text.size(); skipped++)
             pos = ReadLine(text, pos, hasLineEnd);
         while (pos < text.size()) {
@@ -169,6 +177,5 @@ void VoteSheet::ReadEntries(const std::string& text)
             scores[c].push_back(score);
         }
         entryCounts[c] = static_cast<int>(scores[c].size());
-        c++;
     }
 }

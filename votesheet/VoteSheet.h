@@ -46,8 +46,8 @@ private:
     void Load();
     bool ReadWholeFile(std::string& text);
     size_t ReadLine(const std::string& text, size_t pos, bool& hasLineEnd);
-    void ReadCategories(const std::string& text);
-    void ReadEntries(const std::string& text);
+    void ReadCategories(const std::string& text, std::vector<size_t>& headerStarts);
+    void ReadEntries(const std::string& text, const std::vector<size_t>& headerStarts);
 
     // VoteFileWriter.cpp: the file's bytes; false with errno set when a write failed
     bool WriteSheet(int fd) const;

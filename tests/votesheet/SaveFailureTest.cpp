@@ -59,6 +59,7 @@ SaveResult SaveAsVoter(const fs::path& file, rlim_t fileSizeLimit = RLIM_INFINIT
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "voter process crashed";
+    EXPECT_NE(report, "cannot drop root") << "these cases need a user that may not write everything";
     EXPECT_GE(report.size(), 3u) << report;
     if (report.size() < 3)
         return {};

@@ -63,6 +63,8 @@ std::vector<FileCase> FileCases()
               "- Category Category X -\n\n-\n-\n"),
          {{"Blues", {}}, {"Blue", {}}, {"", {}}, {"Category X", {}}},
          BallotText({{"Blues", {}}, {"Blue", {}}, {"", {}}, {"Category X", {}}})},
+        {"LF line ends: a header without its closing dash loses a character as with CR LF",
+         "- Category Blues\n\n-\na: [1]\n-\n", {{"Blue", {{"a", 1}}}}, BallotText({{"Blue", {{"a", 1}}}})},
         {"a header as the last line without line end loses its last two characters",
          "- Category Blues -", {{"Blue", {}}}, BallotText({{"Blue", {}}})},
         {"header scan start before the name start: empty names",
