@@ -83,6 +83,7 @@ for name in abcdefghijklmnopqrstuvwxyz012345.mod -dash.mod $'two\nlines.mod' $'e
 done
 echo "not music" >"$R/C/notes.mod"
 head -c 600 "$MUSICS/area1-game.mod" >"$R/C/cut.mod"
+mkfifo "$R/C/pipe.mod"  # reading it would wait for ever
 for c in "Trail " "Trail-" Dup dup; do tone "$R/$c/x.mod" "x" 440; done
 run "$BALLOT" make "$R"
 expect_status 1 "refusals"
@@ -98,6 +99,7 @@ $R/Trail : category name ends in ' ', which is dropped when the ballot is read
 $R/Trail-: category name ends in '-', which is dropped when the ballot is read
 $R/dup: category folder differs from 'Dup' only by case, which is one name on case-insensitive file systems
 $R/Void: warning: empty category: left out of the ballot
+$R/C/pipe.mod: warning: not a regular file: left out
 $R/vote.txt: not written: 10 problems
 EOT
 [ "$(grep -vc 'warning:' <<<"$err")" -eq 11 ] || fail "refusals: one line per problem expected:"$'\n'"$err"
@@ -134,6 +136,10 @@ expect_err "$D/README.txt: exists with other text; --force replaces it" "--progr
 [ "$(cat "$D/README.txt")" = "My own notes" ] || fail "README.txt replaced without --force"
 run "$BALLOT" make --force --program "$SCRATCH/fake-vexomir" "$D"
 expect_status 0 "--program --force"
+
+run "$BALLOT" make --program "$SCRATCH/no-such-program" "$D"
+expect_status 1 "--program missing"
+expect_err "$SCRATCH/no-such-program: the program to copy is not a file" "--program missing"
 
 # Without --program, the program is looked for next to the tool, then on PATH.
 mkdir -p "$SCRATCH/inst/a/b/bin"

@@ -76,14 +76,19 @@ int RunCheck(const std::string& dir)
                 messages.Error(path, "name is longer than 31 characters, more than the ballot "
                                      "holds");
             PathKind kind = KindOf(path);
-            ModuleInfo module;
             if (kind == PathKind::Missing) {
                 ++missing;
                 std::printf("  %-31s  missing\n", Printable(name).c_str());
                 messages.Error(path, "missing");
                 continue;
             }
-            module = ProbeModule(path);
+            if (kind != PathKind::File) {
+                ++failing;
+                std::printf("  %-31s  not a file\n", Printable(name).c_str());
+                messages.Error(path, "not a regular file");
+                continue;
+            }
+            ModuleInfo module = ProbeModule(path);
             if (module.status != ModuleInfo::Loads) {
                 ++failing;
                 std::printf("  %-31s  does not load\n", Printable(name).c_str());

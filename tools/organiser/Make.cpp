@@ -285,6 +285,10 @@ int RunMake(const MakeOptions& options)
                 messages.Warning(path, "a folder inside a category is not an entry: left out");
                 continue;
             }
+            if (kind == PathKind::Other) {
+                messages.Warning(path, "not a regular file: left out");
+                continue;
+            }
             CheckEntryName(path, file, messages);
             ModuleInfo module = ProbeModule(path);
             if (module.status != ModuleInfo::Loads)
@@ -320,6 +324,8 @@ int RunMake(const MakeOptions& options)
         if (program.empty())
             messages.Error("vexomir", "the program is not next to vexomir-ballot nor on PATH; "
                                       "name it with --program");
+        else if (KindOf(program) != PathKind::File)
+            messages.Error(program, "the program to copy is not a file");
         readme = VoterReadme();
         std::string oldReadme;
         if (KindOf(readmePath) != PathKind::Missing && !options.force &&
