@@ -4,6 +4,7 @@
 
 #include <libopenmpt/libopenmpt.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@ namespace bassmod {
 namespace {
 
 struct Player {
+  ~Player();
   // Guarded by `lock`: what the audio thread reads and writes.
   std::mutex lock;
   std::condition_variable wake;  // the audio thread sleeps on it while nothing sounds
@@ -37,11 +39,16 @@ struct Player {
 
 Player player;
 
+// A waiting audio thread still hands SDL a buffer of silence this often, so that an SDL_Quit
+// that closes the device behind the layer's back is not kept waiting for ever.
+constexpr auto kIdleWake = std::chrono::seconds(1);
+
 // On SDL's audio thread. After Stop (or before the first Play) one buffer of silence lets the
 // last sound out, then the thread waits here until Play or closing.
 void FillOutput(void* user, std::int16_t* frames, int frameCount) {
   Player& p = *static_cast<Player*>(user);
   std::unique_lock<std::mutex> guard(p.lock);
+  bool waitedLong = false;
   for (;;) {
     if (p.closing) break;
     if (p.playing && p.module) {
@@ -55,8 +62,8 @@ void FillOutput(void* user, std::int16_t* frames, int frameCount) {
       p.playing = false;
       p.ended = true;
     }
-    if (!p.lastBufferSilent) break;
-    p.wake.wait(guard);
+    if (!p.lastBufferSilent || waitedLong) break;
+    waitedLong = p.wake.wait_for(guard, kIdleWake) == std::cv_status::timeout;
   }
   std::memset(frames, 0, static_cast<std::size_t>(frameCount) * 4);
   p.lastBufferSilent = true;
@@ -74,6 +81,8 @@ void CloseOutput(Player& p) {
   p.closing = false;
   p.lastBufferSilent = true;
 }
+
+Player::~Player() { CloseOutput(*this); }
 
 // Replaces the loaded module (or clears it); the old one is destroyed outside the lock.
 void SwapModule(Player& p, Module next) {
