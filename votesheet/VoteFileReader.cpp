@@ -55,6 +55,26 @@ int ReadScore(const char* text)
     return value > 10 ? 10 : static_cast<int>(value);
 }
 
+bool ReadAll(int fd, std::string& text)
+{
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+        return false;
+    if (S_ISDIR(status.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        text.append(chunk, static_cast<size_t>(got));
+    }
+}
+
 } // namespace
 
 void VoteSheet::Load()
@@ -74,33 +94,11 @@ void VoteSheet::Load()
 bool VoteSheet::ReadWholeFile(std::string& text)
 {
     stream.Reset(open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (stream.Get() < 0)
-        return false;
-    struct stat status;
-    if (fstat(stream.Get(), &status) != 0)
-        return false;
-    if (S_ISDIR(status.st_mode)) {
-        errno = EISDIR;
-        stream.Close();
-        return false;
-    }
-    char chunk[65536];
-    for (;;) {
-        ssize_t got = read(stream.Get(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            int readError = errno;
-            stream.Close();
-            errno = readError;
-            return false;
-        }
-        if (got == 0)
-            break;
-        text.append(chunk, static_cast<size_t>(got));
-    }
+    bool read = stream.Get() >= 0 && ReadAll(stream.Get(), text);
+    int readError = errno;
     stream.Close();
-    return true;
+    errno = readError;
+    return read;
 }
 
 // Fills lineBuffer with the line at pos and returns the position after it. A line ends at LF;

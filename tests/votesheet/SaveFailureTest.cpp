@@ -171,6 +171,17 @@ TEST(SafeSave, KeepsPermissionBitsAndSavesThroughALink)
     EXPECT_EQ(OtherFiles(folder.path, {"vote.txt", "ballot.txt"}), std::vector<std::string>{});
 }
 
+TEST(SafeSave, BallotRemovedWhileTheProgramRunsIsWrittenAnew)
+{
+    TestFolder folder;
+    WriteFile(folder / "vote.txt", BallotText(ballot));
+    VoteSheet sheet((folder / "vote.txt").c_str());
+    fs::remove(folder / "vote.txt");
+    EXPECT_TRUE(sheet.IsWritable());
+    ASSERT_TRUE(sheet.Save()) << sheet.GetSaveError();
+    EXPECT_EQ(ReadFile(folder / "vote.txt"), BallotText(ballot));
+}
+
 // Temporary files of killed saves go; one that another running save holds locked stays.
 TEST(SafeSave, RemovesOnlyStaleTemporaryFiles)
 {
