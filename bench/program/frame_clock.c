@@ -1,6 +1,6 @@
 /* A preload library for the benchmarks: after each frame an SDL program presents it appends
    "f <CLOCK_MONOTONIC ns>" to the file named by FRAME_CLOCK_LOG, and "a <ns>" when its audio
-   callback first runs after the device was opened or unpaused. The program is not changed. */
+   callback fills the first sounding buffer after silence. The program is not changed. */
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
@@ -60,13 +60,18 @@ void SDL_GL_SwapWindow(SDL_Window* window)
 
 /* One audio device is assumed: the program under test opens one at a time. */
 static SDL_AudioCallback realCallback;
-static int audioArmed;
+static Uint8 silence;
+static int sounding;
 
 static void SDLCALL StampedCallback(void* userdata, Uint8* stream, int length)
 {
-    if (__atomic_exchange_n(&audioArmed, 0, __ATOMIC_ACQ_REL))
-        Stamp('a');
     realCallback(userdata, stream, length);
+    int nowSounding = 0;
+    for (int i = 0; i < length && !nowSounding; ++i)
+        nowSounding = stream[i] != silence;
+    if (nowSounding && !sounding)
+        Stamp('a');
+    sounding = nowSounding;
 }
 
 SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int isCapture, const SDL_AudioSpec* desired,
@@ -76,14 +81,12 @@ SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int isCapture, const S
     if (spec.callback) {
         realCallback = spec.callback;
         spec.callback = StampedCallback;
-        __atomic_store_n(&audioArmed, 1, __ATOMIC_RELEASE);
+        sounding = 0;
     }
-    return REAL(SDL_OpenAudioDevice)(device, isCapture, &spec, obtained, allowedChanges);
-}
-
-void SDL_PauseAudioDevice(SDL_AudioDeviceID device, int pauseOn)
-{
-    if (!pauseOn)
-        __atomic_store_n(&audioArmed, 1, __ATOMIC_RELEASE);
-    REAL(SDL_PauseAudioDevice)(device, pauseOn);
+    SDL_AudioSpec got;
+    SDL_AudioDeviceID id = REAL(SDL_OpenAudioDevice)(device, isCapture, &spec, &got, allowedChanges);
+    silence = got.silence;
+    if (obtained)
+        *obtained = got;
+    return id;
 }
