@@ -211,7 +211,7 @@ TEST_F(PlayList, RatingReplacesTheScoreAndLitScoreFollowsTracks)
 TEST_F(PlayList, ModulePathKeepsNameBytesWithoutLengthLimit)
 {
     std::string category;
-    for (int part = 0; part < 5; ++part)
+    for (int part = 0; part < 6; ++part)
         category += (part ? "/" : "") + std::string(200, static_cast<char>('a' + part));
     std::string entry = "caf\xe9 & tea.mod";
     ASSERT_GT(category.size() + entry.size(), 1024u);
