@@ -37,10 +37,11 @@ xsession_start() {
     local screen=${1:-1280x1024x24}
     XSESSION_TMP=$(mktemp -d "${TMPDIR:-/tmp}/xsession.XXXXXX") || return 1
     trap xsession_cleanup EXIT
+    : >"$XSESSION_TMP/display"
     Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
         3>"$XSESSION_TMP/display" >"$XSESSION_TMP/xvfb.log" 2>&1 &
     XSESSION_XVFB_PID=$!
-    if ! xsession_poll 30 grep -q '[0-9]' "$XSESSION_TMP/display"; then
+    if ! xsession_poll 30 grep -q '[0-9]' "$XSESSION_TMP/display" 2>/dev/null; then
         echo "xsession: Xvfb did not start:" >&2
         cat "$XSESSION_TMP/xvfb.log" >&2
         return 1

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <pthread.h>
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -98,6 +100,7 @@ struct Layer {
     std::deque<MSG> input;
     bool quitPosted = false;
     int quitCode = 0;
+    pthread_t mainThread{};
     Uint32 sessionEvent = 0;  // SDL user event type for signals and the display's loss
 };
 
@@ -120,7 +123,7 @@ void RunMoveLoop(HWND window, LPARAM pressPoint);
 // Signals and the display's loss become one close request (session.cpp).
 void BlockSessionSignals();
 void StartSessionWatch();
-void WatchDisplay(HWND window);
+void WatchDisplay();  // on X11, once SDL holds its connections
 void HandleSessionEvent();
 
 // A context that may be drawn on now: a memory one not deleted, or a window's during its paint.

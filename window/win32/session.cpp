@@ -5,7 +5,10 @@
 #include <SDL_syswm.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <pthread.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -26,17 +29,28 @@ void PushSessionEvent(int code) {
     SDL_PushEvent(&event);
 }
 
-// Xlib calls this when the server goes away (logout); its default prints and exits at once.
+// Xlib calls this when a connection to the server breaks (at logout), for each of SDL's
+// connections; its default prints and exits at once. The windows are closed here instead, with
+// the program's own WM_CLOSE and WM_DESTROY handling, and then the process ends: the program
+// would leave its loop now, and nothing after it can use the display.
 int OnDisplayLost(Display*) {
-    TheLayer().displayLost = true;
-    return 0;
-}
-
-// Returning from here, instead of Xlib's exit(), leaves the connection dead but the program
-// running: the pushed event wakes GetMessageA, which closes the windows.
-void OnDisplayLostExit(Display*, void*) {
-    TheLayer().displayLost = true;
-    PushSessionEvent(0);
+    Layer& layer = TheLayer();
+    static bool closing = false;
+    layer.displayLost = true;
+    // Another thread (a wake-up from the signal thread) waits here while the main one finds
+    // the loss on its own connection.
+    if (!pthread_equal(pthread_self(), layer.mainThread))
+        for (;;) pause();
+    if (closing) return 0;  // a second connection failing during the close: let Xlib go on
+    closing = true;
+    layer.closeRequested = true;
+    while (!layer.windows.empty()) {
+        HWND window = layer.windows.front().get();
+        SendToWindow(window, WM_CLOSE, 0, 0);
+        DestroyWindow(window);  // in case WM_CLOSE did not
+    }
+    std::fflush(nullptr);
+    std::exit(layer.quitPosted ? layer.quitCode : 0);
 }
 
 }  // namespace
@@ -57,12 +71,9 @@ void StartSessionWatch() {
     }).detach();
 }
 
-void WatchDisplay(HWND window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window->sdl.get(), &info) || info.subsystem != SDL_SYSWM_X11) return;
+void WatchDisplay() {
+    TheLayer().mainThread = pthread_self();
     XSetIOErrorHandler(OnDisplayLost);
-    XSetIOErrorExitHandler(info.info.x11.display, OnDisplayLostExit, nullptr);
 }
 
 void HandleSessionEvent() {

@@ -35,6 +35,7 @@ bool StartVideo() {
     SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
     SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
     SDL_StopTextInput();
+    if (layer.x11) WatchDisplay();
     StartSessionWatch();
     return true;
 }
@@ -98,7 +99,6 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
         window->x11Window = info.info.x11.window;
     HWND handle = window.get();
     layer.windows.push_back(std::move(window));
-    WatchDisplay(handle);
     InvalidateAll(handle);
     if (SendToWindow(handle, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(handle);
