@@ -86,6 +86,7 @@ struct HWND__ {
     bool painting = false;
     bool destroying = false;
     bool leftButtonDown = false;  // pressed inside the window and not yet released
+    bool pointerInside = false;   // on X11, between the pointer's entering and leaving
     POINT pointer{0, 0};          // last pointer position seen, in screen pixels, even outside
 };
 

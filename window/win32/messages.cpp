@@ -30,17 +30,19 @@ void QueueMouse(HWND window, UINT message, WPARAM wParam, int x, int y, POINT sc
         input.push_back(msg);
 }
 
+// On X11 the buttons come from the raw events, where a release outside the window still has
+// its true position (SDL clamps it to the window's edge), and so does crossing the edge.
 void TranslateX11(const XEvent& event) {
     HWND window = WindowOfX11(event.xany.window);
     if (!window) return;
     switch (event.type) {
-    case MotionNotify:
-        QueueMouse(window, WM_MOUSEMOVE, (event.xmotion.state & Button1Mask) ? mkLButton : 0, event.xmotion.x,
-                   event.xmotion.y, {event.xmotion.x_root, event.xmotion.y_root});
-        break;
     case EnterNotify:  // coming back over the window is a move over it
+        window->pointerInside = true;
         QueueMouse(window, WM_MOUSEMOVE, (event.xcrossing.state & Button1Mask) ? mkLButton : 0,
                    event.xcrossing.x, event.xcrossing.y, {event.xcrossing.x_root, event.xcrossing.y_root});
+        break;
+    case LeaveNotify:
+        window->pointerInside = false;
         break;
     case ButtonPress:
     case ButtonRelease:
@@ -52,15 +54,27 @@ void TranslateX11(const XEvent& event) {
     }
 }
 
-// Without X11 (the headless drivers), SDL's own mouse events are all there is.
+// Motion comes from SDL's events; on X11 only while the pointer is over the window, which drops
+// SDL's motion at the edge when it leaves and the motion outside while a button is held.
 void TranslateSdlMouse(const SDL_Event& event) {
     const bool motion = event.type == SDL_MOUSEMOTION;
     HWND window = WindowOfSdlId(motion ? event.motion.windowID : event.button.windowID);
-    if (!window || (!motion && event.button.button != SDL_BUTTON_LEFT)) return;
+    if (!window || (!motion && (TheLayer().x11 || event.button.button != SDL_BUTTON_LEFT))) return;
     const int x = motion ? event.motion.x : event.button.x, y = motion ? event.motion.y : event.button.y;
-    int left = 0, top = 0;
-    SDL_GetWindowPosition(window->sdl.get(), &left, &top);
-    const POINT screen{left + x, top + y};
+    POINT screen;
+    if (TheLayer().x11) {
+        int rootX = 0, rootY = 0;
+        SDL_GetGlobalMouseState(&rootX, &rootY);
+        screen = {rootX, rootY};
+        if (!window->pointerInside) {
+            window->pointer = screen;  // still followed by a drag
+            return;
+        }
+    } else {
+        int left = 0, top = 0;
+        SDL_GetWindowPosition(window->sdl.get(), &left, &top);
+        screen = {left + x, top + y};
+    }
     if (motion)
         QueueMouse(window, WM_MOUSEMOVE, (event.motion.state & SDL_BUTTON_LMASK) ? mkLButton : 0, x, y, screen);
     else if (event.type == SDL_MOUSEBUTTONDOWN)
@@ -110,7 +124,7 @@ void TranslateEvent(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (!layer.x11) TranslateSdlMouse(event);
+        TranslateSdlMouse(event);
         break;
     case SDL_WINDOWEVENT:
         TranslateWindowEvent(event.window);

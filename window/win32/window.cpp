@@ -29,8 +29,7 @@ bool StartVideo() {
     layer.videoStarted = true;
     layer.x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
     layer.sessionEvent = SDL_RegisterEvents(1);
-    // On X11 the pointer comes from the raw events: SDL's own reports a release outside the
-    // window (clamped to its edge) and a motion when the pointer leaves.
+    // On X11 the buttons and the pointer's crossings come from the raw events (messages.cpp).
     SDL_EventState(SDL_SYSWMEVENT, layer.x11 ? SDL_ENABLE : SDL_DISABLE);
     SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
     SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);

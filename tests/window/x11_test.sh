@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# The Win32 layer in real windows: the probe program (probe.cpp) under Xvfb, driven with xdotool,
+# with and without a window manager. Usage: x11_test.sh CASE PROBE BITMAP_DIR SOURCE_DIR
+# CASE: face, nodisplay, drag, pointer, signals, display-lost, openbox.
+set -uo pipefail
+case_name=$1 probe=$2 bitmaps=$3 source_dir=$4
+source "$source_dir/tests/support/xsession.sh"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { # description, command...
+    local what=$1; shift
+    "$@" || fail "$what"
+}
+
+log=
+probe_pid=
+start_probe() {
+    log="$XSESSION_TMP/probe.$RANDOM.log"
+    "$probe" >"$log" 2>"$log.err" &
+    probe_pid=$!
+    xsession_defer "kill $probe_pid 2>/dev/null"
+    window=$(xsession_wait_window Vexomir) || { cat "$log.err"; exit 1; }
+    wait_line "WM_PAINT 0 0" || exit 1
+}
+wait_line() { # the probe printed this line
+    xsession_poll 30 grep -qxF "$1" "$log" || { echo "probe never printed '$1'; it printed:"; cat "$log"; return 1; }
+}
+# Lines the probe printed after the first line FROM, up to the first line TO after it.
+lines_between() {
+    awk -v from="$1" -v to="$2" 'on && $0 == to { exit } on { print } $0 == from { on = 1 }' "$log"
+}
+wait_exit() { # expected status
+    local status
+    xsession_poll 30 sh -c "! kill -0 $probe_pid 2>/dev/null" || { fail "probe still runs"; return 1; }
+    wait "$probe_pid"
+    status=$?
+    [ "$status" -eq "$1" ] || fail "probe ended with status $status, expected $1"
+}
+# The messages of closing, in this order, each once.
+expect_closed() { # extra last line or ""
+    local want="WM_CLOSE 0 0
+WM_DESTROY 0 0${1:+
+$1}"
+    local got
+    got=$(grep -E '^(WM_CLOSE|WM_DESTROY|EXIT) ' "$log")
+    [ "$got" = "$want" ] || fail "closing messages were: $(echo $got)"
+}
+geometry_is() { [ "$(xsession_geometry "$window")" = "$1" ]; }
+# The screenshot's region equals the same region of the image file, pixel for pixel.
+same_pixels() { # shot, image, WxH+X+Y
+    local differing a="$XSESSION_TMP/region-a.png" b="$XSESSION_TMP/region-b.png"
+    convert "$1" -crop "$3" +repage "$a" && convert "$2" -crop "$3" +repage "$b" || return 1
+    differing=$(compare -metric AE "$a" "$b" null: 2>&1)
+    [ "$differing" = "0" ] || { echo "region $3: $differing pixels differ"; return 1; }
+}
+
+case $case_name in
+nodisplay)
+    # Without a display CreateWindowExA fails and the program can stop on its own.
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$probe" 2>/dev/null)
+    status=$?
+    check "no window without a display" [ "$out" = "NO_WINDOW 0 0" ]
+    check "status 0 without a display" [ "$status" -eq 0 ]
+    ;;
+face)
+    xsession_start || exit 1
+    start_probe
+    check "window at (0, 0), 464 x 481" geometry_is "0 0 464 481"
+    check "top-level, no frame around it" sh -c "xwininfo -id $window -tree | grep -q 'Parent window id: .*(the root window)'"
+    shot="$XSESSION_TMP/face.png"
+    xsession_screenshot "$shot"
+    check "the 256-colour image exactly" same_pixels "$shot" "$bitmaps/eight-bit.bmp" 464x200+0+0
+    check "the 256-colour image below the text" same_pixels "$shot" "$bitmaps/eight-bit.bmp" 464x60+0+240
+    check "the 16-colour image exactly" same_pixels "$shot" "$bitmaps/four-bit.bmp" 100x100+20+300
+    # 'H' at (115, 208): its left stem is in column 1; column 0 shows the image through.
+    check "text in its colour" [ "$(xsession_pixel "$shot" 116 212)" = "#FFFF11" ]
+    check "text without background" \
+        [ "$(xsession_pixel "$shot" 115 212)" = "$(xsession_pixel "$bitmaps/eight-bit.bmp" 115 212)" ]
+    kill -TERM "$probe_pid"
+    wait_exit 0
+    ;;
+drag)
+    xsession_start || exit 1
+    start_probe
+    # The probe passes presses in its upper half to the caption handling.
+    xdotool mousemove 100 50 mousedown 1 mousemove 180 90 mousemove 250 150 mouseup 1
+    check "dragged by the pointer's offset" xsession_poll 30 geometry_is "150 100 464 481"
+    wait_line "DRAGGED 0 0" || fail "the move loop did not return"
+    check "the drag's press arrived" grep -qxF "WM_LBUTTONDOWN 100 50" "$log"
+    check "the release ending the drag is not delivered" sh -c "! grep -q '^WM_LBUTTONUP' '$log'"
+    # A click afterwards lands in client coordinates of the moved window.
+    xdotool mousemove 200 450 click 1
+    wait_line "WM_LBUTTONUP 50 350" || fail "no click after the drag"
+    check "click after the drag" grep -qxF "WM_LBUTTONDOWN 50 350" "$log"
+    ;;
+pointer)
+    xsession_start || exit 1
+    start_probe
+    # Press inside, release outside: neither the release nor the motion outside arrives.
+    xdotool mousemove 50 350
+    wait_line "WM_MOUSEMOVE 50 350" || exit 1
+    xdotool mousedown 1
+    wait_line "WM_LBUTTONDOWN 50 350" || exit 1
+    xdotool mousemove 600 600 mouseup 1 mousemove 30 330
+    wait_line "WM_MOUSEMOVE 30 330" || exit 1
+    check "nothing between a press and the pointer's return: $(lines_between "WM_LBUTTONDOWN 50 350" "WM_MOUSEMOVE 30 330" | tr '\n' ' ')" \
+        [ -z "$(lines_between "WM_LBUTTONDOWN 50 350" "WM_MOUSEMOVE 30 330")" ]
+    # Leaving straight from a point delivers no motion at the window's edge.
+    xdotool mousemove 60 360
+    wait_line "WM_MOUSEMOVE 60 360" || exit 1
+    xdotool mousemove 700 700 sleep 0.5 mousemove 40 340
+    wait_line "WM_MOUSEMOVE 40 340" || exit 1
+    check "no motion when leaving: $(lines_between "WM_MOUSEMOVE 60 360" "WM_MOUSEMOVE 40 340" | tr '\n' ' ')" \
+        [ -z "$(lines_between "WM_MOUSEMOVE 60 360" "WM_MOUSEMOVE 40 340")" ]
+    check "no double-click messages" sh -c "! grep -q DBLCLK '$log'"
+    ;;
+signals)
+    xsession_start || exit 1
+    for signal in TERM HUP INT; do
+        start_probe
+        kill -"$signal" "$probe_pid"
+        wait_exit 0
+        expect_closed "EXIT 0 0"
+        kill -0 "$probe_pid" 2>/dev/null && fail "SIG$signal: still running"
+    done
+    ;;
+display-lost)
+    xsession_start || exit 1
+    start_probe
+    xsession_kill_server
+    wait_exit 0
+    expect_closed ""
+    ;;
+openbox)
+    xsession_start || exit 1
+    xsession_start_wm || exit 1
+    start_probe
+    check "place and size kept under openbox" xsession_poll 30 geometry_is "0 0 464 481"
+    check "openbox adds no frame" xsession_poll 30 sh -c \
+        "xprop -id $window _NET_FRAME_EXTENTS | grep -q '= 0, 0, 0, 0'"
+    shot="$XSESSION_TMP/openbox.png"
+    xsession_screenshot "$shot"
+    check "nothing drawn over the face" same_pixels "$shot" "$bitmaps/eight-bit.bmp" 464x200+0+0
+    xdotool mousemove 100 50 mousedown 1 mousemove 180 90 mousemove 250 150 mouseup 1
+    check "dragged under openbox" xsession_poll 30 geometry_is "150 100 464 481"
+    wmctrl -c Vexomir
+    wait_exit 0
+    expect_closed "EXIT 0 0"
+    ;;
+*)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+
+[ "$failures" -eq 0 ] && echo "PASS: $case_name"
+exit $((failures > 0))
