@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# ShellExecuteA with the real xdg-open: a recording handler registered for text/plain and
+# mailto: in private XDG folders shows what the desktop was asked to open.
+# Usage: shell_test.sh SHELL_OPEN SOURCE_DIR
+set -uo pipefail
+shell_open=$1 source_dir=$2
+source "$source_dir/tests/support/xsession.sh"
+xsession_start || exit 1  # xdg-open asks the desktop's handlers only with a display
+
+home="$XSESSION_TMP/home"
+mkdir -p "$home/config" "$home/data/applications" "$home/system" "$home/votes/Vexomir Party"
+record="$XSESSION_TMP/recorded"
+cat >"$home/record.sh" <<RECORDER
+#!/bin/sh
+for argument in "\$@"; do printf '%s\n' "\$argument" >>"$record"; done
+RECORDER
+chmod +x "$home/record.sh"
+cat >"$home/data/applications/vexomir-test-recorder.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Recorder
+Exec=$home/record.sh %u
+MimeType=text/plain;x-scheme-handler/mailto;
+DESKTOP
+printf '[Default Applications]\ntext/plain=vexomir-test-recorder.desktop\nx-scheme-handler/mailto=vexomir-test-recorder.desktop\n' \
+    >"$home/config/mimeapps.list"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Runs shell_open in the votes folder, like the program in its working directory.
+open_in_votes() { # directory, parameter
+    (cd "$home/votes" && env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" \
+        XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_DATA_DIRS="$home/system" \
+        "$shell_open" "$1" "$2")
+}
+
+# What the handler must receive for each request: files as their absolute path (xdg-open
+# decodes the file:// URL), URLs as they were given.
+hostile="a b 'q\"\$(touch pwned);touch pwned2;\`touch pwned3\` x%41#é&.txt"
+cases=(
+    ".|vote.txt|$home/votes/vote.txt"
+    "Vexomir Party|$hostile|$home/votes/Vexomir Party/$hostile"
+    ".|mailto:votes@example.org|mailto:votes@example.org"
+    ".|mailto:votes@example.org?subject=My votes;\$(touch pwned)|mailto:votes@example.org?subject=My votes;\$(touch pwned)"
+)
+echo "vote" >"$home/votes/vote.txt"
+echo "vote" >"$home/votes/Vexomir Party/$hostile"
+for entry in "${cases[@]}"; do
+    IFS='|' read -r directory parameter expected <<<"$entry"
+    rm -f "$record"
+    result=$(open_in_votes "$directory" "$parameter")
+    [ "$result" -gt 32 ] || fail "$parameter: ShellExecuteA returned $result"
+    if ! xsession_poll 30 test -s "$record"; then
+        fail "$parameter: the handler was not started"
+        continue
+    fi
+    sleep 0.5  # anything else that were to run would have run by now
+    got=$(cat "$record")
+    [ "$got" = "$expected" ] || fail "$parameter: the handler got '$got', expected '$expected'"
+done
+
+# A file that is not there is reported, and nothing is started.
+rm -f "$record"
+result=$(open_in_votes . missing.txt)
+[ "$result" = 2 ] || fail "missing file: ShellExecuteA returned $result, expected 2 (file not found)"
+sleep 0.5
+[ -e "$record" ] && fail "missing file: the handler was started"
+
+# No character of a name reached a shell.
+for marker in pwned pwned2 pwned3; do
+    [ -e "$home/votes/$marker" ] || [ -e "$home/votes/Vexomir Party/$marker" ] && fail "a shell ran: $marker exists"
+done
+
+[ "$failures" -eq 0 ] && echo "PASS: ShellExecuteA through xdg-open"
+exit $((failures > 0))
