@@ -15,6 +15,7 @@ run "$BALLOT" make --program "$PROGRAM" "$D"
 expect_status 0 "make --program"
 run "$BALLOT" check "$D"
 expect_status 0 "check of the made folder"
+[ "$failures" -eq 0 ] || finish  # no folder to vote in
 
 xsession_start || exit 1
 xsession_defer 'rm -rf "$SCRATCH"'  # the session's exit trap replaces the one of lib.sh
