@@ -13,6 +13,7 @@ tone "$D/Chip/Zeta.mod" "Zeta" 550
 tone "$D/Chip/abcdefghijklmnopqrstuvwxyz0.mod" "thirty-one" 660  # the longest name that fits
 tone "$D/Chip/.hidden.mod" "hidden" 220
 echo "organiser's notes" >"$D/notes.txt"
+cp "$MUSICS/over-theme.mod" "$D/"
 
 # Byte order: upper case before lower case, categories and entries alike.
 { ballot_block Chip "Zeta.mod:[x]" "abcdefghijklmnopqrstuvwxyz0.mod:[x]" "zz.mod:[x]"
@@ -24,6 +25,7 @@ expect_status 0 "make"
 expect_out "$D/vote.txt: 2 categories, 6 entries" "make"
 expect_err "$D/Empty: warning: empty category: left out of the ballot" "make"
 expect_err "$D/Chip/sub: warning: a folder inside a category is not an entry: left out" "make"
+expect_err "$D/over-theme.mod: warning: a module outside every category folder: left out" "make"
 expect_same_file "$D/vote.txt" "$SCRATCH/byte-order.txt" "make in byte order"
 [ -z "$(find "$D" -name '.*.new-*')" ] || fail "make left a temporary file"
 

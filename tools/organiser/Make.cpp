@@ -22,7 +22,8 @@
 namespace {
 
 constexpr const char* kOrderFile = "order.txt";
-// The reader collects the category names, one line end each, in 4096 characters.
+// Readers with the ballot's fixed buffers collect the category names, one line end each,
+// in 4096 characters.
 constexpr size_t kCategoryNamesRoom = 4095;
 
 std::string Lower(std::string_view text)
@@ -268,7 +269,10 @@ int RunMake(const MakeOptions& options)
     std::vector<std::string> categoryNames;
     for (const std::string& name : names) {
         std::string folder = JoinPath(dir, name);
-        if (KindOf(folder) != PathKind::Folder)
+        PathKind kind = KindOf(folder);
+        if (kind == PathKind::File && ProbeModule(folder).status == ModuleInfo::Loads)
+            messages.Warning(folder, "a module outside every category folder: left out");
+        if (kind != PathKind::Folder)
             continue;
         categoryNames.push_back(name);
         CheckCategoryName(folder, name, messages);
