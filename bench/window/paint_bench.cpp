@@ -1,0 +1,87 @@
+// Times a full-window paint through the Win32 layer on a real display: the whole background
+// image, a lit rectangle from the second image and two lines of text, as the program paints.
+// Usage: paint_bench BACKGROUND.bmp LIT.bmp [PAINTS]; prints the median and mean in ms.
+#include "BoundResources.h"
+#include "win32.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+HBITMAP background, lit;
+HDC skin;
+
+LRESULT CALLBACK BenchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    HGDIOBJ kept = SelectObject(skin, background);
+    BitBlt(dc, 0, 0, 464, 481, skin, 0, 0, SRCCOPY);
+    SelectObject(skin, lit);
+    BitBlt(dc, 305, 288, 21, 13, skin, 305, 288, SRCCOPY);
+    BitBlt(dc, 256, 335, 48, 17, skin, 256, 335, SRCCOPY);
+    SelectObject(skin, kept);
+    HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 17));
+    RECT info{115, 208, 430, 240};
+    DrawTextA(dc, "Neon Pulse (remix) by somebody\nChiptune 4 channels\n", -1, &info,
+              DT_NOPREFIX | DT_WORDBREAK | DT_VCENTER);
+    SelectObject(dc, font);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+std::vector<unsigned char> ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: paint_bench BACKGROUND.bmp LIT.bmp [PAINTS]\n");
+        return 2;
+    }
+    const int paints = argc > 3 ? std::atoi(argv[3]) : 500;
+    const std::vector<unsigned char> backgroundBytes = ReadFile(argv[1]), litBytes = ReadFile(argv[2]);
+    const BoundResource images[] = {{104, backgroundBytes.data(), backgroundBytes.size()},
+                                    {101, litBytes.data(), litBytes.size()}};
+    BindResources(images, 2);
+
+    WNDCLASSA windowClass{CS_HREDRAW | CS_VREDRAW, BenchProc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          "BenchClass"};
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "BenchClass", "Vexomir", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, 464, 481,
+                                  nullptr, nullptr, nullptr, nullptr);
+    background = LoadBitmapA(nullptr, MAKEINTRESOURCEA(104));
+    lit = LoadBitmapA(nullptr, MAKEINTRESOURCEA(101));
+    skin = CreateCompatibleDC(nullptr);
+    if (!window || !background || !lit) {
+        std::fprintf(stderr, "paint_bench: no window or images\n");
+        return 1;
+    }
+    ShowWindow(window, SW_SHOWDEFAULT);
+    UpdateWindow(window);
+
+    std::vector<double> times;
+    for (int i = 0; i < paints; ++i) {
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
+        const auto start = std::chrono::steady_clock::now();
+        UpdateWindow(window);  // WM_PAINT at once, through EndPaint's transfer to the X server
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    double sum = 0;
+    for (double t : times) sum += t;
+    std::printf("%.3f %.3f\n", times[times.size() / 2], sum / times.size());
+    DestroyWindow(window);
+    return 0;
+}
