@@ -48,8 +48,11 @@ std::string FindProgram()
         // Installed side by side, or in a build tree, where the tools sit two levels down.
         for (const char* relative : {"vexomir", "../../vexomir"}) {
             std::string candidate = JoinPath(own, relative);
-            if (KindOf(candidate) == PathKind::File && access(candidate.c_str(), X_OK) == 0)
-                return candidate;
+            char* resolved = realpath(candidate.c_str(), nullptr);
+            std::string found = resolved ? resolved : "";
+            std::free(resolved);
+            if (!found.empty() && KindOf(found) == PathKind::File && access(found.c_str(), X_OK) == 0)
+                return found;
         }
     }
     const char* path = std::getenv("PATH");
