@@ -42,7 +42,8 @@ bool Write(const std::string& path, const std::string& text)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_ballots FOLDER COUNT   (FOLDER/vote.txt, FOLDER/ballots/)\n");
+        std::fprintf(stderr, "usage: make_ballots FOLDER COUNT  (writes FOLDER/vote.txt and "
+                             "FOLDER/ballots/N.txt)\n");
         return 2;
     }
     std::string folder = argv[1];

@@ -85,12 +85,16 @@ TEST_F(BallotLinesTest, AgreesWithTheReaderOnOddFiles)
     const char* const cases[] = {
         "",
         "no header at all\r\n",
-        "- Category A -\n\n-------\na.mod:  [5]\nb.mod: [7]\n-------\n",               // LF only
-        "- Category A -\r\n- Category B -\r\n----\r\na.mod: [1]\r\n",                   // header skipped
-        "- Category A -\r\n\r\n---\r\nno mark here\r\na.mod: [2]\r\n",                // line without '['
-        "- Category A -\r\n\r\n---\r\na.mod: [3]",                                      // no closing rule, no line end
+        // LF line ends only
+        "- Category A -\n\n-------\na.mod:  [5]\nb.mod: [7]\n-------\n",
+        // a header among the two lines after another
+        "- Category A -\r\n- Category B -\r\n----\r\na.mod: [1]\r\n",
+        // an entry line without '['
+        "- Category A -\r\n\r\n---\r\nno mark here\r\na.mod: [2]\r\n",
+        // no closing rule, no last line end
+        "- Category A -\r\n\r\n---\r\na.mod: [3]",
         "- Category A -\r\n\r\n---\r\na.mod: [3]\r\n- Category B -\r\n\r\n---\r\nb.mod: [4]\r\n",
-        "- Category A -\r\n\r\n",                                                       // ends after the header
+        "- Category A -\r\n\r\n",
         "- Category A -\r\n\r\n---\r\n[4]\r\n:[x]\r\n\r\n   [9]\r\n---\r\n",
         "--- Category ---\r\n\r\n\r\nCategory: [2]\r\n-Category\r\n\r\n\r\nx: [3]\r\n",
     };

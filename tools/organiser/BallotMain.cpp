@@ -51,7 +51,8 @@ std::string FindProgram()
             char* resolved = realpath(candidate.c_str(), nullptr);
             std::string found = resolved ? resolved : "";
             std::free(resolved);
-            if (!found.empty() && KindOf(found) == PathKind::File && access(found.c_str(), X_OK) == 0)
+            if (!found.empty() && KindOf(found) == PathKind::File &&
+                access(found.c_str(), X_OK) == 0)
                 return found;
         }
     }

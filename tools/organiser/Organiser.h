@@ -10,7 +10,7 @@ constexpr int kExitFailed = 2;    // bad usage, or a file could not be read or w
 
 struct MakeOptions {
     std::string dir;
-    bool force = false;        // replace a vote.txt holding votes, or a README.txt of someone else's
+    bool force = false;        // replace a vote.txt holding votes, or another README.txt
     bool copyProgram = false;  // put the program and the voter's README.txt beside vote.txt
     std::string program;       // the program to copy; found next to this tool when empty
 };

@@ -32,6 +32,8 @@ std::string CsvField(std::string_view text)
     return quoted + "\"";
 }
 
+int Digits(long long number) { return static_cast<int>(std::to_string(number).size()); }
+
 }  // namespace
 
 std::vector<RankedEntry> Rank(const CategoryResult& category)
@@ -71,10 +73,10 @@ std::string ResultsText(const std::vector<CategoryResult>& results, const TallyS
     size_t nameWidth = 20;
     int pointsWidth = 2, rankWidth = 2;
     for (const CategoryResult& category : results) {
-        rankWidth = std::max(rankWidth, static_cast<int>(std::to_string(category.entries.size()).size()));
+        rankWidth = std::max(rankWidth, Digits(static_cast<long long>(category.entries.size())));
         for (const EntryResult& entry : category.entries) {
             nameWidth = std::max(nameWidth, entry.name.size());
-            pointsWidth = std::max(pointsWidth, static_cast<int>(std::to_string(entry.points).size()));
+            pointsWidth = std::max(pointsWidth, Digits(entry.points));
         }
     }
     std::string text;

@@ -52,7 +52,9 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
 {
     problems.clear();
     std::vector<CategoryLines> lines = FindBallotLines(bytes);
-    auto headerLine = [&](int c) { return c < static_cast<int>(lines.size()) ? lines[c].headerLine : 0; };
+    auto headerLine = [&](int c) {
+        return c < static_cast<int>(lines.size()) ? lines[c].headerLine : 0;
+    };
     auto entryLine = [&](int c, int e) -> const EntryLine* {
         if (c >= static_cast<int>(lines.size()) || e >= static_cast<int>(lines[c].entries.size()))
             return nullptr;
