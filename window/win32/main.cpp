@@ -13,6 +13,8 @@ int main() {
     BlockSessionSignals();
     // The program takes no arguments: its command line is always empty.
     const int status = WinMain(&programInstance, nullptr, emptyCommandLine, SW_SHOWDEFAULT);
-    if (!TheLayer().displayLost) SDL_Quit();  // without a display, closing it would fail again
+    // Windows the program left are closed without messages, as when a thread ends.
+    TheLayer().windows.clear();
+    SDL_Quit();
     return status;
 }

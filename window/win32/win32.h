@@ -1,6 +1,16 @@
 // The part of the Win32 API the program uses: window, messages, painting with bitmaps and
-// text, the desktop hand-over. On Windows this is <windows.h> itself; elsewhere our own
-// layer over SDL2 (window.cpp, messages.cpp, gdi.cpp, text.cpp, shell.cpp).
+// text, the desktop hand-over. On Windows this is <windows.h> itself; elsewhere our own layer
+// over SDL2, one file per concern: window.cpp (classes, the window), messages.cpp (the queue,
+// dispatch, default handling, dragging), paint.cpp (update region, BeginPaint/EndPaint),
+// gdi.cpp (bitmaps, contexts, BitBlt), text.cpp (DrawTextA), shell.cpp (ShellExecuteA),
+// session.cpp (signals and the X connection's loss), main.cpp (main calling WinMain).
+//
+// What the layer does: one queue per thread, posted messages before input before WM_QUIT before
+// WM_PAINT; GetMessageA sleeps while nothing happens. Left-button and motion messages only while
+// the pointer is over the window (no capture, no double clicks). WM_NCLBUTTONDOWN/HTCAPTION in
+// DefWindowProcA drags the window until the release. The window manager's close, SIGTERM,
+// SIGINT, SIGHUP and the loss of the display arrive as WM_CLOSE. Bitmaps are the BMP files bound
+// with win32_bind_resources (CMake); the one font is SYSTEM_FIXED_FONT, 8 x 16, Windows-1252.
 #pragma once
 
 #ifdef _WIN32
