@@ -16,12 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "AudioOutput.h"
 #include "ModWriter.h"
 
 namespace playbacktest {
 
 constexpr int kRate = 44100;
-constexpr int kBufferBytes = 1024 * 4;  // one buffer of the layer's output
+constexpr int kBufferBytes = bassmod::kBufferFrames * 4;  // one buffer of the layer's output
 constexpr unsigned kLoopFlags = 262;    // the program's flags: ramping, loop, position reset
 
 class TempDir {
