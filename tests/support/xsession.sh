@@ -12,7 +12,8 @@
 # Functions (each returns non-zero, with a message on stderr, when it fails or times out):
 #   xsession_start [WxHxD]          start Xvfb with -displayfd (a free display, safe in parallel);
 #                                   sets DISPLAY, XSESSION_TMP (a private temporary folder),
-#                                   XSESSION_XVFB_PID; installs an EXIT trap that cleans up
+#                                   XSESSION_XVFB_PID; installs an EXIT trap that cleans up and
+#                                   then runs the EXIT trap the script had before, if any
 #   xsession_start_wm               start openbox; waits until it has taken the screen
 #   xsession_defer COMMAND          run COMMAND (a string, run by eval) at exit, before the
 #                                   server is stopped; latest first
@@ -32,10 +33,17 @@ XSESSION_TMP=
 XSESSION_XVFB_PID=
 XSESSION_WM_PID=
 XSESSION_DEFERRED=()
+XSESSION_PREVIOUS_TRAP=
 
 xsession_start() {
     local screen=${1:-1280x1024x24}
     XSESSION_TMP=$(mktemp -d "${TMPDIR:-/tmp}/xsession.XXXXXX") || return 1
+    local previous
+    previous=$(trap -p EXIT)
+    if [ -n "$previous" ]; then
+        eval "set -- $previous"  # trap -- 'COMMAND' EXIT
+        [ "$3" = xsession_cleanup ] || XSESSION_PREVIOUS_TRAP=$3
+    fi
     trap xsession_cleanup EXIT
     : >"$XSESSION_TMP/display"
     Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
@@ -143,5 +151,10 @@ xsession_cleanup() {
     if [ -n "$XSESSION_TMP" ]; then
         rm -rf "$XSESSION_TMP"
         XSESSION_TMP=
+    fi
+    if [ -n "$XSESSION_PREVIOUS_TRAP" ]; then
+        local previous=$XSESSION_PREVIOUS_TRAP
+        XSESSION_PREVIOUS_TRAP=
+        eval "$previous"
     fi
 }

@@ -142,6 +142,14 @@ openbox)
     shot="$XSESSION_TMP/openbox.png"
     xsession_screenshot "$shot"
     check "nothing drawn over the face" same_pixels "$shot" "$bitmaps/eight-bit.bmp" 464x200+0+0
+    # Minimised and restored, the window paints its face again.
+    paints=$(grep -c '^WM_PAINT' "$log")
+    xdotool windowminimize "$window"
+    check "minimised" xsession_poll 30 sh -c "xwininfo -id $window | grep -q IsUnMapped"
+    wmctrl -i -a "$window"
+    check "repainted when restored" xsession_poll 30 sh -c "[ \$(grep -c '^WM_PAINT' '$log') -gt $paints ]"
+    xsession_screenshot "$shot"
+    check "the face again after restoring" same_pixels "$shot" "$bitmaps/eight-bit.bmp" 464x200+0+0
     xdotool mousemove 100 50 mousedown 1 mousemove 180 90 mousemove 250 150 mouseup 1
     check "dragged under openbox" xsession_poll 30 geometry_is "150 100 464 481"
     wmctrl -c Vexomir
