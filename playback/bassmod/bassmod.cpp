@@ -104,8 +104,11 @@ using bassmod::player;
 
 int BASSMOD_Init(int device, unsigned int frequency, unsigned int /*flags: volume never touched*/) {
   if (player.initialised) return player.output != nullptr;
-  if (frequency < 8000 || frequency > 192000) return 0;
   player.initialised = true;
+  if (frequency < 8000 || frequency > 192000) {
+    std::fprintf(stderr, "bassmod: no sound output (%u Hz is not a usable rate)\n", frequency);
+    return 0;
+  }
   {
     std::lock_guard<std::mutex> guard(player.lock);
     player.frequency = static_cast<int>(frequency);

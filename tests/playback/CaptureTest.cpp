@@ -117,4 +117,16 @@ TEST_F(CaptureTest, LoopFlagKeepsAOnePatternSongGoing) {
   }
 }
 
+TEST_F(CaptureTest, PlayAfterTheEndStartsAgain) {
+  std::string tone = WriteModule(modwriter::MakeTone("Once", 330, 1), dir.File("once.mod"));
+  ASSERT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, BASSMOD_MUSIC_RAMPS), 1);
+  PlayFor(0.3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the song ends at 0.63 s
+  std::uintmax_t again = PlayFor(0.3);
+  std::vector<std::int16_t> s = Finish();
+  std::size_t onset = FirstSound(s, Index(again), s.size());
+  EXPECT_LE(onset, Index(again + 2 * kBufferBytes));
+  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), kRate / 5), 330.0, 330 * 0.02);
+}
+
 }  // namespace
