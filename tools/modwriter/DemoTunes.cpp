@@ -31,8 +31,8 @@ struct Tune {
   double leadSustain, leadBrightness;
   std::uint8_t vibrato;  // 4xy on held lead notes, 0 for none
   Wave bass;
-  // One bar each. Drums: 'x' hit ('o' open hat). Bass: chord degree 1 3 5 6 7 8, '-' hold,
-  // '.' rest. Lead: 'x' note, '-' hold, '.' rest.
+  // One bar each. Drums: 'x' hit ('o' open hat). Bass: chord degree 1 3 5 6 7 8, 'a' the
+  // step below the next bar's root, '-' hold, '.' rest. Lead: 'x' note, '-' hold, '.' rest.
   const char* kick;
   const char* snare;
   const char* hat;
@@ -50,7 +50,7 @@ const Tune kTunes[] = {
      6, 118, 16, 4, 64, Scale::Major, false,
      {0, 4, 5, 3, 0, 4, 5, 3, 5, 3, 0, 4, 0, 4, 5, 3},
      Wave::Saw, 40, 0.35, 0.08, 0, Wave::Square,
-     "x.....x.x.......", "....x.......x...", "x.x.x.x.x.x.x.x.", "1-.1..1-5-.5..8.",
+     "x.....x.x.......", "....x.......x...", "x.x.x.x.x.x.x.x.", "1-.1..1-5-.5..a.",
      {"x-x-x---x-x-x-..", "x---x-x-x-----.."}, false, 11},
     {{"midnight-drive", "Midnight Drive", "synthwave"},
      6, 100, 16, 4, 57 + 12, Scale::Minor, false,
@@ -74,7 +74,7 @@ const Tune kTunes[] = {
      6, 108, 16, 4, 62, Scale::Dorian, false,
      {0, 3, 0, 3, 0, 3, 4, 3, 0, 3, 0, 3, 5, 4, 3, 4},
      Wave::Organ, 30, 0.5, 0.05, 0, Wave::Saw,
-     "x..x..x...x.....", "....x..x.x..x...", "xxxxxxxoxxxxxxxo", "1..1..8.1.5.7.1.",
+     "x..x..x...x.....", "....x..x.x..x...", "xxxxxxxoxxxxxxxo", "1..1..8.1.5.7.a.",
      {"x.x...x.x.xx....", "..x.x-x...x.x-.."}, false, 41},
     {{"neon-pulse", "Neon Pulse", "techno"},
      6, 130, 16, 4, 65, Scale::Minor, false,
@@ -86,7 +86,7 @@ const Tune kTunes[] = {
      6, 75, 12, 3, 64, Scale::Mixolydian, true,
      {0, 0, 0, 0, 3, 3, 0, 0, 4, 3, 0, 4, 0, 3, 0, 4},
      Wave::Organ, 60, 0.45, 0.03, 0x23, Wave::Triangle,
-     "x.....x.....", "...x.....x..", "x.xx.xx.xx.x", "1-.3-.5-.6-.",
+     "x.....x.....", "...x.....x..", "x.xx.xx.xx.x", "1-.3-.5-.a-.",
      {"x.xx.....x.x", "x.....x.xx-."}, false, 67},
     {{"starlight-lullaby", "Starlight Lullaby", "lullaby"},
      6, 76, 16, 4, 67, Scale::Major, false,
@@ -129,13 +129,17 @@ std::vector<int> MakeMotif(const Tune& tune, int id, const char* rhythm) {
   for (int row = 0; row < tune.barRows; ++row) {
     if (rhythm[row] != 'x') continue;
     if (!first) {
-      if (row % tune.beatRows == 0) {  // strong beat: the nearest chord tone, up or down
+      if (row % tune.beatRows == 0) {
+        // Strong beat: a chord tone near the last note, moving on to a new one more often
+        // than staying, so the line does not stand still.
         static constexpr int kChordTones[] = {-3, 0, 2, 4, 7, 9, 11};
-        int best = 0;
-        for (int tone : kChordTones)
-          if (std::abs(tone - degree) < std::abs(best - degree) ||
-              (std::abs(tone - degree) == std::abs(best - degree) && random.Below(2)))
-            best = tone;
+        bool stay = random.Below(4) == 0;
+        int best = 99;
+        for (int tone : kChordTones) {
+          if (tone == degree && !stay) continue;
+          int distance = std::abs(tone - degree), bestDistance = std::abs(best - degree);
+          if (distance < bestDistance || (distance == bestDistance && random.Below(2))) best = tone;
+        }
         degree = best;
       } else {
         static constexpr int kSteps[] = {-2, -1, -1, 1, 1, 2, -1, 1};
@@ -204,7 +208,11 @@ void WriteBass(const Tune& tune, Pattern& pattern, int bar, int rowBase) {
   for (int row = 0; row < tune.barRows; ++row) {
     Cell& cell = pattern.At(rowBase + row, 1);
     char mark = tune.bassLine[row];
-    if (mark >= '1' && mark <= '8' && mark != '2' && mark != '4') {
+    if (mark == 'a') {  // leads into the next chord
+      int degree = tune.chords[(bar + 1) % 16] - 1;
+      Put(cell, TableNote(bassKey + Semitones(tune, degree), 36), kBass);
+      sounding = true;
+    } else if (mark >= '1' && mark <= '8' && mark != '2' && mark != '4') {
       int offset = static_cast<int>(std::string_view(kDegreeMarks).find(mark));
       int degree = tune.chords[bar] + offset;
       Put(cell, TableNote(bassKey + Semitones(tune, degree), 36), kBass);
