@@ -1,5 +1,7 @@
 // What the layer really outputs, captured by SDL's disk driver: positions are the capture
 // file's size at each call, never wall-clock times.
+#include <libopenmpt/libopenmpt.h>
+
 #include "PlaybackTesting.h"
 #include "bassmod.h"
 
@@ -114,6 +116,56 @@ TEST_F(CaptureTest, LoopFlagKeepsAOnePatternSongGoing) {
     std::size_t from = onset + Index(Seconds(1.0)), to = onset + Index(Seconds(1.3));
     bool sounds = FirstSound(s, from, to) < std::min(to, s.size());
     EXPECT_EQ(sounds, soundsLater) << "play starting at byte " << start;
+  }
+}
+
+// What libopenmpt renders from the file's first subsong, without dither, at the separation
+// the layer picks for the format (60 % for the Amiga family, 100 % for the rest).
+std::vector<std::int16_t> Reference(const std::string& bytes, int separation, std::size_t frames) {
+  openmpt_module* module = openmpt_module_create_from_memory2(
+      bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+      nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(module, nullptr);
+  std::vector<std::int16_t> out(2 * frames);
+  if (!module) return out;
+  openmpt_module_select_subsong(module, 0);
+  openmpt_module_set_repeat_count(module, -1);
+  openmpt_module_ctl_set_integer(module, "dither", 0);
+  openmpt_module_set_render_param(module, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT, separation);
+  openmpt_module_read_interleaved_stereo(module, kRate, frames, out.data());
+  openmpt_module_destroy(module);
+  return out;
+}
+
+TEST_F(CaptureTest, OutputIsTheDecodersWithTheFormatsSeparation) {
+  struct Case {
+    const char* file;
+    int separation;
+  } cases[] = {
+      {"/tecnoballz-data/root/usr/share/games/tecnoballz/musics/tecnoballz.mod", 60},  // MOD
+      {"/tecnoballz-data/root/usr/share/games/tecnoballz/musics/area1-game2.mod", 100},  // XM
+  };
+  std::vector<std::uintmax_t> starts;
+  for (const Case& c : cases) {
+    std::string path = std::string(DEPS_DIR) + c.file;
+    ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, kLoopFlags), 1) << path;
+    starts.push_back(PlayFor(0.5));
+    BASSMOD_MusicStop();
+    BASSMOD_MusicFree();
+  }
+  std::vector<std::int16_t> s = Finish();
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    SCOPED_TRACE(cases[i].file);
+    std::size_t span = Index(Seconds(0.3));
+    std::vector<std::int16_t> reference =
+        Reference(ReadBytes(std::string(DEPS_DIR) + cases[i].file), cases[i].separation, span);
+    std::size_t onset = FirstSound(s, Index(starts[i]), s.size());
+    std::size_t referenceOnset = FirstSound(reference, 0, reference.size()) & ~std::size_t{1};
+    onset &= ~std::size_t{1};  // whole frames
+    ASSERT_LE(onset + span - referenceOnset, s.size());
+    std::size_t differing = 0;
+    for (std::size_t k = referenceOnset; k < span; ++k) differing += s[onset + k - referenceOnset] != reference[k];
+    EXPECT_EQ(differing, 0u);
   }
 }
 
