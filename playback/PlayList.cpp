@@ -162,13 +162,13 @@ bool SaveVotes()
     return false;
 }
 
-void SaveAndFreePlayList()
+bool SaveAndFreePlayList()
 {
-    if (trackCount > 0)
-        SaveVotes();
+    bool saved = trackCount == 0 || SaveVotes();
     voteSheet.reset();
     trackCategoryNames.clear();
     trackCategoryNames.shrink_to_fit();
     trackCount = 0;
     moduleTitle = nullptr;
+    return saved;
 }

@@ -35,5 +35,5 @@ void RateCurrentTrack(int score);
 bool SaveVotes();
 
 // The end of the run: saves the ballot (unless there was none to vote on), then releases it
-// and the play list.
-void SaveAndFreePlayList();
+// and the play list. False when the votes could not be saved.
+bool SaveAndFreePlayList();

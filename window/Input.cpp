@@ -35,9 +35,7 @@ LRESULT OnLeftButtonUp(HWND window, WPARAM, LPARAM lParam)
     if (pressedHotspot != HS_NONE && HitTest(PointerX(lParam), PointerY(lParam)) == pressedHotspot)
         RunCommand(pressedHotspot);
     pressedHotspot = HS_NONE;
-    // The close command may have destroyed the window just now.
-    if (mainWindow)
-        DefWindowProcA(window, WM_NCLBUTTONUP, HTCAPTION, lParam);
+    DefWindowProcA(window, WM_NCLBUTTONUP, HTCAPTION, lParam);
     return 0;
 }
 

@@ -19,9 +19,9 @@ static LRESULT OnDestroy(HWND, WPARAM, LPARAM)
     DeleteObject(litBitmap);
     DeleteObject(backgroundBitmap);
     DeleteDC(skinDC);
-    SaveAndFreePlayList();
-    mainWindow = nullptr;
-    PostQuitMessage(0);
+    // Votes that could not be written make the run a failure, for whoever started it.
+    bool saved = SaveAndFreePlayList();
+    PostQuitMessage(saved ? 0 : 1);
     return 1;
 }
 
@@ -94,5 +94,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    return 0;
+    return static_cast<int>(msg.wParam);
 }

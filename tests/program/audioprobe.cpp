@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kBlockSeconds = 0.05;
 constexpr double kSilence = 0.003;     // RMS of full scale below which a block is silent
-constexpr double kShortestRun = 0.2;   // seconds; shorter runs are transitions
+constexpr double kShortestOther = 0.2; // seconds; shorter runs of neither are transitions
 
 std::vector<float> ReadChannel0(const char* path, const std::string& format, int channels)
 {
@@ -85,7 +85,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Runs of equal blocks; a short run between two others is a transition and is dropped.
+    // Runs of equal blocks. A block where one sound gives way to another is neither; such
+    // short runs are dropped. While nothing plays the capture holds only a buffer a second.
     std::vector<std::pair<std::string, size_t>> runs;
     for (size_t at = 0; at + block <= samples.size(); at += block) {
         std::string label = Classify(&samples[at], block, rate, tones);
@@ -96,7 +97,7 @@ int main(int argc, char** argv)
     }
     std::string last;
     for (const auto& [label, blocks] : runs) {
-        if (blocks * kBlockSeconds < kShortestRun || label == last)
+        if ((label == "other" && blocks * kBlockSeconds < kShortestOther) || label == last)
             continue;
         std::printf("%s\n", label.c_str());
         last = label;

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Next and previous in the real window: both wrap around, the title and category shown follow
+# the track, and a double click on next moves on by two tracks.
+set -uo pipefail
+source "$SOURCE_DIR/tests/program/session.sh"
+vx_init
+
+tracks=("Chip:a.mod:Alpha" "Chip:b.mod:Bravo" "Tracked:c.mod:Charlie")
+
+# What the information area shows for each track, from a ballot listing that track alone.
+for i in 0 1 2; do
+    IFS=: read -r category entry title <<<"${tracks[i]}"
+    vx_folder "alone$i"
+    vx_tone "$category/$entry" "$title" 440
+    vx_block "$category" "$entry:[x]"
+    vx_start
+    vx_park
+    vx_wait vx_painted
+    vx_info "$WORK/track$i.ppm"
+    kill "$vx_pid"
+    vx_wait_exit
+done
+vx__same "$WORK/track0.ppm" "$WORK/track1.ppm" && fail "two titles look the same"
+vx__same "$WORK/track1.ppm" "$WORK/track2.ppm" && fail "two categories look the same"
+
+vx_folder all
+vx_tone Chip/a.mod Alpha 440
+vx_tone Chip/b.mod Bravo 440
+vx_tone Tracked/c.mod Charlie 440
+vx_block Chip "a.mod:[x]" "b.mod:[x]"
+vx_block Empty
+vx_block Tracked "c.mod:[x]"
+vx_start
+vx_park
+vx_wait vx_info_is "$WORK/track0.ppm"
+
+# Each step: the button, then the track whose title must show.
+for step in next:1 next:2 next:0 previous:2 previous:1 previous:0 previous:2; do
+    vx_click "${step%:*}"
+    vx_park
+    vx_wait vx_info_is "$WORK/track${step#*:}.ppm"
+done
+
+# From track 2, two clicks in quick succession: 2 → 0 → 1.
+vx_move next
+xdotool click --repeat 2 --delay 80 1
+vx_park
+vx_wait vx_info_is "$WORK/track1.ppm"
+
+vx_click close
+vx_wait_exit
+[ "$vx_status" = 0 ] || fail "exit status $vx_status"
+echo "navigation: wrap-around, titles and double click as expected"

@@ -1,0 +1,149 @@
+# Driving the real vexomir in a real window: voting folders, hotspots by name, clicks,
+# the face cut from screenshots and compared with the skin images. Source it from a test run
+# by ctest, which sets SOURCE_DIR, VEXOMIR, MODWRITER, HOTSPOT_TABLE, FACECHECK, AUDIOPROBE, SKIN_DIR.
+#
+#   vx_init [wm]                 X session (and openbox); WORK is a private folder
+#   vx_folder NAME               a fresh voting folder $WORK/NAME, made the current one ($folder)
+#   vx_tone PATH TITLE HZ        a looping one-tone module at $folder/PATH
+#   vx_block CATEGORY ENTRY:MARK...   appends a category block to $folder/vote.txt
+#   vx_start [VAR=VALUE...]      starts the program in $folder; sets vx_pid, vx_window
+#   vx_click SPOT / vx_move SPOT / vx_down SPOT / vx_up SPOT / vx_park
+#   vx_face FILE                 the window's face (PPM), cut from a screenshot of the screen
+#   vx_cut FACE SPOT FILE        the spot's rectangle of a face
+#   vx_wait CONDITION...         polls a condition (any command) for 30 s, fails with its name
+#   vx_check lit:SPOT plain:SPOT...     the face shows each spot as in the lit / plain skin
+#   vx_info FILE, vx_info_is FILE, vx_info_not FILE   the information area: saved, compared
+#   vx_painted                   the information area holds text
+#   vx_wait_exit                 waits for the program to end; sets vx_status
+source "$SOURCE_DIR/tests/support/xsession.sh"
+
+declare -A vx_spot vx_spot_id
+id=0
+while read -r name left top right bottom; do
+    vx_spot[$name]="$left $top $right $bottom"
+    vx_spot_id[$name]=$id
+    id=$((id + 1))
+done < <("$HOTSPOT_TABLE")
+vx_spot_id[info]=info
+vx_spot[park]="40 370 42 372"   # bare skin in the footer panel: no hotspot
+
+# A failure leaves the screen beside the test, as <script>-failure.png in the working folder.
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${DISPLAY:-}" ] && import -window root "$PWD/$(basename "$0" .sh)-failure.png" 2>/dev/null \
+        && echo "the screen: $PWD/$(basename "$0" .sh)-failure.png" >&2
+    exit 1
+}
+
+vx_init() {
+    xsession_start || exit 1
+    if [ "${1:-}" = wm ]; then xsession_start_wm || exit 1; fi
+    WORK=$XSESSION_TMP/work
+    mkdir -p "$WORK"
+    convert "$SKIN_DIR/background.bmp" -depth 8 "$WORK/plain.ppm" || fail "cannot read the skin"
+    convert "$SKIN_DIR/lit.bmp" -depth 8 "$WORK/lit.ppm" || fail "cannot read the lit skin"
+}
+
+vx_folder() {
+    folder=$WORK/$1
+    rm -rf "$folder"
+    mkdir -p "$folder"
+}
+
+vx_tone() {
+    mkdir -p "$(dirname "$folder/$1")"
+    "$MODWRITER" tone "$folder/$1" "$2" "$3" >/dev/null || fail "modwriter tone $1"
+}
+
+vx_block() {
+    local category=$1 header rule item; shift
+    header="- Category $category -"
+    rule=$(printf '%*s' ${#header} '' | tr ' ' -)
+    {
+        printf '%s\r\n\r\n%s\r\n' "$header" "$rule"
+        for item in "$@"; do printf '%-32s%s\r\n' "${item%%:*}:" "${item#*:}"; done
+        printf '%s\r\n\r\n\r\n\r\n' "$rule"
+    } >>"$folder/vote.txt"
+}
+
+vx_start() {
+    local log=$folder.log
+    (cd "$folder" && exec env SDL_AUDIODRIVER=dummy "$@" "$VEXOMIR") >"$log.out" 2>"$log.err" &
+    vx_pid=$!
+    xsession_defer "kill $vx_pid 2>/dev/null"
+    vx_window=$(xsession_wait_window Vexomir) || { cat "$log.err" >&2; fail "no window"; }
+}
+
+vx__center() { # spot → "x y" in the window
+    local l t r b
+    read -r l t r b <<<"${vx_spot[$1]:?unknown spot $1}"
+    echo $(((l + r) / 2)) $(((t + b) / 2))
+}
+
+vx_move() { xdotool mousemove --window "$vx_window" $(vx__center "$1"); }
+vx_click() { vx_move "$1" && xdotool click 1; }
+vx_down() { vx_move "$1" && xdotool mousedown 1; }
+vx_up() { vx_move "$1" && xdotool mouseup 1; }
+vx_park() { vx_move park; }
+
+vx_face() {
+    local x y w h
+    read -r x y w h < <(xsession_geometry "$vx_window") || return 1
+    import -window root -crop "${w}x${h}+$x+$y" +repage -depth 8 "ppm:$1" 2>/dev/null
+}
+
+vx_cut() { "$FACECHECK" "$1" cut "${vx_spot_id[$2]:?unknown spot $2}" "$3"; }
+vx__same() { cmp -s "$1" "$2"; }
+
+# vx_check lit:SPOT plain:SPOT ...: the current face shows each spot as in that skin image.
+vx_check() {
+    local checks=() check
+    for check in "$@"; do checks+=("${check%%:*}:${vx_spot_id[${check#*:}]:?unknown spot $check}"); done
+    vx_face "$WORK/now.ppm" && "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" "${checks[@]}"
+}
+
+# Saves the information area of the current face.
+vx_info() { vx_face "$WORK/now.ppm" && vx_cut "$WORK/now.ppm" info "$1"; }
+vx_info_is() { vx_info "$WORK/info-now.ppm" && vx__same "$WORK/info-now.ppm" "$1"; }
+vx_info_not() { vx_info "$WORK/info-now.ppm" && ! vx__same "$WORK/info-now.ppm" "$1"; }
+
+# The information area shows text over the plain skin.
+vx_painted() { vx_face "$WORK/now.ppm" && ! "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:info; }
+
+vx_wait() {
+    xsession_poll 30 "$@" || fail "timed out waiting for: $*"
+}
+
+vx_wait_exit() {
+    xsession_poll 30 sh -c "! kill -0 $vx_pid 2>/dev/null" || fail "the program did not end"
+    wait "$vx_pid"
+    vx_status=$?
+}
+
+vx_stderr() { cat "$folder.log.err"; }
+
+# A desktop whose default application for text files and mailto: links records what it was
+# given, and for a file its content at that moment: $WORK/opened.N and $WORK/opened.N.content.
+vx_recorder() {
+    export XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data XDG_DATA_DIRS=$WORK/data
+    unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION BROWSER
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications"
+    cat >"$WORK/record" <<RECORD
+#!/bin/sh
+n=\$(ls "$WORK" | grep -c '^opened\.[0-9]*\$')
+case "\$1" in
+file://*) cp "\${1#file://}" "$WORK/tmp.content" && mv "$WORK/tmp.content" "$WORK/opened.\$n.content" ;;
+esac
+printf '%s\n' "\$1" >"$WORK/tmp.opened" && mv "$WORK/tmp.opened" "$WORK/opened.\$n"
+RECORD
+    chmod +x "$WORK/record"
+    cat >"$XDG_DATA_HOME/applications/recorder.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Recorder
+Exec=$WORK/record %u
+MimeType=text/plain;x-scheme-handler/mailto;
+DESKTOP
+    printf '[Default Applications]\ntext/plain=recorder.desktop\nx-scheme-handler/mailto=recorder.desktop\n' \
+        >"$XDG_CONFIG_HOME/mimeapps.list"
+}
