@@ -7,6 +7,7 @@
 #   vx_tone PATH TITLE HZ        a looping one-tone module at $folder/PATH
 #   vx_block CATEGORY ENTRY:MARK...   appends a category block to $folder/vote.txt
 #   vx_start [VAR=VALUE...]      starts the program in $folder; sets vx_pid, vx_window
+#   vx_as_voter                  later starts run as a user bound by file permissions
 #   vx_click SPOT / vx_move SPOT / vx_down SPOT / vx_up SPOT / vx_park
 #   vx_face FILE                 the window's face (PPM), cut from a screenshot of the screen
 #   vx_cut FACE SPOT FILE        the spot's rectangle of a face
@@ -66,12 +67,23 @@ vx_block() {
     } >>"$folder/vote.txt"
 }
 
+# Set by vx_as_voter: how to start the program as a user whom file permissions bind.
+vx_runner=()
+
 vx_start() {
     local log=$folder.log
-    (cd "$folder" && exec env SDL_AUDIODRIVER=dummy "$@" "$VEXOMIR") >"$log.out" 2>"$log.err" &
+    (cd "$folder" && exec env SDL_AUDIODRIVER=dummy "$@" "${vx_runner[@]}" "$VEXOMIR") >"$log.out" 2>"$log.err" &
     vx_pid=$!
     xsession_defer "kill $vx_pid 2>/dev/null"
     vx_window=$(xsession_wait_window Vexomir) || { cat "$log.err" >&2; fail "no window"; }
+}
+
+# Root may write read-only files: as root, the program then runs as nobody, and the work
+# folder is opened to it.
+vx_as_voter() {
+    [ "$(id -u)" = 0 ] || return 0
+    vx_runner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+    chmod 755 "$XSESSION_TMP" "$WORK"
 }
 
 vx__center() { # spot → "x y" in the window
@@ -123,7 +135,8 @@ vx_wait_exit() {
 vx_stderr() { cat "$folder.log.err"; }
 
 # A desktop whose default application for text files and mailto: links records what it was
-# given, and for a file its content at that moment: $WORK/opened.N and $WORK/opened.N.content.
+# given (a path or a URL), and for a file its content at that moment: $WORK/opened.N and
+# $WORK/opened.N.content, N counting from 0.
 vx_recorder() {
     export XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data XDG_DATA_DIRS=$WORK/data
     unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION BROWSER
@@ -133,6 +146,7 @@ vx_recorder() {
 n=\$(ls "$WORK" | grep -c '^opened\.[0-9]*\$')
 case "\$1" in
 file://*) cp "\${1#file://}" "$WORK/tmp.content" && mv "$WORK/tmp.content" "$WORK/opened.\$n.content" ;;
+/*) cp "\$1" "$WORK/tmp.content" && mv "$WORK/tmp.content" "$WORK/opened.\$n.content" ;;
 esac
 printf '%s\n' "\$1" >"$WORK/tmp.opened" && mv "$WORK/tmp.opened" "$WORK/opened.\$n"
 RECORD

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The whole face of the real window, pixel for pixel, against reference-face.png: the skin, the
+# lit score button, the title and category in the system font. When the skin or the font
+# changes on purpose, look at the new face and regenerate the reference with
+#   VEXOMIR_REGENERATE_REFERENCE=1 ctest --test-dir build -R program.face
+set -uo pipefail
+source "$SOURCE_DIR/tests/program/session.sh"
+vx_init
+reference=$SOURCE_DIR/tests/program/reference-face.png
+
+vx_folder face
+mkdir -p "$folder/Chiptune"
+"$MODWRITER" tune pixel-quest "$folder/Chiptune/pixel-quest.mod" >/dev/null || fail "modwriter tune"
+vx_tone Chiptune/beep.mod Beep 440
+vx_block Chiptune "pixel-quest.mod:[8]" "beep.mod:[x]"
+vx_start
+# The pointer stays where the X server put it, in the middle of the screen, off the window.
+vx_wait vx_painted
+
+if [ -n "${VEXOMIR_REGENERATE_REFERENCE:-}" ]; then
+    # Two faces alike in a row: painting is done.
+    vx_face "$WORK/a.ppm"
+    stable() { vx_face "$WORK/b.ppm" && cmp -s "$WORK/a.ppm" "$WORK/b.ppm" || { cp "$WORK/b.ppm" "$WORK/a.ppm"; false; }; }
+    vx_wait stable
+    convert "$WORK/b.ppm" "$reference" || fail "cannot write $reference"
+    echo "face: wrote $reference"
+    exit 0
+fi
+
+[ -e "$reference" ] || fail "no reference image $reference"
+convert "$reference" -depth 8 "$WORK/reference.ppm" || fail "cannot read $reference"
+matches() { vx_face "$WORK/now.ppm" && cmp -s "$WORK/now.ppm" "$WORK/reference.ppm"; }
+if ! xsession_poll 30 matches; then
+    convert "$WORK/now.ppm" "$PWD/face-actual.png"
+    fail "the face differs from the reference in $(compare -metric AE "$WORK/now.ppm" "$WORK/reference.ppm" null: 2>&1) pixels; it is in $PWD/face-actual.png"
+fi
+vx_click close
+vx_wait_exit
+echo "face: identical to the reference"
