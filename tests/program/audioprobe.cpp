@@ -44,14 +44,17 @@ std::string Classify(const float* block, size_t count, int rate, const std::vect
 {
     double energy = 0;
     int crossings = 0;
+    size_t sounding = 0;  // a block where a tone starts or ends is measured over the tone alone
     for (size_t i = 0; i < count; ++i) {
         energy += block[i] * block[i];
+        if (std::fabs(block[i]) > kSilence)
+            ++sounding;
         if (i > 0 && (block[i - 1] < 0) != (block[i] < 0))
             ++crossings;
     }
-    if (std::sqrt(energy / count) < kSilence)
+    if (std::sqrt(energy / count) < kSilence || sounding == 0)
         return "silent";
-    double hz = crossings / 2.0 / (static_cast<double>(count) / rate);
+    double hz = crossings / 2.0 / (static_cast<double>(sounding) / rate);
     for (double tone : tones)
         if (std::fabs(hz - tone) < tone * 0.15)
             return std::to_string(static_cast<int>(tone));

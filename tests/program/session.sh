@@ -31,6 +31,10 @@ vx_spot[park]="40 370 42 372"   # bare skin in the footer panel: no hotspot
 # A failure leaves the screen beside the test, as <script>-failure.png in the working folder.
 fail() {
     echo "FAIL: $*" >&2
+    if [ -s "${folder:-}.log.err" ]; then
+        echo "the program's stderr:" >&2
+        head -c 20000 "$folder.log.err" >&2
+    fi
     [ -n "${DISPLAY:-}" ] && import -window root "$PWD/$(basename "$0" .sh)-failure.png" 2>/dev/null \
         && echo "the screen: $PWD/$(basename "$0" .sh)-failure.png" >&2
     exit 1
