@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Next and previous in the real window: both wrap around, the title and category shown follow
-# the track, and a double click on next moves on by two tracks.
+# the track (a module that does not load reads "(null)"), and a double click on next moves on
+# by two tracks.
 set -uo pipefail
 source "$SOURCE_DIR/tests/program/session.sh"
 vx_init
 
-tracks=("Chip:a.mod:Alpha" "Chip:b.mod:Bravo" "Tracked:c.mod:Charlie")
+tracks=("Chip:a.mod:Alpha" "Chip:b.mod:Bravo" "Tracked:c.mod:Charlie" "Tracked:gone.mod:(null)")
 
-# What the information area shows for each track, from a ballot listing that track alone.
-for i in 0 1 2; do
+# What the information area shows for each track, from a ballot listing that track alone; the
+# module of the last one is missing later, here it is titled as such a track must read.
+for i in 0 1 2 3; do
     IFS=: read -r category entry title <<<"${tracks[i]}"
     vx_folder "alone$i"
     vx_tone "$category/$entry" "$title" 440
@@ -22,6 +24,7 @@ for i in 0 1 2; do
 done
 vx__same "$WORK/track0.ppm" "$WORK/track1.ppm" && fail "two titles look the same"
 vx__same "$WORK/track1.ppm" "$WORK/track2.ppm" && fail "two categories look the same"
+vx__same "$WORK/track2.ppm" "$WORK/track3.ppm" && fail "two titles look the same"
 
 vx_folder all
 vx_tone Chip/a.mod Alpha 440
@@ -29,19 +32,19 @@ vx_tone Chip/b.mod Bravo 440
 vx_tone Tracked/c.mod Charlie 440
 vx_block Chip "a.mod:[x]" "b.mod:[x]"
 vx_block Empty
-vx_block Tracked "c.mod:[x]"
+vx_block Tracked "c.mod:[x]" "gone.mod:[x]"
 vx_start
 vx_park
 vx_wait vx_info_is "$WORK/track0.ppm"
 
 # Each step: the button, then the track whose title must show.
-for step in next:1 next:2 next:0 previous:2 previous:1 previous:0 previous:2; do
+for step in next:1 next:2 next:3 next:0 previous:3 previous:2 previous:1 previous:0 previous:3; do
     vx_click "${step%:*}"
     vx_park
     vx_wait vx_info_is "$WORK/track${step#*:}.ppm"
 done
 
-# From track 2, two clicks in quick succession: 2 → 0 → 1.
+# From track 3, two clicks in quick succession: 3 → 0 → 1.
 vx_move next
 xdotool click --repeat 2 --delay 80 1
 vx_park
