@@ -223,22 +223,25 @@ TEST_F(PlayList, ModulePathKeepsNameBytesWithoutLengthLimit)
 }
 
 // Nothing to vote on: the transport does nothing and closing leaves the folder as it was.
-TEST_F(PlayList, MissingOrEmptyBallotIsReportedAndNeverWritten)
+TEST_F(PlayList, MissingUnreadableOrEmptyBallotIsReportedAndNeverWritten)
 {
+    const std::string empty = "Notes before any block\r\n- Category Empty -\r\n\r\n"
+                              "------------------\r\n------------------\r\n";
     const struct {
-        const char* ballot;  // null: no vote.txt
+        const char* kind;  // what stands at vote.txt
         const char* notice;
     } cases[] = {
-        {nullptr, "No vote.txt in this folder"},
-        {"Notes before any block\r\n- Category Empty -\r\n\r\n------------------\r\n"
-         "------------------\r\n",
-         "vote.txt lists no entries"},
+        {"nothing", "No vote.txt in this folder"},
+        {"folder", "vote.txt cannot be read"},
+        {"empty", "vote.txt lists no entries"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.notice);
-        fs::remove("vote.txt");
-        if (c.ballot)
-            Spit("vote.txt", c.ballot);
+        SCOPED_TRACE(c.kind);
+        fs::remove_all("vote.txt");
+        if (c.kind == std::string("folder"))
+            fs::create_directory("vote.txt");
+        if (c.kind == std::string("empty"))
+            Spit("vote.txt", empty);
         Start();
         EXPECT_EQ(trackCount, 0);
         EXPECT_EQ(ballotNotice, c.notice);
@@ -248,11 +251,14 @@ TEST_F(PlayList, MissingOrEmptyBallotIsReportedAndNeverWritten)
         StopTrack();
         RateCurrentTrack(5);
         EXPECT_EQ(isPlaying, 0);
-        SaveAndFreePlayList();
-        if (c.ballot)
-            EXPECT_EQ(Slurp("vote.txt"), c.ballot);
-        else
+        EXPECT_TRUE(SaveAndFreePlayList());
+        if (c.kind == std::string("nothing")) {
             EXPECT_FALSE(fs::exists("vote.txt"));
+        } else if (c.kind == std::string("folder")) {
+            EXPECT_TRUE(fs::is_directory("vote.txt"));
+        } else {
+            EXPECT_EQ(Slurp("vote.txt"), empty);
+        }
     }
 }
 
