@@ -53,14 +53,15 @@ static void RateFromButton(int id) { RateCurrentTrack(id - HS_SCORE_0); }
 // What a click on each hotspot does, indexed by hotspot id.
 static void (*const commands[HOTSPOT_COUNT])(int id) = {
     [](int) { DestroyWindow(mainWindow); },  // HS_CLOSE: the shutdown saves the ballot
-    [](int) { PreviousTrack(); },
-    [](int) { PlayTrack(); },
-    [](int) { StopTrack(); },
-    [](int) { NextTrack(); },
-    [](int) { SaveAndOpenVoteFile(); },
-    [](int) { MailOrganiser(); },
-    RateFromButton, RateFromButton, RateFromButton, RateFromButton, RateFromButton, RateFromButton,
-    RateFromButton, RateFromButton, RateFromButton, RateFromButton, RateFromButton,
+    [](int) { PreviousTrack(); },            // HS_PREVIOUS
+    [](int) { PlayTrack(); },                // HS_PLAY
+    [](int) { StopTrack(); },                // HS_STOP
+    [](int) { NextTrack(); },                // HS_NEXT
+    [](int) { SaveAndOpenVoteFile(); },      // HS_VOTE_FILE
+    [](int) { MailOrganiser(); },            // HS_MAIL
+    RateFromButton, RateFromButton, RateFromButton, RateFromButton,  // HS_SCORE_0 to HS_SCORE_10
+    RateFromButton, RateFromButton, RateFromButton, RateFromButton,
+    RateFromButton, RateFromButton, RateFromButton,
 };
 
 void RunCommand(int id)
