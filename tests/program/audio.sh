@@ -20,7 +20,7 @@ hearing() { [ "$("$AUDIOPROBE" tail "$audio" s16 2 44100 0.04 330 880)" = "$1" ]
 sounds() { "$AUDIOPROBE" runs "$audio" s16 2 44100 330 880 | tr '\n' ' '; }
 
 # While nothing plays, the music layer hands over a buffer of silence a second.
-vx_wait sh -c "[ \$(stat -c %s '$audio') -ge $((2 * 2048 * 4)) ]"
+vx_wait vx_size_at_least "$audio" $((2 * 2048 * 4))
 [ "$(sounds)" = "silent " ] || fail "sound before play: $(sounds)"
 vx_click play
 vx_wait hearing 330
@@ -29,7 +29,7 @@ vx_wait hearing 880
 vx_click stop
 vx_wait hearing silent
 size=$(stat -c %s "$audio")
-vx_wait sh -c "[ \$(stat -c %s '$audio') -ge $((size + 2 * 2048 * 4)) ]"
+vx_wait vx_size_at_least "$audio" $((size + 2 * 2048 * 4))
 [ "$(sounds)" = "silent 330 880 silent " ] || fail "heard: $(sounds)"
 
 vx_click close

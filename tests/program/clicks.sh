@@ -28,7 +28,7 @@ vx_info_is "$WORK/first.ppm" || fail "a gesture changed the track"
 # Whatever sounded would be in the capture a moment later: while silent, the music layer
 # hands over a buffer of 2048 frames a second; playing, many more.
 size=$(stat -c %s "$audio")
-vx_wait sh -c "[ \$(stat -c %s '$audio') -gt $((size + 3 * 2048 * 4)) ]"
+vx_wait vx_size_at_least "$audio" $((size + 3 * 2048 * 4))
 sounds=$("$AUDIOPROBE" runs "$audio" s16 2 44100 440 | tr '\n' ' ')
 [ "$sounds" = "silent " ] || fail "press on play and release on stop made sound: $sounds"
 
@@ -38,7 +38,8 @@ read -r x y _ < <(xsession_geometry "$vx_window")
 vx_down park
 xdotool mousemove_relative -- 30 20 mousemove_relative -- 30 20
 xdotool mouseup 1
-vx_wait sh -c "xsession_geometry() { $(declare -f xsession_geometry | tail -n +2); }; [ \"\$(xsession_geometry $vx_window | cut -d' ' -f1,2)\" = '$((x + 60)) $((y + 40))' ]"
+at() { [ "$(xsession_geometry "$vx_window" | cut -d' ' -f1,2)" = "$1 $2" ]; }
+vx_wait at $((x + 60)) $((y + 40))
 vx_park
 vx_wait vx_check lit:score9
 vx_info_is "$WORK/first.ppm" || fail "the drag changed the track"

@@ -16,6 +16,7 @@
 #   vx_info FILE, vx_info_is FILE, vx_info_not FILE   the information area: saved, compared
 #   vx_painted                   the information area holds text
 #   vx_wait_exit                 waits for the program to end; sets vx_status
+#   vx_size_at_least FILE BYTES  the file has grown that far
 source "$SOURCE_DIR/tests/support/xsession.sh"
 
 declare -A vx_spot vx_spot_id
@@ -130,13 +131,17 @@ vx_wait() {
     xsession_poll 30 "$@" || fail "timed out waiting for: $*"
 }
 
+vx__ended() { ! kill -0 "$vx_pid" 2>/dev/null; }
 vx_wait_exit() {
-    xsession_poll 30 sh -c "! kill -0 $vx_pid 2>/dev/null" || fail "the program did not end"
+    xsession_poll 30 vx__ended || fail "the program did not end"
     wait "$vx_pid"
     vx_status=$?
 }
 
 vx_stderr() { cat "$folder.log.err"; }
+
+# The file holds at least this many bytes.
+vx_size_at_least() { [ "$(stat -c %s "$1")" -ge "$2" ]; }
 
 # A desktop whose default application for text files and mailto: links records what it was
 # given (a path or a URL), and for a file its content at that moment: $WORK/opened.N and
