@@ -83,12 +83,17 @@ vx_start() {
     vx_window=$(xsession_wait_window Vexomir) || { cat "$log.err" >&2; fail "no window"; }
 }
 
-# Root may write read-only files: as root, the program then runs as nobody, and the work
-# folder is opened to it.
+# Root may write read-only files: as root, the program then runs as nobody. The work folder
+# is opened to it, and it runs copies of what may lie where nobody cannot look (the build tree).
 vx_as_voter() {
     [ "$(id -u)" = 0 ] || return 0
     vx_runner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
     chmod 755 "$XSESSION_TMP" "$WORK"
+    cp "$VEXOMIR" "$WORK/vexomir" && VEXOMIR=$WORK/vexomir
+    if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]*) ]]; then
+        cp "${BASH_REMATCH[1]}" "$WORK/lsan.supp" && chmod 644 "$WORK/lsan.supp"
+        export LSAN_OPTIONS=${LSAN_OPTIONS/"${BASH_REMATCH[1]}"/$WORK/lsan.supp}
+    fi
 }
 
 vx__center() { # spot → "x y" in the window
