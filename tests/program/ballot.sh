@@ -97,7 +97,7 @@ cmp -s "$folder/vote.txt" "$folder.orig" || fail "failing save: the ballot chang
 
 # No display: the window cannot open; the ballot is not read, so nothing is said about it.
 vx_folder no-display
-(cd "$folder" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$VEXOMIR") >"$folder.log.out" 2>"$folder.log.err"
+(cd "$folder" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$VEXOMIR") >"$folder.log.out" 2>"$folder.log.err"
 status=$?
 [ "$status" != 0 ] || fail "no display: exit status 0"
 grep -q "^vexomir: the window could not be opened" "$folder.log.err" || fail "no display: stderr was '$(vx_stderr)'"

@@ -58,7 +58,7 @@ same_pixels() { # shot, image, WxH+X+Y
 case $case_name in
 nodisplay)
     # Without a display CreateWindowExA fails and the program can stop on its own.
-    out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$probe" 2>/dev/null)
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$probe" 2>/dev/null)
     status=$?
     check "no window without a display" [ "$out" = "NO_WINDOW 0 0" ]
     check "status 0 without a display" [ "$status" -eq 0 ]

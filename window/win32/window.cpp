@@ -26,7 +26,17 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Pixels go to the screen as they are drawn (XShm on X11), with no renderer in between.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Without a display SDL falls back to its invisible drivers: a window nobody can see is no
+    // window. Tests that want them ask by name.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    bool driverAsked = asked && *asked;
+    if (!driverAsked && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driverAsked && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     layer.videoStarted = true;
     layer.x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
     layer.sessionEvent = SDL_RegisterEvents(1);
