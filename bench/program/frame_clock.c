@@ -77,14 +77,14 @@ static void SDLCALL StampedCallback(void* userdata, Uint8* stream, int length)
 SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int isCapture, const SDL_AudioSpec* desired,
                                       SDL_AudioSpec* obtained, int allowedChanges)
 {
-    SDL_AudioSpec spec = *desired;
-    if (spec.callback) {
-        realCallback = spec.callback;
-        spec.callback = StampedCallback;
+    SDL_AudioSpec wanted = *desired;
+    if (wanted.callback) {
+        realCallback = wanted.callback;
+        wanted.callback = StampedCallback;
         sounding = 0;
     }
     SDL_AudioSpec got;
-    SDL_AudioDeviceID id = REAL(SDL_OpenAudioDevice)(device, isCapture, &spec, &got, allowedChanges);
+    SDL_AudioDeviceID id = REAL(SDL_OpenAudioDevice)(device, isCapture, &wanted, &got, allowedChanges);
     silence = got.silence;
     if (obtained)
         *obtained = got;
