@@ -4,6 +4,8 @@
 #include "win32.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +59,8 @@ LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         break;
     case WM_DESTROY:
         Log("WM_DESTROY");
+        // Stands in for a program whose shutdown takes a while (stopping music, saving).
+        if (std::getenv("PROBE_SLOW_DESTROY")) usleep(500 * 1000);
         DeleteObject(eightBit);
         DeleteObject(fourBit);
         DeleteDC(memory);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Win32 layer in real windows: the probe program (probe.cpp) under Xvfb, driven with xdotool,
 # with and without a window manager. Usage: x11_test.sh CASE PROBE BITMAP_DIR SOURCE_DIR
-# CASE: face, nodisplay, drag, pointer, signals, display-lost, openbox.
+# CASE: face, nodisplay, drag, pointer, signals, display-lost, close-then-display-lost, openbox.
 set -uo pipefail
 case_name=$1 probe=$2 bitmaps=$3 source_dir=$4
 source "$source_dir/tests/support/xsession.sh"
@@ -131,6 +131,17 @@ display-lost)
     xsession_kill_server
     wait_exit 0
     expect_closed ""
+    ;;
+close-then-display-lost)
+    # At logout the server often goes away while the close that SIGTERM began is still running.
+    xsession_start || exit 1
+    PROBE_SLOW_DESTROY=1 start_probe
+    kill -TERM "$probe_pid"
+    wait_line "WM_DESTROY 0 0" || exit 1
+    xsession_kill_server
+    wait_exit 0
+    destroys=$(grep -c '^WM_DESTROY ' "$log")
+    [ "$destroys" = 1 ] || fail "WM_DESTROY delivered $destroys times"
     ;;
 openbox)
     xsession_start || exit 1

@@ -4,6 +4,7 @@
 
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -44,13 +45,20 @@ int OnDisplayLost(Display*) {
     if (closing) return 0;  // a second connection failing during the close: let Xlib go on
     closing = true;
     layer.closeRequested = true;
-    while (!layer.windows.empty()) {
-        HWND window = layer.windows.front().get();
+    // The loss may surface inside a window's own destruction (a close begun just before the
+    // server went away): that window has had its WM_DESTROY, so only the others are closed.
+    auto notDestroying = [](const std::unique_ptr<HWND__>& w) { return !w->destroying; };
+    for (;;) {
+        auto live = std::find_if(layer.windows.begin(), layer.windows.end(), notDestroying);
+        if (live == layer.windows.end()) break;
+        HWND window = live->get();
         SendToWindow(window, WM_CLOSE, 0, 0);
         DestroyWindow(window);  // in case WM_CLOSE did not
     }
+    // Not exit(): its destructors would tear down SDL state (and a window half destroyed)
+    // through a connection that is gone. Everything the program had to write is written.
     std::fflush(nullptr);
-    std::exit(layer.quitPosted ? layer.quitCode : 0);
+    _exit(layer.quitPosted ? layer.quitCode : 0);
 }
 
 }  // namespace
