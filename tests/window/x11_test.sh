@@ -19,7 +19,7 @@ start_probe() {
     log="$XSESSION_TMP/probe.$RANDOM.log"
     "$probe" >"$log" 2>"$log.err" &
     probe_pid=$!
-    xsession_defer "kill $probe_pid 2>/dev/null"
+    xsession_defer "kill -KILL $probe_pid 2>/dev/null"  # a probe that hangs ignores SIGTERM
     window=$(xsession_wait_window Vexomir) || { cat "$log.err"; exit 1; }
     wait_line "WM_PAINT 0 0" || exit 1
 }
