@@ -8,7 +8,7 @@ command -v "$compiler" >/dev/null || { echo "$compiler is missing (scripts/setup
 status=0
 for source in playback/PlayList.cpp window/Hotspots.cpp window/Shell.cpp window/Painting.cpp window/Input.cpp; do
   "$compiler" -fsyntax-only -std=c++20 -Wall -Wextra -Werror -I"$root" -I"$root/votesheet" \
-    -DVEXOMIR_ORGANISER_EMAIL='"votes@example.org"' -DVEXOMIR_COMPETITION_NAME='"Vexomir Party"' \
+    -DVEXOMIR_ORGANISER_EMAIL='"votes@example.org"' \
     "$root/$source" || { echo "not valid against <windows.h>: $source"; status=1; }
 done
 exit $status
