@@ -10,9 +10,9 @@
 #include <string>
 
 #include "ModWriter.h"
-#include "playback/PlayList.h"
-#include "playback/bassmod/bassmod.h"
-#include "window/Hotspots.h"
+#include "PlayList.h"
+#include "bassmod.h"
+#include "Hotspots.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "window/Hotspots.h"
+#include "Hotspots.h"
 
 namespace {
 

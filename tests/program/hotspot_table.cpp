@@ -2,7 +2,7 @@
 // lines, so the end-to-end scripts aim at the same rectangles as the program.
 #include <cstdio>
 
-#include "window/Hotspots.h"
+#include "Hotspots.h"
 
 int main()
 {

@@ -2,7 +2,7 @@
 // the hit test and the repaint request. The skin generator draws its labels from this table.
 #pragma once
 
-#include "win32/win32.h"
+#include "win32.h"
 
 enum {
     HS_NONE = -1,

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "MainWindow.h"
-#include "playback/PlayList.h"
-#include "playback/bassmod/bassmod.h"
+#include "PlayList.h"
+#include "bassmod.h"
 
 HDC skinDC = nullptr;
 HBITMAP backgroundBitmap = nullptr;

@@ -2,7 +2,7 @@
 // text, the desktop hand-over. On Windows this is <windows.h> itself; elsewhere our own layer
 // over SDL2, one file per concern: window.cpp (classes, the window), messages.cpp (the queue,
 // dispatch, default handling, dragging), paint.cpp (update region, BeginPaint/EndPaint),
-// gdi.cpp (bitmaps, contexts, BitBlt), text.cpp (DrawTextA), shell.cpp (ShellExecuteA),
+// gdi.cpp (bitmaps, contexts, BitBlt), text.cpp (DrawTextA), handover.cpp (ShellExecuteA),
 // session.cpp (signals and the X connection's loss), main.cpp (main calling WinMain).
 //
 // What the layer does: one queue per thread, posted messages before input before WM_QUIT before

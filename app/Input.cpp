@@ -3,7 +3,7 @@
 #include <string>
 
 #include "MainWindow.h"
-#include "playback/PlayList.h"
+#include "PlayList.h"
 
 static int PointerX(LPARAM lParam) { return LOWORD(lParam); }
 static int PointerY(LPARAM lParam) { return HIWORD(lParam); }

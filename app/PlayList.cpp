@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "playback/bassmod/bassmod.h"
-#include "window/Hotspots.h"
+#include "bassmod.h"
+#include "Hotspots.h"
 
 std::unique_ptr<VoteSheet> voteSheet;
 int trackCount = 0;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "MainWindow.h"
-#include "playback/PlayList.h"
+#include "PlayList.h"
 
 static void CopyLitHotspot(HDC windowDC, int id)
 {

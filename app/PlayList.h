@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "votesheet/VoteSheet.h"
+#include "VoteSheet.h"
 
 extern std::unique_ptr<VoteSheet> voteSheet;
 extern int trackCount;
