@@ -1,5 +1,5 @@
 // What the layer really outputs, captured by SDL's disk driver: positions are the capture
-// file's size at each call, never wall-clock times.
+// file's size at each call, and every wait is for the capture to grow, so load only slows it.
 #include <libopenmpt/libopenmpt.h>
 
 #include "PlaybackTesting.h"
@@ -8,6 +8,23 @@
 using namespace playbacktest;
 
 namespace {
+
+// How long the decoder plays a song once, in bytes of the capture.
+std::uintmax_t SongBytes(const std::string& path) {
+  std::string bytes = ReadBytes(path);
+  openmpt_module* module = openmpt_module_create_from_memory2(
+      bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+      nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(module, nullptr) << path;
+  if (!module) return 0;
+  openmpt_module_set_repeat_count(module, 0);
+  std::vector<std::int16_t> block(2 * 4096);
+  std::uintmax_t frames = 0;
+  while (std::size_t done = openmpt_module_read_interleaved_stereo(module, kRate, 4096, block.data()))
+    frames += done;
+  openmpt_module_destroy(module);
+  return frames * 4;
+}
 
 class CaptureTest : public ::testing::Test {
  protected:
@@ -24,6 +41,22 @@ class CaptureTest : public ::testing::Test {
     EXPECT_TRUE(WaitForCapture(capture, start + Seconds(seconds)));
     return start;
   }
+  // Stops and waits until the output has let the last sound out: what was queued at Stop and
+  // one silent buffer after it are written. Returns the position then.
+  std::uintmax_t StopAndDrain() {
+    EXPECT_EQ(BASSMOD_MusicStop(), 1);
+    std::uintmax_t stop = Position();
+    EXPECT_TRUE(WaitForCapture(capture, stop + 2 * kBufferBytes));
+    return Position();
+  }
+  // A tone at 220 Hz for its first pattern (0.74 s) and 440 Hz from the second to the last
+  // of `patterns` (0.63 s each), so the pitch tells where in the song a play is.
+  std::string TwoPitches(const std::string& name, int patterns) {
+    modwriter::Module module = modwriter::MakeTone("Two Pitches", 440, patterns);
+    module.patterns[0].At(0, 0).period = 428;  // an octave down
+    module.patterns[1].At(0, 0) = {214, 1, 0, 0};
+    return WriteModule(module, dir.File(name));
+  }
   std::vector<std::int16_t> Finish() {
     BASSMOD_Free();  // closes the device, so the file is complete
     return ReadCapture(capture);
@@ -35,12 +68,17 @@ class CaptureTest : public ::testing::Test {
 TEST_F(CaptureTest, SilentUntilPlayThenThePitchThenSilentSoonAfterStop) {
   std::string tone = WriteModule(modwriter::MakeTone("A440", 440), dir.File("a440.mod"));
   ASSERT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, kLoopFlags), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitForCapture(capture, Position() + kBufferBytes));  // output while loaded
   std::uintmax_t play = PlayFor(1.0);
   ASSERT_EQ(BASSMOD_MusicStop(), 1);
   std::uintmax_t stop = Position();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  std::uintmax_t idle = Position();
+  // Stopped, the output hands SDL one silent buffer a second; running on, it would write one
+  // every 46 ms. So two buffers after the last sound take well over a second, however busy
+  // the machine is.
+  ASSERT_TRUE(WaitForCapture(capture, stop + 2 * kBufferBytes));
+  auto quiet = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitForCapture(capture, stop + 4 * kBufferBytes));
+  auto idle = std::chrono::steady_clock::now() - quiet;
   std::vector<std::int16_t> s = Finish();
 
   EXPECT_EQ(FirstSound(s, 0, Index(play)), Index(play)) << "sound before Play";
@@ -51,21 +89,23 @@ TEST_F(CaptureTest, SilentUntilPlayThenThePitchThenSilentSoonAfterStop) {
       << "it was still sounding when stopped";
   EXPECT_LE(LastSound(s, Index(stop), s.size()), Index(stop + 2 * kBufferBytes))
       << "more than two buffers of sound after Stop";
-  EXPECT_LE(idle - stop, 3u * kBufferBytes) << "the output kept running while stopped";
+  EXPECT_GE(idle, std::chrono::milliseconds(1500)) << "the output kept running while stopped";
 }
 
-// Two patterns of 220 Hz, then 440 Hz: a resume that restarted would sound 220 Hz.
+// The first buffer before `position` is silent.
+bool SilentBefore(const std::vector<std::int16_t>& s, std::uintmax_t position) {
+  return FirstSound(s, Index(position - kBufferBytes), Index(position)) == Index(position);
+}
+
+// 220 Hz up to 0.74 s, then 440 Hz up to 3.2 s: a resume that restarted would sound 220 Hz.
 TEST_F(CaptureTest, PlayAfterStopResumesWhereItStopped) {
-  modwriter::Module module = modwriter::MakeTone("Two Pitches", 440, 3);
-  module.patterns[0].At(0, 0).period = 428;  // an octave down: 220 Hz
-  module.patterns[1].At(0, 0) = {214, 1, 0, 0};
-  std::string path = WriteModule(module, dir.File("two.mod"));
+  std::string path = TwoPitches("two.mod", 5);
   ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, kLoopFlags), 1);
-  PlayFor(0.9);  // pattern 1 starts at 0.63 s
-  BASSMOD_MusicStop();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::uintmax_t resume = PlayFor(0.4);
+  PlayFor(0.9);
+  std::uintmax_t resume = StopAndDrain();
+  PlayFor(0.4);
   std::vector<std::int16_t> s = Finish();
+  EXPECT_TRUE(SilentBefore(s, resume)) << "still sounding after Stop";
   std::size_t onset = FirstSound(s, Index(resume), s.size());
   EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), kRate / 5), 440.0, 440 * 0.02);
 }
@@ -74,12 +114,12 @@ TEST_F(CaptureTest, ReloadPlaysFromTheBeginning) {
   std::string tune = WriteModule(*modwriter::MakeDemoTune("pixel-quest"), dir.File("tune.mod"));
   ASSERT_EQ(BASSMOD_MusicLoad(0, tune.c_str(), 0, 0, kLoopFlags), 1);
   std::uintmax_t first = PlayFor(0.6);
-  BASSMOD_MusicStop();
+  StopAndDrain();
   BASSMOD_MusicFree();
   ASSERT_EQ(BASSMOD_MusicLoad(0, tune.c_str(), 0, 0, kLoopFlags), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::uintmax_t second = PlayFor(0.6);
   std::vector<std::int16_t> s = Finish();
+  EXPECT_TRUE(SilentBefore(s, second)) << "the first play still sounded";
 
   std::size_t a = FirstSound(s, Index(first), Index(second)), b = FirstSound(s, Index(second), s.size());
   std::size_t span = Index(Seconds(0.2));
@@ -90,30 +130,31 @@ TEST_F(CaptureTest, ReloadPlaysFromTheBeginning) {
   EXPECT_EQ(differing, 0u) << "the first 200 ms differ between the two plays";
 }
 
-// A one-pattern song lasts 0.63 s: with the loop flag it goes on, without it it ends.
+// A one-pattern song: with the loop flag it goes on, without it it ends. The buffer after the
+// next one past the song's length tells: the sound starts at most a buffer after Play, and
+// once a song has ended, silent buffers still come, one a second.
 TEST_F(CaptureTest, LoopFlagKeepsAOnePatternSongGoing) {
   std::string tone = WriteModule(modwriter::MakeTone("Short", 330, 1), dir.File("short.mod"));
   struct Case {
     unsigned flags;
     bool soundsLater;
   } cases[] = {{kLoopFlags, true}, {BASSMOD_MUSIC_RAMPS, false}};
+  const std::uintmax_t song = SongBytes(tone);
   std::vector<std::pair<std::uintmax_t, bool>> starts;
   for (const Case& c : cases) {
     ASSERT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, c.flags), 1);
     std::uintmax_t start = Position();
-    BASSMOD_MusicPlay();
-    if (c.soundsLater)
-      EXPECT_TRUE(WaitForCapture(capture, start + Seconds(1.5)));
-    else  // the song ends and the output stops growing: only time can pass
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    BASSMOD_MusicStop();
+    ASSERT_EQ(BASSMOD_MusicPlay(), 1);
+    EXPECT_TRUE(WaitForCapture(capture, start + song + 3 * kBufferBytes));
+    StopAndDrain();
     BASSMOD_MusicFree();
     starts.push_back({start, c.soundsLater});
   }
   std::vector<std::int16_t> s = Finish();
   for (auto [start, soundsLater] : starts) {
     std::size_t onset = FirstSound(s, Index(start), s.size());
-    std::size_t from = onset + Index(Seconds(1.0)), to = onset + Index(Seconds(1.3));
+    ASSERT_LE(onset, Index(start + kBufferBytes)) << "no sound after Play at byte " << start;
+    std::size_t from = onset + Index(song + kBufferBytes), to = onset + Index(song + 2 * kBufferBytes);
     bool sounds = FirstSound(s, from, to) < std::min(to, s.size());
     EXPECT_EQ(sounds, soundsLater) << "play starting at byte " << start;
   }
@@ -150,7 +191,7 @@ TEST_F(CaptureTest, OutputIsTheDecodersWithTheFormatsSeparation) {
     std::string path = std::string(DEPS_DIR) + c.file;
     ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, kLoopFlags), 1) << path;
     starts.push_back(PlayFor(0.5));
-    BASSMOD_MusicStop();
+    StopAndDrain();
     BASSMOD_MusicFree();
   }
   std::vector<std::int16_t> s = Finish();
@@ -169,16 +210,28 @@ TEST_F(CaptureTest, OutputIsTheDecodersWithTheFormatsSeparation) {
   }
 }
 
+// Without the loop flag the song plays its two halves, 220 Hz then 440 Hz, and ends; Play
+// then starts it again from the beginning, at 220 Hz, and not from where it ended.
 TEST_F(CaptureTest, PlayAfterTheEndStartsAgain) {
-  std::string tone = WriteModule(modwriter::MakeTone("Once", 330, 1), dir.File("once.mod"));
-  ASSERT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, BASSMOD_MUSIC_RAMPS), 1);
-  PlayFor(0.3);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the song ends at 0.63 s
+  std::string path = TwoPitches("halves.mod", 2);
+  ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, BASSMOD_MUSIC_RAMPS), 1);
+  std::uintmax_t first = Position();
+  ASSERT_EQ(BASSMOD_MusicPlay(), 1);
+  // The sound ends by then (it starts at most a buffer after Play); the buffer after the last
+  // sound, written once the layer has seen the end, is silent.
+  std::uintmax_t song = SongBytes(path), end = first + song + kBufferBytes;
+  ASSERT_TRUE(WaitForCapture(capture, end + 2 * kBufferBytes));
   std::uintmax_t again = PlayFor(0.3);
   std::vector<std::int16_t> s = Finish();
+
+  std::size_t played = FirstSound(s, Index(first), s.size());
+  EXPECT_NEAR(PitchHz(s, played + Index(song - Seconds(0.25)), kRate / 5), 440.0, 440 * 0.02)
+      << "the second half did not sound";
+  EXPECT_EQ(FirstSound(s, Index(end), Index(again)), Index(again)) << "still sounding after the song's end";
   std::size_t onset = FirstSound(s, Index(again), s.size());
   EXPECT_LE(onset, Index(again + 2 * kBufferBytes));
-  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), kRate / 5), 330.0, 330 * 0.02);
+  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), kRate / 5), 220.0, 220 * 0.02)
+      << "Play after the end did not start from the beginning";
 }
 
 }  // namespace
