@@ -2,6 +2,7 @@
 # The modwriter command: every command writes what libopenmpt reads, bad arguments fail
 # with a message and status 2, an unwritable file with status 1. Usage: modwriter_cli_test.sh MODWRITER OPENMPT123
 set -u
+export LC_ALL=C.UTF-8  # openmpt123 prints titles in the locale's character set
 modwriter=$1 openmpt123=$2
 dir=$(mktemp -d) && trap 'rm -rf "$dir"' EXIT
 failures=0
@@ -26,12 +27,16 @@ expect_status 0 "$modwriter" tune "$first" "$dir/wide.mod" 32
 "$openmpt123" --info "$dir/wide.mod" | grep -q 'Channels...: 32' || fail "tune with 32 channels"
 
 expect_status 0 "$modwriter" tunes "$dir/tunes"
-while read -r name tunetitle; do
+# list prints three columns: the name and the title, 20 characters each, then the style.
+while IFS= read -r line; do
+  name=${line:0:20} tunetitle=${line:21:20}
+  name=${name%"${name##*[! ]}"} tunetitle=${tunetitle%"${tunetitle##*[! ]}"}
   file="$dir/tunes/$name.mod"
   [ -f "$file" ] || { fail "tunes did not write $name.mod"; continue; }
+  [ -n "$tunetitle" ] || fail "$name: list shows no title"
   got=$(title "$file")
-  case "$tunetitle" in "$got"*) ;; *) fail "$name: title $got";; esac
-done < <("$modwriter" list | awk '{ name=$1; $1=""; sub(/^ +/, ""); print name, $0 }')
+  [ "$got" = "$tunetitle" ] || fail "$name: title '$got', expected '$tunetitle'"
+done < <("$modwriter" list)
 cmp -s "$dir/one.mod" "$dir/tunes/$first.mod" || fail "the same tune written twice differs"
 
 for args in "" "bogus" "tone $dir/x.mod T" "tone $dir/x.mod T 5" "tone $dir/x.mod T 440 0" \
