@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ShellExecuteA with the real xdg-open: a recording handler registered for text/plain and
-# mailto: in private XDG folders shows what the desktop was asked to open.
+# mailto: in private XDG folders shows what the desktop was asked to open, and a wrapper on
+# PATH in front of xdg-open counts the openers started.
 # Usage: shell_test.sh SHELL_OPEN SOURCE_DIR
 set -uo pipefail
 shell_open=$1 source_dir=$2
@@ -8,13 +9,21 @@ source "$source_dir/tests/support/xsession.sh"
 xsession_start || exit 1  # xdg-open asks the desktop's handlers only with a display
 
 home="$XSESSION_TMP/home"
-mkdir -p "$home/config" "$home/data/applications" "$home/system" "$home/votes/Vexomir Party"
-record="$XSESSION_TMP/recorded"
+mkdir -p "$home/config" "$home/data/applications" "$home/system" "$home/votes/Vexomir Party" "$home/bin"
+record="$XSESSION_TMP/recorded" openers="$XSESSION_TMP/openers" started="$XSESSION_TMP/started"
+# The handler records its arguments, then the xdg-open that runs it (its parent).
 cat >"$home/record.sh" <<RECORDER
 #!/bin/sh
 for argument in "\$@"; do printf '%s\n' "\$argument" >>"$record"; done
+echo "\$PPID" >>"$openers"
 RECORDER
 chmod +x "$home/record.sh"
+cat >"$home/bin/xdg-open" <<WRAPPER
+#!/bin/sh
+printf '%s\n' "\$*" >>"$started"
+exec "$(command -v xdg-open)" "\$@"
+WRAPPER
+chmod +x "$home/bin/xdg-open"
 cat >"$home/data/applications/vexomir-test-recorder.desktop" <<DESKTOP
 [Desktop Entry]
 Type=Application
@@ -30,7 +39,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Runs shell_open in the votes folder, like the program in its working directory.
 open_in_votes() { # directory, parameter
-    (cd "$home/votes" && env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" \
+    (cd "$home/votes" && env -i PATH="$home/bin:/usr/bin:/bin" HOME="$home" DISPLAY="$DISPLAY" \
         XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_DATA_DIRS="$home/system" \
         "$shell_open" "$1" "$2")
 }
@@ -46,26 +55,40 @@ cases=(
 )
 echo "vote" >"$home/votes/vote.txt"
 echo "vote" >"$home/votes/Vexomir Party/$hostile"
+gone() { ! kill -0 "$1" 2>/dev/null; }
+# Waits until the handler has run and the xdg-open that ran it has ended, so that all it
+# would do is done.
+wait_for_opener() {
+    xsession_poll 30 test -s "$openers" || return 1
+    xsession_poll 30 gone "$(head -n 1 "$openers")"
+}
+
 for entry in "${cases[@]}"; do
     IFS='|' read -r directory parameter expected <<<"$entry"
-    rm -f "$record"
+    rm -f "$record" "$openers" "$started"
     result=$(open_in_votes "$directory" "$parameter")
     [ "$result" -gt 32 ] || fail "$parameter: ShellExecuteA returned $result"
-    if ! xsession_poll 30 test -s "$record"; then
-        fail "$parameter: the handler was not started"
+    if ! wait_for_opener; then
+        fail "$parameter: the handler was not started, or xdg-open did not end"
         continue
     fi
-    sleep 0.5  # anything else that were to run would have run by now
     got=$(cat "$record")
     [ "$got" = "$expected" ] || fail "$parameter: the handler got '$got', expected '$expected'"
+    [ "$(wc -l <"$started")" -eq 1 ] || fail "$parameter: xdg-open started $(wc -l <"$started") times"
 done
 
-# A file that is not there is reported, and nothing is started.
-rm -f "$record"
+# A file that is not there is reported, and nothing is started: a request after it starts
+# the only xdg-open.
+rm -f "$record" "$openers" "$started"
 result=$(open_in_votes . missing.txt)
 [ "$result" = 2 ] || fail "missing file: ShellExecuteA returned $result, expected 2 (file not found)"
-sleep 0.5
-[ -e "$record" ] && fail "missing file: the handler was started"
+open_in_votes . vote.txt >/dev/null
+if wait_for_opener; then
+    [ "$(wc -l <"$started")" -eq 1 ] && [ "$(cat "$record")" = "$home/votes/vote.txt" ] \
+        || fail "missing file: the openers started were: $(tr '\n' ' ' <"$started")"
+else
+    fail "missing file: the request after it was not opened"
+fi
 
 # No character of a name reached a shell.
 for marker in pwned pwned2 pwned3; do
