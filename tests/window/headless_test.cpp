@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,9 +58,32 @@ protected:
         TheLayer().quitPosted = false;
     }
 
+    // GetMessageA with a bound: when no message comes within 10 s, the test fails at once
+    // instead of hanging until ctest's timeout.
+    static BOOL Get(MSG& msg) {
+        std::mutex lock;
+        std::condition_variable returned;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> guard(lock);
+            if (returned.wait_for(guard, std::chrono::seconds(10), [&] { return done; })) return;
+            std::fprintf(stderr, "FAILED: %s: GetMessageA returned nothing within 10 s\n",
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            std::_Exit(1);
+        });
+        const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            done = true;
+        }
+        returned.notify_one();
+        watchdog.join();
+        return result;
+    }
+
     MSG Next() {
         MSG msg{};
-        GetMessageA(&msg, nullptr, 0, 0);
+        Get(msg);
         return msg;
     }
 
@@ -121,18 +149,18 @@ TEST_F(Headless, PostedComeBeforeInputThenQuitThenPaint) {
     PostQuitMessage(3);
 
     MSG msg{};
-    EXPECT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_TRUE(Get(msg));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
     EXPECT_EQ(msg.hwnd, window);
     EXPECT_EQ(msg.wParam, 1u);
     EXPECT_EQ(msg.lParam, 2);
-    EXPECT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_TRUE(Get(msg));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_MOUSEMOVE));
-    EXPECT_FALSE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_FALSE(Get(msg));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(msg.wParam, 3u);
     // The window is still invalid from being created and shown.
-    EXPECT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_TRUE(Get(msg));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
     EXPECT_EQ(msg.hwnd, window);
 }
