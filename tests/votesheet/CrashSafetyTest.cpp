@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <random>
 #include <signal.h>
 #include <sys/mman.h>
@@ -78,7 +80,13 @@ TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewBallot)
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
 
-    std::mt19937 random(std::random_device{}());
+    // A failure names its seed; VEXOMIR_TEST_SEED=N replays the same kill moments.
+    const char* seedSetting = std::getenv("VEXOMIR_TEST_SEED");
+    const unsigned seed = seedSetting ? static_cast<unsigned>(std::strtoul(seedSetting, nullptr, 10))
+                                      : std::random_device{}();
+    std::cout << "seed " << seed << " (VEXOMIR_TEST_SEED=" << seed << " replays it)" << std::endl;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
     const int kills = 300;
     int killsMidSave = 0;
     for (int round = 0; round < kills; round++) {
