@@ -1,5 +1,6 @@
 // Load, Play, Stop, Free and re-initialisation in quick random order while SDL's audio
-// thread renders: run under ThreadSanitizer, any data race fails it.
+// thread renders: every call's result and the title are checked against what was called
+// before; under ThreadSanitizer any data race fails it as well.
 #include "PlaybackTesting.h"
 #include "bassmod.h"
 
@@ -8,13 +9,19 @@ using namespace playbacktest;
 TEST(StressTest, RapidCallsWhileTheAudioThreadRenders) {
   TempDir dir;
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  std::vector<std::string> modules = {
-      WriteModule(modwriter::MakeTone("Tone", 440), dir.File("tone.mod")),
-      WriteModule(*modwriter::MakeDemoTune("midnight-drive"), dir.File("drive.mod")),
-      WriteModule(*modwriter::MakeDemoTune("neon-pulse", 16), dir.File("wide.mod")),
+  struct File {
+    std::string path;
+    std::string title;  // empty: not a module, so it does not load
   };
+  std::vector<File> files;
+  for (const modwriter::Module& module : {modwriter::MakeTone("Tone", 440),
+                                          *modwriter::MakeDemoTune("midnight-drive"),
+                                          *modwriter::MakeDemoTune("neon-pulse", 16)}) {
+    std::string path = dir.File(std::to_string(files.size()) + ".mod");
+    files.push_back({WriteModule(module, path), module.title});
+  }
   WriteBytes(dir.File("bad.mod"), "not a module");
-  modules.push_back(dir.File("bad.mod"));
+  files.push_back({dir.File("bad.mod"), ""});
 
   std::uint32_t state = 7;
   auto next = [&](std::size_t n) { return ((state = state * 1664525u + 1013904223u) >> 8) % n; };
@@ -22,23 +29,37 @@ TEST(StressTest, RapidCallsWhileTheAudioThreadRenders) {
   int rounds = 0;
   for (int init = 0; std::chrono::steady_clock::now() < end; ++init) {
     ASSERT_EQ(BASSMOD_Init(-1, kRate, BASSMOD_DEVICE_NOVOL), 1);
+    const File* loaded = nullptr;  // what the layer holds now
     for (int i = 0; i < 200; ++i, ++rounds) {
       switch (next(6)) {
-        case 0: BASSMOD_MusicFree(); [[fallthrough]];
-        case 1: BASSMOD_MusicLoad(0, modules[next(modules.size())].c_str(), 0, 0, next(2) ? kLoopFlags : 0); break;
-        case 2: case 3: BASSMOD_MusicPlay(); break;
-        case 4: BASSMOD_MusicStop(); break;
+        case 0: BASSMOD_MusicFree(); loaded = nullptr; [[fallthrough]];
+        case 1: {
+          const File& file = files[next(files.size())];
+          int result = BASSMOD_MusicLoad(0, file.path.c_str(), 0, 0, next(2) ? kLoopFlags : 0);
+          ASSERT_EQ(result, file.title.empty() ? 0 : 1) << "load of " << file.path << ", call " << rounds;
+          loaded = result ? &file : nullptr;
+          break;
+        }
+        case 2: case 3: ASSERT_EQ(BASSMOD_MusicPlay(), loaded ? 1 : 0) << "play, call " << rounds; break;
+        case 4: ASSERT_EQ(BASSMOD_MusicStop(), loaded ? 1 : 0) << "stop, call " << rounds; break;
         case 5: {
           const char* title = BASSMOD_MusicGetName();
-          if (title) {
-            EXPECT_GT(std::strlen(title), 0u);
+          if (loaded) {
+            ASSERT_NE(title, nullptr) << "call " << rounds;
+            ASSERT_EQ(std::string(title), loaded->title) << "call " << rounds;
+          } else {
+            ASSERT_EQ(title, nullptr) << "call " << rounds;
           }
           break;
         }
       }
       if (next(4) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(next(8)));
     }
+    const char* title = BASSMOD_MusicGetName();
+    ASSERT_EQ(title ? std::string(title) : "(none)", loaded ? loaded->title : "(none)")
+        << "the title after the last load, round " << init;
     BASSMOD_Free();
+    ASSERT_EQ(BASSMOD_MusicGetName(), nullptr) << "a title survived BASSMOD_Free";
   }
   EXPECT_GT(rounds, 0);
 }
