@@ -15,12 +15,17 @@ check() { # description, command...
 
 log=
 probe_pid=
+probe_not_shown() { # what there is to see when the probe's window does not appear
+    kill -0 "$probe_pid" 2>/dev/null && echo "the probe still runs" || echo "the probe has ended"
+    echo "its output:"; cat "$log" "$log.err"
+    echo "the windows:"; xwininfo -root -tree 2>&1 | grep -v '^ *$' | head -n 30
+}
 start_probe() {
     log="$XSESSION_TMP/probe.$RANDOM.log"
     "$probe" >"$log" 2>"$log.err" &
     probe_pid=$!
     xsession_defer "kill -KILL $probe_pid 2>/dev/null"  # a probe that hangs ignores SIGTERM
-    window=$(xsession_wait_window Vexomir) || { cat "$log.err"; exit 1; }
+    window=$(xsession_wait_window Vexomir) || { probe_not_shown; exit 1; }
     wait_line "WM_PAINT 0 0" || exit 1
 }
 wait_line() { # the probe printed this line
