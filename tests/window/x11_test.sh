@@ -19,6 +19,10 @@ probe_not_shown() { # what there is to see when the probe's window does not appe
     kill -0 "$probe_pid" 2>/dev/null && echo "the probe still runs" || echo "the probe has ended"
     echo "its output:"; cat "$log" "$log.err"
     echo "the windows:"; xwininfo -root -tree 2>&1 | grep -v '^ *$' | head -n 30
+    if [ -n "$XSESSION_WM_PID" ]; then
+        kill -0 "$XSESSION_WM_PID" 2>/dev/null && echo "openbox still runs" || echo "openbox has ended"
+        cat "$XSESSION_TMP/openbox.log"
+    fi
 }
 start_probe() {
     log="$XSESSION_TMP/probe.$RANDOM.log"
@@ -40,7 +44,7 @@ wait_exit() { # expected status
     xsession_poll 30 sh -c "! kill -0 $probe_pid 2>/dev/null" || { fail "probe still runs"; return 1; }
     wait "$probe_pid"
     status=$?
-    [ "$status" -eq "$1" ] || fail "probe ended with status $status, expected $1"
+    [ "$status" -eq "$1" ] || { fail "probe ended with status $status, expected $1"; cat "$log.err"; }
 }
 # The messages of closing, in this order, each once.
 expect_closed() { # extra last line or ""
