@@ -87,9 +87,12 @@ protected:
         return msg;
     }
 
-    // Runs every paint the window waits for; nothing else may be queued before them.
+    // Runs the paint the window waits for; nothing else may be queued before it. A paint
+    // validates the whole window, so a window still invalid after one would be painted for
+    // ever: that fails at once.
     void PaintNow() {
-        while (!window->update.Empty()) {
+        for (int paints = 0; !window->update.Empty(); ++paints) {
+            ASSERT_EQ(paints, 0) << "the window is still invalid after its paint";
             MSG msg = Next();
             ASSERT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
             DispatchMessageA(&msg);
