@@ -362,13 +362,13 @@ void DrawFace(PaletteImage& image, const Inks& k, const BannerName& name,
     DrawCentred(image, 172, {{"Judge each piece by how well it fits its category.", k.text}});
 
     Panel(image, k, 16, 200, 448, 250);
-    const int wellLeft = INFO_RECT.left - 5, wellTop = INFO_RECT.top - 4;
-    const int wellRight = INFO_RECT.right + 5, wellBottom = INFO_RECT.bottom + 4;
+    const int wellLeft = infoArea.left - 5, wellTop = infoArea.top - 4;
+    const int wellRight = infoArea.right + 5, wellBottom = infoArea.bottom + 4;
     Fill(image, wellLeft, wellTop, wellRight, wellBottom, k.well);
     Bevel(image, wellLeft - 1, wellTop - 1, wellRight + 1, wellBottom + 1, k.panelDark, k.wellEdge);
     const int labelRight = wellLeft - 8;
-    DrawText(image, labelRight - TextWidth("Song:"), INFO_RECT.top, "Song:", k.label);
-    DrawText(image, labelRight - TextWidth("Category:"), INFO_RECT.top + 16, "Category:", k.label);
+    DrawText(image, labelRight - TextWidth("Song:"), infoArea.top, "Song:", k.label);
+    DrawText(image, labelRight - TextWidth("Category:"), infoArea.top + 16, "Category:", k.label);
 
     Panel(image, k, 16, 254, 448, 310);
     DrawCentred(image, 265, {{"-=", k.textDim}, {"Rate this piece", k.gold}, {"=-", k.textDim}});
@@ -388,7 +388,7 @@ void DrawFace(PaletteImage& image, const Inks& k, const BannerName& name,
     const InkBox fileBox = BoxOf(*voteFile), mailBox = BoxOf(*mail);
     // The sentence around the links keeps out of their rectangles, which light up black.
     const char* before = "Please e-mail";
-    DrawText(image, hotspotRects[HS_VOTE_FILE].left - 4 - TextWidth(before), linkCellTop, before, k.text);
+    DrawText(image, hotspotTable[HS_VOTE_FILE].rect.left - 4 - TextWidth(before), linkCellTop, before, k.text);
     const int gap = mailBox.left - fileBox.right;
     DrawText(image, fileBox.right + (gap - TextWidth("to")) / 2, linkCellTop, "to", k.text);
 
@@ -398,7 +398,7 @@ void DrawFace(PaletteImage& image, const Inks& k, const BannerName& name,
     // Buttons behind the labels that have one; the links stay plain text.
     for (const Label& label : labels) {
         if (label.hotspot == HS_VOTE_FILE || label.hotspot == HS_MAIL) continue;
-        const RECT& r = hotspotRects[label.hotspot];
+        const PixelRect& r = hotspotTable[label.hotspot].rect;
         Gradient(image, r.left, r.top, r.right, r.bottom, k.buttonFill);
         Bevel(image, r.left, r.top, r.right, r.bottom, k.buttonLight, k.buttonDark);
     }
@@ -440,7 +440,7 @@ bool DrawSkin(const SkinSettings& settings, PaletteImage& background, PaletteIma
         const int luma = (c.red * 3 + c.green * 6 + c.blue) / 10;
         lit.pixels[i] = std::uint8_t(2 + luma * 13 / 255);
     }
-    for (const RECT& r : hotspotRects) Fill(lit, r.left, r.top, r.right, r.bottom, 0);
+    for (const Hotspot& h : hotspotTable) Fill(lit, h.rect.left, h.rect.top, h.rect.right, h.rect.bottom, 0);
     for (const Label& label : labels) DrawLabel(lit, label, 1);
     return true;
 }

@@ -4,6 +4,7 @@
 # vexomir-tally counts the three returned ballots to the expected ranking.
 source "$(dirname "$0")/lib.sh"
 : "${PROGRAM:?path of the vexomir program}" "${XSESSION:?path of tests/support/xsession.sh}"
+: "${HOTSPOT_TABLE:?path of print_hotspots}"
 source "$XSESSION"
 
 D=$SCRATCH/party
@@ -21,11 +22,12 @@ xsession_start || exit 1
 xsession_defer 'rm -rf "$SCRATCH"'  # the session's exit trap replaces the one of lib.sh
 export SDL_AUDIODRIVER=dummy
 
-# Client pixels of the hotspots' middles: score s, next, close.
-score_x=(67 123 156 187 219 251 283 315 347 379 417)
-score_y=294
-next=(344 343)
-close=(435 23)
+# The middle of each hotspot, in client pixels, from the program's own table.
+declare -A middle
+while read -r name left top right bottom; do
+  middle[$name]="$(((left + right) / 2)) $(((top + bottom) / 2))"
+done < <("$HOTSPOT_TABLE")
+[ -n "${middle[close]:-}" ] || { fail "no hotspot table from $HOTSPOT_TABLE"; finish; }
 
 # vote FOLDER CLICK...: runs the folder's own copy of the program there and clicks; a click is a
 # score 0..10, "next" or "close". Returns once the program has ended.
@@ -38,12 +40,13 @@ vote() {
   # Clicks are read once the face is painted: the window then shows more than one colour.
   xsession_poll 60 sh -c '[ "$(import -window "$1" -format %k info: 2>/dev/null)" -gt 1 ]' _ "$window" \
     || { fail "$folder: the window stayed blank"; return; }
+  local click x y
   for click in "$@"; do
     case $click in
-      next) xdotool mousemove --window "$window" "${next[@]}" click 1 ;;
-      close) xdotool mousemove --window "$window" "${close[@]}" click 1 ;;
-      *) xdotool mousemove --window "$window" "${score_x[$click]}" "$score_y" click 1 ;;
+      next|close) read -r x y <<<"${middle[$click]}" ;;
+      *) read -r x y <<<"${middle[score$click]}" ;;
     esac
+    xdotool mousemove --window "$window" "$x" "$y" click 1
   done
   xsession_poll 60 sh -c '! kill -0 "$1" 2>/dev/null' _ "$pid" || fail "$folder: the program did not close"
   wait "$pid" || fail "$folder: the program ended with status $?"
