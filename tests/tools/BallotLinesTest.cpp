@@ -1,7 +1,7 @@
 // The tally names the line of each entry by reading ballots with its own rules: those must find
 // exactly the categories and entries that the program's reader finds, on odd files too.
-#include "tools/organiser/BallotFile.h"
-#include "votesheet/VoteSheet.h"
+#include "BallotFile.h"
+#include "VoteSheet.h"
 
 #include <gtest/gtest.h>
 

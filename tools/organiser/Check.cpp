@@ -1,7 +1,7 @@
 // `vexomir-ballot check DIR`: reads DIR/vote.txt as the program does and shows, entry by entry,
 // what voters will get: each module's type, length and title, or why it will not play.
 #include "BallotFile.h"
-#include "votesheet/VoteSheet.h"
+#include "VoteSheet.h"
 #include "Folders.h"
 #include "Messages.h"
 #include "ModuleProbe.h"

@@ -1,7 +1,7 @@
 // `vexomir-ballot make DIR`: every subfolder of DIR is a category, every module in it an entry.
 // Checks that each name fits the ballot and each file loads, then writes DIR/vote.txt.
 #include "BallotFile.h"
-#include "votesheet/VoteSheet.h"
+#include "VoteSheet.h"
 #include "Folders.h"
 #include "Messages.h"
 #include "ModuleProbe.h"

@@ -2,7 +2,7 @@
 // demoparty tradition (results.txt) and as CSV. Start with Tally::Add.
 #pragma once
 
-#include "votesheet/VoteSheet.h"
+#include "VoteSheet.h"
 
 #include <map>
 #include <string>
