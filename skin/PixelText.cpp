@@ -1,7 +1,7 @@
 // Setting Windows-1252 text in the system font's glyphs and in the compact link font.
 #include "PixelText.h"
 
-#include "SystemFont.h"
+#include "system_font.h"
 
 #include <array>
 #include <cstdio>

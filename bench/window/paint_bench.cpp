@@ -1,7 +1,7 @@
 // Times a full-window paint through the Win32 layer on a real display: the whole background
 // image, a lit rectangle from the second image and two lines of text, as the program paints.
 // Usage: paint_bench BACKGROUND.bmp LIT.bmp [PAINTS]; prints the median and mean in ms.
-#include "BoundResources.h"
+#include "bound_resources.h"
 #include "HotspotTable.h"
 #include "win32.h"
 

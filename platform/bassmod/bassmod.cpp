@@ -11,8 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "AudioOutput.h"
-#include "Decoder.h"
+#include "audio_output.h"
+#include "decoder.h"
 
 namespace bassmod {
 

@@ -1,6 +1,6 @@
 // ShellExecuteA: the desktop's open request through xdg-open, started with fork and exec so that
 // no character of the name can reach a shell. File names become absolute file:// URLs.
-#include "Layer.h"
+#include "layer.h"
 
 #include <cctype>
 #include <csignal>

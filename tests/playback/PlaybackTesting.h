@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "AudioOutput.h"
+#include "audio_output.h"
 #include "ModWriter.h"
 
 namespace playbacktest {
