@@ -3,14 +3,14 @@
 // Usage: paint_bench BACKGROUND.bmp LIT.bmp [PAINTS]; prints the median and mean in ms.
 #include "bound_resources.h"
 #include "HotspotTable.h"
+#include "WholeFile.h"
 #include "win32.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,9 +41,10 @@ LRESULT CALLBACK BenchProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-std::vector<unsigned char> ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+std::string ReadImage(const char* path) {
+    std::string bytes, error;
+    if (!ReadWholeFile(path, bytes, error)) std::fprintf(stderr, "paint_bench: %s: %s\n", path, error.c_str());
+    return bytes;
 }
 
 }  // namespace
@@ -54,9 +55,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int paints = argc > 3 ? std::atoi(argv[3]) : 500;
-    const std::vector<unsigned char> backgroundBytes = ReadFile(argv[1]), litBytes = ReadFile(argv[2]);
-    const BoundResource images[] = {{IDB_BACKGROUND, backgroundBytes.data(), backgroundBytes.size()},
-                                    {IDB_LIT, litBytes.data(), litBytes.size()}};
+    const std::string backgroundBytes = ReadImage(argv[1]), litBytes = ReadImage(argv[2]);
+    const auto bytes = [](const std::string& image) { return reinterpret_cast<const unsigned char*>(image.data()); };
+    const BoundResource images[] = {{IDB_BACKGROUND, bytes(backgroundBytes), backgroundBytes.size()},
+                                    {IDB_LIT, bytes(litBytes), litBytes.size()}};
     BindResources(images, 2);
 
     WNDCLASSA windowClass{CS_HREDRAW | CS_VREDRAW, BenchProc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -39,7 +39,7 @@ TEST_F(LoadTest, RealModulesCarryTheReferenceTitles) {
       std::string path = entry.path().string();
       ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, kLoopFlags), 1) << path;
       ASSERT_NE(BASSMOD_MusicGetName(), nullptr) << path;
-      EXPECT_EQ(BASSMOD_MusicGetName(), bassmod::Utf8ToWindows1252(ReferenceTitle(path))) << path;
+      EXPECT_EQ(BASSMOD_MusicGetName(), Utf8ToWindows1252(ReferenceTitle(path))) << path;
       BASSMOD_MusicFree();
       ++checked;
     }
@@ -67,7 +67,7 @@ TEST(Windows1252, ConvertsUtf8) {
       {"cut \xE2\x82", "cut ?"},                            // truncated sequence
       {"\xC0\xAF", "??"},                                   // overlong form
   };
-  for (const Case& c : cases) EXPECT_EQ(bassmod::Utf8ToWindows1252(c.utf8), c.expected) << c.utf8;
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.expected) << c.utf8;
 }
 
 TEST_F(LoadTest, TitleStaysUntilFreeThenNull) {

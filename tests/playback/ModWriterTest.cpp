@@ -79,6 +79,19 @@ TEST(ModWriter, RefusesWhatTheFormatCannotHold) {
   }
 }
 
+TEST(ModWriter, TitlesFromUtf8ToLatin1) {
+  const struct {
+    const char* utf8;
+    const char* latin1;
+  } cases[] = {
+      {"Tone Caf\xC3\xA9", "Tone Caf\xE9"},
+      {"\xE2\x82\xAC \xE2\x98\x83", "? ?"},         // beyond Latin-1
+      {"caf\xE9 \xFF", "caf\xE9 \xFF"},                // Latin-1 already: kept
+      {"cut \xE2\x82", "cut \xE2\x82"},                // not UTF-8: kept byte for byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(modwriter::Utf8ToLatin1(c.utf8), c.latin1) << c.utf8;
+}
+
 TEST(ModWriter, ToneSoundsAtItsPitchAndLoops) {
   for (double hz : {110.0, 440.0, 1234.5, 3000.0}) {
     OpenedModule tone(Image(modwriter::MakeTone("tone", hz)));

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "WholeFile.h"
 
 namespace {
 
@@ -21,8 +21,9 @@ constexpr double kShortestOther = 0.2; // seconds; shorter runs of neither are t
 
 std::vector<float> ReadChannel0(const char* path, const std::string& format, int channels)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes, error;
+    if (!ReadWholeFile(path, bytes, error))
+        std::fprintf(stderr, "audioprobe: %s: %s\n", path, error.c_str());
     std::vector<float> samples;
     size_t width = format == "f32" ? 4 : 2;
     size_t frame = width * channels;

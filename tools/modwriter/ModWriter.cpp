@@ -9,6 +9,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "Windows1252.h"
+
 namespace modwriter {
 
 namespace {
@@ -151,29 +153,15 @@ Module MakeTone(std::string_view title, double frequencyHz, int patterns) {
 
 std::string Utf8ToLatin1(std::string_view text) {
   std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 && lead < 0xF0 ? 2
-                        : lead >= 0xC2 && lead < 0xE0 ? 1 : 0;
-    std::uint32_t code = lead & (0x3F >> extra);
-    bool valid = extra > 0;
-    for (std::size_t k = 1; valid && k <= extra; ++k) {
-      if (i + k >= text.size()) {
-        valid = false;
-        break;
-      }
-      unsigned char next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    const char32_t code = DecodeUtf8(text, at);
+    if (code == notUtf8) {  // a byte that starts no UTF-8 character is kept as it is
+      out.push_back(text[start]);
+      at = start + 1;
+    } else {
+      out.push_back(code < 0x100 ? static_cast<char>(code) : '?');
     }
-    if (!valid) {  // ASCII, or a byte that starts no UTF-8 sequence: kept as it is
-      out.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    out.push_back(code < 0x100 ? static_cast<char>(code) : '?');
-    i += extra + 1;
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "ModWriter.h"
+#include "Paths.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ int Tunes(int argc, char** argv) {
     return 1;
   }
   for (const modwriter::TuneInfo& info : modwriter::DemoTunes())
-    if (int status = Write(*modwriter::MakeDemoTune(info.name), dir + "/" + info.name + ".mod"))
+    if (int status = Write(*modwriter::MakeDemoTune(info.name), JoinPath(dir, std::string(info.name) + ".mod")))
       return status;
   return 0;
 }

@@ -1,6 +1,8 @@
 // Folder listings for the organiser's tools: names in byte order, hidden names left out.
 #pragma once
 
+#include "Paths.h"
+
 #include <string>
 #include <vector>
 
@@ -11,10 +13,3 @@ PathKind KindOf(const std::string& path);
 
 // Every name in `folder` that does not start with '.', in byte order.
 bool ListFolder(const std::string& folder, std::vector<std::string>& names, std::string& error);
-
-inline std::string JoinPath(const std::string& folder, const std::string& name)
-{
-    if (folder.empty())
-        return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}

@@ -2,20 +2,14 @@
 // Windows-1252 glyph table of system_font.h. Usage: psf2glyphs FONT.psf OUTPUT.cpp
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <string>
 #include <vector>
 
-namespace {
+#include "WholeFile.h"
+#include "Windows1252.h"
 
-// Code points of the bytes 0x80..0x9F; 0 marks the five bytes Windows-1252 leaves undefined.
-const std::uint16_t cp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
+namespace {
 
 int Fail(const char* what, const char* path) {
     std::fprintf(stderr, "psf2glyphs: %s: %s\n", path, what);
@@ -29,8 +23,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: psf2glyphs FONT.psf OUTPUT.cpp\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::vector<unsigned char> font((std::istreambuf_iterator<char>(in)), {});
+    std::string bytes, error;
+    if (!ReadWholeFile(argv[1], bytes, error)) return Fail(error.c_str(), argv[1]);
+    const std::vector<unsigned char> font(bytes.begin(), bytes.end());
     if (font.size() < 4 || font[0] != 0x36 || font[1] != 0x04) return Fail("not a PSF1 font", argv[1]);
     const unsigned mode = font[2], height = font[3];
     const std::size_t glyphCount = (mode & 1) ? 512 : 256;
@@ -65,8 +60,7 @@ int main(int argc, char** argv) {
                       "// SIL Open Font License 1.1: see platform/win32/font/FONT-LICENSE). Do not edit.\n"
                       "#include \"system_font.h\"\n\nconst unsigned char systemFontGlyphs[256][16] = {\n");
     for (unsigned byte = 0; byte < 256; ++byte) {
-        std::uint32_t codePoint = byte;
-        if (byte >= 0x80 && byte < 0xA0) codePoint = cp1252High[byte - 0x80];
+        std::uint32_t codePoint = Windows1252ToCodePoint(byte);
         bool blank = byte < 0x20 || byte == 0x7F;
         if (!blank && (codePoint == 0 || !glyphOf.count(codePoint))) {
             if (codePoint != 0) {

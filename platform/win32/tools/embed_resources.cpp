@@ -2,10 +2,9 @@
 // resource id. Usage: embed_resources OUTPUT.cpp ID FILE [ID FILE ...]
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
+
+#include "WholeFile.h"
 
 int main(int argc, char** argv) {
     if (argc < 4 || (argc - 2) % 2 != 0) {
@@ -22,17 +21,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "embed_resources: resource id must be 1..65535: %s\n", argv[arg]);
             return 1;
         }
-        std::ifstream in(argv[arg + 1], std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "embed_resources: cannot read %s\n", argv[arg + 1]);
+        std::string bytes, error;
+        if (!ReadWholeFile(argv[arg + 1], bytes, error)) {
+            std::fprintf(stderr, "embed_resources: cannot read %s: %s\n", argv[arg + 1], error.c_str());
             return 1;
         }
-        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
         const std::string name = "resource" + std::to_string(id);
         source += "const unsigned char " + name + "[] = {";
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             if (i % 24 == 0) source += "\n    ";
-            source += std::to_string(bytes[i]) + ",";
+            source += std::to_string(static_cast<unsigned char>(bytes[i])) + ",";
         }
         source += "\n};\n";
         table += "    {" + std::to_string(id) + ", " + name + ", sizeof " + name + "},\n";
