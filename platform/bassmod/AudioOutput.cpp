@@ -1,7 +1,7 @@
 // SDL2 audio device handling. The device is opened unpaused and stays so: while nothing
 // sounds the fill function sleeps inside the callback, so SDL's thread wakes about once a
 // second instead of every buffer (a paused SDL2 device keeps writing silence all the time).
-#include "audio_output.h"
+#include "AudioOutput.h"
 
 #include <dlfcn.h>
 

@@ -1,5 +1,5 @@
 // Module loading with libopenmpt's C interface (no exceptions, no logging to the console).
-#include "decoder.h"
+#include "Decoder.h"
 
 #include <libopenmpt/libopenmpt.h>
 #include <sys/stat.h>

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "audio_output.h"
-#include "decoder.h"
+#include "AudioOutput.h"
+#include "Decoder.h"
 
 namespace bassmod {
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio_output.h"
+#include "AudioOutput.h"
 #include "ModWriter.h"
 
 namespace playbacktest {
