@@ -18,12 +18,14 @@
 
 #include "AudioOutput.h"
 #include "ModWriter.h"
+#include "bassmod.h"
 
 namespace playbacktest {
 
 constexpr int kRate = 44100;
 constexpr int kBufferBytes = bassmod::kBufferFrames * 4;  // one buffer of the layer's output
-constexpr unsigned kLoopFlags = 262;    // the program's flags: ramping, loop, position reset
+// The program's flags.
+constexpr unsigned kLoopFlags = BASSMOD_MUSIC_RAMPS | BASSMOD_MUSIC_LOOP | BASSMOD_MUSIC_POSRESET;
 
 class TempDir {
  public:
