@@ -61,7 +61,7 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
     }
 
     mainWindow = CreateWindowExA(0, windowClassName, "Vexomir", WS_POPUP, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, WINDOW_WIDTH, WINDOW_HEIGHT, nullptr, nullptr,
+                                 CW_USEDEFAULT, windowWidth, windowHeight, nullptr, nullptr,
                                  instance, nullptr);
     if (!mainWindow) {
         std::fprintf(stderr, "vexomir: the window could not be opened (is a display available?)\n");

@@ -6,8 +6,8 @@
 #define IDB_LIT 101
 #define IDB_BACKGROUND 104
 
-constexpr int WINDOW_WIDTH = 464;
-constexpr int WINDOW_HEIGHT = 481;
+constexpr int windowWidth = 464;
+constexpr int windowHeight = 481;
 
 enum {
     HS_NONE = -1,

@@ -27,9 +27,9 @@ bool Load(const char* path, int wantedBits, PaletteImage& image) {
         Fault(error);
         return false;
     }
-    if (image.width != WINDOW_WIDTH || image.height != WINDOW_HEIGHT)
-        Fault(std::string(path) + ": not " + std::to_string(WINDOW_WIDTH) + " x " +
-              std::to_string(WINDOW_HEIGHT));
+    if (image.width != windowWidth || image.height != windowHeight)
+        Fault(std::string(path) + ": not " + std::to_string(windowWidth) + " x " +
+              std::to_string(windowHeight));
     if (bits != wantedBits || image.palette.size() != (1u << wantedBits))
         Fault(std::string(path) + ": not " + std::to_string(wantedBits) + " bits with a full palette");
     return failures == 0;

@@ -23,7 +23,7 @@ LRESULT CALLBACK BenchProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     HGDIOBJ kept = SelectObject(skin, background);
-    BitBlt(dc, 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, skin, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, windowWidth, windowHeight, skin, 0, 0, SRCCOPY);
     SelectObject(skin, lit);
     for (int id : {HS_SCORE_7, HS_PLAY}) {   // the lit score and the hovered button
         const PixelRect& r = hotspotTable[id].rect;
@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     WNDCLASSA windowClass{CS_HREDRAW | CS_VREDRAW, BenchProc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
                           "BenchClass"};
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "BenchClass", "Vexomir", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, WINDOW_WIDTH,
-                                  WINDOW_HEIGHT, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "BenchClass", "Vexomir", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, windowWidth,
+                                  windowHeight, nullptr, nullptr, nullptr, nullptr);
     background = LoadBitmapA(nullptr, MAKEINTRESOURCEA(IDB_BACKGROUND));
     lit = LoadBitmapA(nullptr, MAKEINTRESOURCEA(IDB_LIT));
     skin = CreateCompatibleDC(nullptr);

@@ -117,7 +117,7 @@ TEST(ModWriter, DemoTunesAreDistinctFullPieces) {
     for (const modwriter::Pattern& pattern : tune->patterns)
       for (int channel = 0; channel < 4; ++channel) {
         int notes = 0;
-        for (int row = 0; row < modwriter::kRowsPerPattern; ++row) notes += pattern.At(row, channel).period != 0;
+        for (int row = 0; row < modwriter::rowsPerPattern; ++row) notes += pattern.At(row, channel).period != 0;
         EXPECT_GE(notes, 4) << "channel " << channel;
       }
     OpenedModule opened(Image(*tune));
