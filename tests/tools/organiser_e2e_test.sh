@@ -22,13 +22,6 @@ xsession_start || exit 1
 xsession_defer 'rm -rf "$SCRATCH"'  # the session's exit trap replaces the one of lib.sh
 export SDL_AUDIODRIVER=dummy
 
-# The middle of each hotspot, in client pixels, from the program's own table.
-declare -A middle
-while read -r name left top right bottom; do
-  middle[$name]="$(((left + right) / 2)) $(((top + bottom) / 2))"
-done < <("$HOTSPOT_TABLE")
-[ -n "${middle[close]:-}" ] || { fail "no hotspot table from $HOTSPOT_TABLE"; finish; }
-
 # vote FOLDER CLICK...: runs the folder's own copy of the program there and clicks; a click is a
 # score 0..10, "next" or "close". Returns once the program has ended.
 vote() {
@@ -40,13 +33,11 @@ vote() {
   # Clicks are read once the face is painted: the window then shows more than one colour.
   xsession_poll 60 sh -c '[ "$(import -window "$1" -format %k info: 2>/dev/null)" -gt 1 ]' _ "$window" \
     || { fail "$folder: the window stayed blank"; return; }
-  local click x y
   for click in "$@"; do
     case $click in
-      next|close) read -r x y <<<"${middle[$click]}" ;;
-      *) read -r x y <<<"${middle[score$click]}" ;;
+      next|close) click_hotspot "$window" "$click" ;;
+      *) click_hotspot "$window" "score$click" ;;
     esac
-    xdotool mousemove --window "$window" "$x" "$y" click 1
   done
   xsession_poll 60 sh -c '! kill -0 "$1" 2>/dev/null' _ "$pid" || fail "$folder: the program did not close"
   wait "$pid" || fail "$folder: the program ended with status $?"
