@@ -38,7 +38,16 @@ struct PixelRect {
 };
 
 // What a click on a hotspot does; Rate gives the row's argument as the score.
-enum class HotspotCommand { Close, PreviousTrack, PlayTrack, StopTrack, NextTrack, OpenVoteFile, MailOrganiser, Rate };
+enum class HotspotCommand {
+    Close,
+    PreviousTrack,
+    PlayTrack,
+    StopTrack,
+    NextTrack,
+    OpenVoteFile,
+    MailOrganiser,
+    Rate,
+};
 
 struct Hotspot {
     int id;
@@ -57,8 +66,8 @@ inline constexpr Hotspot hotspotTable[HOTSPOT_COUNT] = {
     {HS_PLAY,      "play",     {256, 335, 304, 352},  HotspotCommand::PlayTrack,       0},
     {HS_STOP,      "stop",     {192, 335, 240, 352},  HotspotCommand::StopTrack,       0},
     {HS_NEXT,      "next",     {320, 335, 368, 352},  HotspotCommand::NextTrack,       0},
-    {HS_VOTE_FILE, "votefile", {110, 414, 175, 430},  HotspotCommand::OpenVoteFile,    0},  // the vote file's name
-    {HS_MAIL,      "mail",     {206, 414, 328, 434},  HotspotCommand::MailOrganiser,   0},  // the organiser's address
+    {HS_VOTE_FILE, "votefile", {110, 414, 175, 430},  HotspotCommand::OpenVoteFile,    0},  // file name
+    {HS_MAIL,      "mail",     {206, 414, 328, 434},  HotspotCommand::MailOrganiser,   0},  // address
     {HS_SCORE_0,   "score0",   {33, 288, 102, 301},   HotspotCommand::Rate,            0},  // no vote
     {HS_SCORE_1,   "score1",   {113, 288, 134, 301},  HotspotCommand::Rate,            1},
     {HS_SCORE_2,   "score2",   {146, 288, 166, 301},  HotspotCommand::Rate,            2},
@@ -88,4 +97,4 @@ constexpr bool TableIsConsistent()
     }
     return true;
 }
-static_assert(TableIsConsistent(), "hotspotTable: rows out of id order or a score button's score wrong");
+static_assert(TableIsConsistent(), "hotspotTable: a row out of id order or a wrong score");

@@ -53,7 +53,8 @@ ballot_block() {
 # "next", "close", ...), from the program's own table that $HOTSPOT_TABLE prints.
 click_hotspot() {
   local left top right bottom
-  read -r left top right bottom < <("${HOTSPOT_TABLE:?path of print_hotspots}" | awk -v spot="$2" '$1 == spot { print $2, $3, $4, $5 }')
+  read -r left top right bottom < <("${HOTSPOT_TABLE:?path of print_hotspots}" |
+                                      awk -v spot="$2" '$1 == spot { print $2, $3, $4, $5 }')
   [ -n "${bottom:-}" ] || { fail "no hotspot $2 in the program's table"; return 1; }
   xdotool mousemove --window "$1" $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
 }
