@@ -27,7 +27,7 @@ expect_err "$D/Empty: warning: empty category: left out of the ballot" "make"
 expect_err "$D/Chip/sub: warning: a folder inside a category is not an entry: left out" "make"
 expect_err "$D/over-theme.mod: warning: a module outside every category folder: left out" "make"
 expect_same_file "$D/vote.txt" "$SCRATCH/byte-order.txt" "make in byte order"
-[ -z "$(find "$D" -name '.*.new-*')" ] || fail "make left a temporary file"
+[ -z "$(find "$D" -name '.*.save-*')" ] || fail "make left a temporary file"
 
 # A ballot without votes is simply made again.
 run "$BALLOT" make "$D"
@@ -90,7 +90,7 @@ for c in "Trail " "Trail-" Dup dup; do tone "$R/$c/x.mod" "x" 440; done
 run "$BALLOT" make "$R"
 expect_status 1 "refusals"
 while IFS= read -r line; do expect_err "$line" "refusals"; done <<EOT
-$R/C/abcdefghijklmnopqrstuvwxyz012345.mod: name is 36 characters long; the ballot holds at most 31
+$R/C/abcdefghijklmnopqrstuvwxyz012345.mod: name is 36 bytes long; the ballot holds at most 31
 $R/C/-dash.mod: name starts with '-', which the ballot reads as a rule line
 $R/C/two\x0Alines.mod: name holds a line end, which the ballot cannot carry
 $R/C/end\x1A.mod: name holds byte 26, which ends a text file on Windows

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# vexomir-tally on returned ballots built here: the ranking in results.txt and the CSV file,
-# duplicated, tampered, truncated, foreign and stray files, --partial, and outputs it must not
-# write over.
+# vexomir-tally on returned ballot files built here: the ranking in results.txt and the CSV file,
+# linked, tampered, truncated, foreign and stray files, --partial, and outputs it must not
+# write over. Mail is in tally_mail_test.sh.
 source "$(dirname "$0")/lib.sh"
 
 # mark VALUE: the mark the program writes for a score (x: no vote).
@@ -27,7 +27,7 @@ ballot "$W/b6.txt" 7 6 7 x x x x x
 ballot "$W/b7.txt" 7 6 7 x x x x 6
 ballot "$W/b8.txt" 7 6 x x x x x x
 sed 's/\r$//' "$W/b8.txt" >"$W/b8-lf.txt" && rm "$W/b8.txt"  # a mail program took the CRs
-cp "$W/mail/b3.txt" "$W/mail/bob/b3-again.txt"               # the same ballot mailed twice
+ln "$W/mail/b3.txt" "$W/mail/bob/b3-again.txt"               # the same file twice, by a link
 
 # Ballots left out: each with the line that says why.
 ballot "$W/odd/twelve.txt" 7 7 7 7 x x x x
@@ -52,10 +52,10 @@ Chip
  3. b.mod                 0 pts  (no votes)
  3. c.mod                 0 pts  (no votes)
 
-8 ballots counted, 4 rejected, 1 duplicate
+8 ballots counted, 4 rejected
 EOT
 expect_same_file "$W/results.txt" "$SCRATCH/expected.txt" "results.txt"
-expect_out "$W/results.txt: 8 ballots counted, 4 rejected, 1 duplicate" "tally summary"
+expect_out "$W/results.txt: 8 ballots counted, 4 rejected" "tally summary"
 printf '%s\r\n' "category,rank,entry,points,votes,average" \
   "Tracked music,1,stardust.xm,57,8,7.13" "Tracked music,2,lost_in_time.it,49,8,6.13" \
   "Tracked music,2,neon.s3m,49,7,7.00" "Tracked music,4,toy.mod,12,3,4.00" \
@@ -63,7 +63,7 @@ printf '%s\r\n' "category,rank,entry,points,votes,average" \
   >"$SCRATCH/expected.csv"
 expect_same_file "$W/results.csv" "$SCRATCH/expected.csv" "results.csv"
 while IFS= read -r line; do expect_err "$line" "tally"; done <<EOT
-$W/mail/bob/b3-again.txt: warning: same bytes as $W/mail/b3.txt: counted once
+$W/mail/bob/b3-again.txt: warning: the same file as $W/mail/b3.txt: read once
 $W/odd/twelve.txt:7: score mark '[12]' is not one the program writes ([x], [1] to [10])
 $W/odd/twelve.txt: left out of the count
 $W/odd/truncated.txt: category 'Chip' is missing
@@ -106,7 +106,7 @@ $E/renamed.txt:12: category 'Chop' is not on the ballot sent out
 $E/renamed.txt: category 'Chip' is missing
 EOT
 [ "$(grep -c 'left out of the count' <<<"$err")" -eq 8 ] || fail "edited ballots: all left out:"$'\n'"$err"
-expect_out "0 ballots counted, 8 rejected, 0 duplicates" "edited ballots"
+expect_out "0 ballots counted, 8 rejected" "edited ballots"
 
 # --partial counts what matches: the entries with marks the program writes, each once.
 run "$TALLY" --partial -o - "$W/vote.txt" "$E"/{zero,twice,deleted}.txt
@@ -116,13 +116,13 @@ expect_out " 1. stardust.xm          21 pts  (3 votes, avg 7.00)" "--partial"
 expect_out " 3. neon.s3m             14 pts  (2 votes, avg 7.00)" "--partial"
 expect_out " 2. d.mod                 8 pts  (2 votes, avg 4.00)" "--partial"
 expect_out " 4. a.mod                 2 pts  (2 votes, avg 1.00)" "--partial"
-expect_out "3 ballots counted (3 in part), 0 rejected, 0 duplicates" "--partial"
+expect_out "3 ballots counted (3 in part), 0 rejected" "--partial"
 
 # Clean ballots only: status 0. The master among the ballots is left out, not counted.
 run "$TALLY" -o "$W/clean.txt" "$W/vote.txt" "$W/mail/b1.txt" "$W/b6.txt" "$W/vote.txt"
 expect_status 0 "clean tally"
 expect_err "$W/vote.txt: warning: is the ballot sent out: left out" "master among ballots"
-expect_out "$W/clean.txt: 2 ballots counted, 0 rejected, 0 duplicates" "clean tally"
+expect_out "$W/clean.txt: 2 ballots counted, 0 rejected" "clean tally"
 
 # CSV text a spreadsheet would misread: quoted, formulas defused.
 ballot_block "Odd, names" '=1+1.mod:[5]' 'say "hi".mod:[x]' >"$SCRATCH/odd-master.txt"
