@@ -88,6 +88,11 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
             masterCategory[c] = found->second;
         }
     }
+    if (bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos) {
+        problems.push_back({0, "its lines end in CR alone, which the program does not take for "
+                               "line ends: the whole file is one line"});
+        return Outcome::Rejected;
+    }
     if (!anyKnown && categories == 1 && endsInsideLine && headerLine(0) == lastLine) {
         problems.push_back({headerLine(0), "ends inside its first category header: cut short?"});
         return Outcome::Rejected;
