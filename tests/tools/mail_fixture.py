@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # Real mail for the tally tests, made with Python's email and mailbox modules:
 #   mail_fixture.py party DIR      a Maildir, an mbox and a .eml of returned ballots (see below)
-#   mail_fixture.py voters DIR N   a Maildir of N voters' messages for the benchmark
+#   mail_fixture.py voters DIR N   a Maildir of N voters' messages (ballots of 50 entries), for the benchmark
 #   mail_fixture.py report CSV EXPECTED  checks a --report file: one row per message, its status
+import base64
 import csv
 import email.utils
 import mailbox
@@ -134,16 +135,36 @@ def party(folder):
             f.write(f"{source}\t{voter}\t{status}\n")
 
 
+def party_ballot(pick):
+    # 5 categories of 10 entries, as in a party's ballot; all "no vote" without `pick`
+    text = ""
+    for c in range(5):
+        entries = [f"entry-{c}-{e}.xm" for e in range(10)]
+        text += block(f"Category number {c + 1}", entries,
+                      [pick.randint(0, 10) if pick else 0 for _ in entries])
+    return text.encode("ascii")
+
+
 def voters(folder, count):
+    # One message made by the email module, then copied with each voter's sender, date and
+    # ballot put in: making 10,000 messages one by one would take longer than counting them.
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "vote.txt"), "wb") as f:
-        f.write(ballot([0, 0, 0]))
+        f.write(party_ballot(None))
     box = mailbox.Maildir(os.path.join(folder, "Maildir"), create=True)
+    template = message("Voter SENDER <voterSENDER@example.org>", at(1, 8, 0))
+    attach(template, b"BALLOT", "vote.txt")
+    text = bytes(template)
+    marker = base64.b64encode(b"BALLOT")
+    date = email.utils.format_datetime(at(1, 8, 0)).encode()
     pick = random.Random(2027)
+    new = os.path.join(folder, "Maildir", "new")
     for n in range(count):
-        m = message(f"Voter {n} <voter{n}@example.org>", at(1, 8, 0) + timedelta(seconds=n))
-        attach(m, ballot([pick.randint(0, 10) for _ in ENTRIES]), "vote.txt")
-        box.add(m)
+        when = email.utils.format_datetime(at(1, 8, 0) + timedelta(seconds=n)).encode()
+        copy = (text.replace(b"SENDER", str(n).encode()).replace(date, when)
+                .replace(marker, base64.encodebytes(party_ballot(pick)).rstrip(b"\n")))
+        with open(os.path.join(new, f"{n:06d}.bench"), "wb") as f:
+            f.write(copy)
 
 
 def report(path, expected_path):

@@ -82,6 +82,28 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     return true;
 }
 
+bool ReadFileHead(const std::string& path, std::string& bytes, std::string& error)
+{
+    constexpr size_t kHeadSize = 65536;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = fd < 0 ? std::strerror(errno) : "not a regular file";
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    bytes.resize(kHeadSize);
+    ssize_t got;
+    while ((got = pread(fd, bytes.data(), kHeadSize, 0)) < 0 && errno == EINTR) {
+    }
+    if (got < 0)
+        error = std::strerror(errno);
+    close(fd);
+    bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
+    return got >= 0;
+}
+
 bool IdOf(const std::string& path, FileId& id)
 {
     struct stat info;

@@ -19,6 +19,9 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& names, std:
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error,
                    bool anyKind = false);
 
+// The first bytes of a regular file, enough to tell what it holds (a mail header block, say).
+bool ReadFileHead(const std::string& path, std::string& bytes, std::string& error);
+
 // The file a path leads to (device and inode, links followed); false when there is none.
 struct FileId {
     dev_t device = 0;

@@ -10,6 +10,7 @@
 #include "Tally.h"
 #include "Voters.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <getopt.h>
 #include <map>
@@ -64,7 +65,7 @@ bool IsOwnOutput(const std::string& bytes)
 }
 
 // Same votes whatever the line ends: a mail program may have turned CR LF into LF.
-std::string VotesKey(const std::string& bytes)
+std::string VotesKey(std::string_view bytes)
 {
     std::string key;
     key.reserve(bytes.size());
@@ -73,6 +74,37 @@ std::string VotesKey(const std::string& bytes)
             key += bytes[i];
     return key;
 }
+
+std::uint64_t VotesHash(std::string_view bytes)
+{
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+            hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+    return hash;
+}
+
+// Plain ballots with the same votes as an earlier one; only the hashes are kept, and a match
+// is read again to be sure.
+class SameVotes {
+public:
+    const std::string* Earlier(const std::string& path, const std::string& bytes)
+    {
+        std::vector<std::string>& same = seen_[VotesHash(bytes)];
+        std::string key, earlier, error;
+        for (const std::string& other : same) {
+            if (key.empty())
+                key = VotesKey(bytes);
+            if (ReadWholeFile(other, earlier, error) && VotesKey(earlier) == key)
+                return &other;
+        }
+        same.push_back(path);
+        return nullptr;
+    }
+
+private:
+    std::unordered_map<std::uint64_t, std::vector<std::string>> seen_;
+};
 
 std::string ReportCsv(const std::vector<BallotRow>& rows)
 {
@@ -229,7 +261,7 @@ int main(int argc, char** argv)
     std::vector<MailMessage> mail;
     for (const SourceFile& file : sources.files) {
         std::string bytes;
-        if (!ReadWholeFile(file.path, bytes, error)) {
+        if (!ReadFileHead(file.path, bytes, error)) {
             messages.Error(file.path, "cannot read: " + error + ": left out of the count");
             rows.push_back(FailedRow(file.path, "cannot read: " + error));
             continue;
@@ -237,6 +269,11 @@ int main(int argc, char** argv)
         MailKind kind = MailKindOf(bytes);
         if (kind == MailKind::None) {
             rows.push_back(PlainRow(file.path));
+            continue;
+        }
+        if (!ReadWholeFile(file.path, bytes, error)) {
+            messages.Error(file.path, "cannot read: " + error + ": left out of the count");
+            rows.push_back(FailedRow(file.path, "cannot read: " + error));
             continue;
         }
         mail.clear();
@@ -253,7 +290,7 @@ int main(int argc, char** argv)
 
     // Pass 2: in the order found, every ballot that counts is checked and counted.
     TallySummary summary;
-    std::unordered_map<std::string, std::string> votesSeen;  // plain ballots' votes, by file
+    SameVotes sameVotes;
     std::vector<BallotProblem> problems;
     for (BallotRow& row : rows) {
         if (row.status != BallotRow::Pending) {
@@ -274,9 +311,8 @@ int main(int argc, char** argv)
                 ++summary.rejected;
                 continue;
             }
-            auto [seen, fresh] = votesSeen.emplace(VotesKey(row.bytes), row.source);
-            if (!fresh)
-                messages.Warning(row.source, "the same votes as " + seen->second +
+            if (const std::string* earlier = sameVotes.Earlier(row.source, row.bytes))
+                messages.Warning(row.source, "the same votes as " + *earlier +
                                                  ": both counted, as identical votes are normal");
         }
         auto sheet = VoteSheet::FromBytes(row.source.c_str(), row.bytes);
