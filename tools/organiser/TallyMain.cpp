@@ -126,6 +126,109 @@ std::string OptionName(int value, const option* longOptions)
     return "an option";
 }
 
+// Every file found as rows: each plain ballot, each mail message with the ballot it carries
+// (all mail is read first, so that each voter's ballots can be weighed), and what failed.
+std::vector<BallotRow> ReadBallots(const BallotSources& sources, const Tally& tally,
+                                   Messages& messages)
+{
+    std::vector<BallotRow> rows;
+    for (const SourceFailure& failure : sources.failures)
+        rows.push_back(FailedRow(failure.path, failure.reason));
+    std::vector<MailMessage> mail;
+    std::string bytes, error;
+    for (const SourceFile& file : sources.files) {
+        MailKind kind = MailKind::None;
+        bool read = ReadFileHead(file.path, bytes, error);
+        if (read)
+            kind = MailKindOf(bytes);
+        if (read && kind == MailKind::None) {
+            rows.push_back(PlainRow(file.path));
+            continue;
+        }
+        if (!read || !ReadWholeFile(file.path, bytes, error)) {
+            messages.Error(file.path, "cannot read: " + error + ": left out of the count");
+            rows.push_back(FailedRow(file.path, "cannot read: " + error));
+            continue;
+        }
+        mail.clear();
+        ReadMail(file.path, bytes, kind, mail);
+        if (mail.empty()) {
+            messages.Error(file.path, "holds no mail message: left out");
+            rows.push_back(FailedRow(file.path, "holds no mail message"));
+        }
+        for (MailMessage& message : mail)
+            rows.push_back(MailRow(message, tally));
+    }
+    return rows;
+}
+
+// In the order found, every ballot that counts is checked and counted, and every other one is
+// reported; each row gets its final status.
+TallySummary CountBallots(std::vector<BallotRow>& rows, Tally& tally, bool inPart,
+                          Messages& messages)
+{
+    TallySummary summary;
+    SameVotes sameVotes;
+    std::vector<BallotProblem> problems;
+    std::string error;
+    for (BallotRow& row : rows) {
+        if (row.status != BallotRow::Pending) {
+            ReportLeftOut(row, messages);
+            switch (row.status) {
+            case BallotRow::Replaced: ++summary.replaced; break;
+            case BallotRow::Late: ++summary.late; break;
+            case BallotRow::UnknownVoter: ++summary.unknownVoters; break;
+            default: ++summary.rejected; break;
+            }
+            continue;
+        }
+        if (!row.isMail) {
+            if (!ReadWholeFile(row.source, row.bytes, error)) {
+                messages.Error(row.source, "cannot read: " + error + ": left out of the count");
+                row.status = BallotRow::Rejected;
+                row.reason = "cannot read: " + error;
+                ++summary.rejected;
+                continue;
+            }
+            if (const std::string* earlier = sameVotes.Earlier(row.source, row.bytes))
+                messages.Warning(row.source, "the same votes as " + *earlier +
+                                                 ": both counted, as identical votes are normal");
+        }
+        auto sheet = VoteSheet::FromBytes(row.source.c_str(), row.bytes);
+        if (sheet->HadByteOrderMark())
+            messages.Warning(row.source, "starts with a UTF-8 byte-order mark (a Windows editor "
+                                         "adds one): read without it");
+        Tally::Outcome outcome = tally.Add(row.bytes, *sheet, inPart, problems, row.entries);
+        std::string{}.swap(row.bytes);
+        std::string where = row.isMail ? row.source + " (" + row.shownVoter + ")" : row.source;
+        for (size_t p = 0; p < problems.size() && p < kShownProblems; ++p) {
+            if (problems[p].line > 0)
+                messages.Error(where, problems[p].line, problems[p].text);
+            else
+                messages.Error(where, problems[p].text);
+        }
+        if (problems.size() > kShownProblems)
+            messages.Error(where, std::to_string(problems.size() - kShownProblems) +
+                                      " more problems");
+        if (!problems.empty())
+            row.reason = problems[0].text;
+        if (outcome == Tally::Outcome::Rejected) {
+            messages.Error(where, "left out of the count");
+            row.status = BallotRow::Rejected;
+            ++summary.rejected;
+            continue;
+        }
+        ++summary.counted;
+        row.status = BallotRow::Counted;
+        if (outcome == Tally::Outcome::CountedInPart) {
+            messages.Error(where, "counted in part: only its matching entries");
+            row.status = BallotRow::CountedInPart;
+            ++summary.inPart;
+        }
+    }
+    return summary;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -253,100 +356,12 @@ int main(int argc, char** argv)
         }
     }
 
-    // Pass 1: every mail message is read, so that each voter's ballots can be weighed.
     MailLibrary mailLibrary;
-    std::vector<BallotRow> rows;
-    for (const SourceFailure& failure : sources.failures)
-        rows.push_back(FailedRow(failure.path, failure.reason));
-    std::vector<MailMessage> mail;
-    for (const SourceFile& file : sources.files) {
-        std::string bytes;
-        if (!ReadFileHead(file.path, bytes, error)) {
-            messages.Error(file.path, "cannot read: " + error + ": left out of the count");
-            rows.push_back(FailedRow(file.path, "cannot read: " + error));
-            continue;
-        }
-        MailKind kind = MailKindOf(bytes);
-        if (kind == MailKind::None) {
-            rows.push_back(PlainRow(file.path));
-            continue;
-        }
-        if (!ReadWholeFile(file.path, bytes, error)) {
-            messages.Error(file.path, "cannot read: " + error + ": left out of the count");
-            rows.push_back(FailedRow(file.path, "cannot read: " + error));
-            continue;
-        }
-        mail.clear();
-        ReadMail(file.path, bytes, kind, mail);
-        if (mail.empty()) {
-            messages.Error(file.path, "holds no mail message: left out");
-            rows.push_back(FailedRow(file.path, "holds no mail message"));
-        }
-        for (MailMessage& message : mail)
-            rows.push_back(MailRow(message, tally));
-    }
+    std::vector<BallotRow> rows = ReadBallots(sources, tally, messages);
     ChooseBallots(rows, voters, options.voters, options.deadline.empty() ? nullptr : &deadline,
                   options.first);
 
-    // Pass 2: in the order found, every ballot that counts is checked and counted.
-    TallySummary summary;
-    SameVotes sameVotes;
-    std::vector<BallotProblem> problems;
-    for (BallotRow& row : rows) {
-        if (row.status != BallotRow::Pending) {
-            ReportLeftOut(row, messages);
-            switch (row.status) {
-            case BallotRow::Replaced: ++summary.replaced; break;
-            case BallotRow::Late: ++summary.late; break;
-            case BallotRow::UnknownVoter: ++summary.unknownVoters; break;
-            default: ++summary.rejected; break;
-            }
-            continue;
-        }
-        if (!row.isMail) {
-            if (!ReadWholeFile(row.source, row.bytes, error)) {
-                messages.Error(row.source, "cannot read: " + error + ": left out of the count");
-                row.status = BallotRow::Rejected;
-                row.reason = "cannot read: " + error;
-                ++summary.rejected;
-                continue;
-            }
-            if (const std::string* earlier = sameVotes.Earlier(row.source, row.bytes))
-                messages.Warning(row.source, "the same votes as " + *earlier +
-                                                 ": both counted, as identical votes are normal");
-        }
-        auto sheet = VoteSheet::FromBytes(row.source.c_str(), row.bytes);
-        if (sheet->HadByteOrderMark())
-            messages.Warning(row.source, "starts with a UTF-8 byte-order mark (a Windows editor "
-                                         "adds one): read without it");
-        Tally::Outcome outcome = tally.Add(row.bytes, *sheet, options.inPart, problems, row.entries);
-        std::string{}.swap(row.bytes);
-        std::string where = row.isMail ? row.source + " (" + row.shownVoter + ")" : row.source;
-        for (size_t p = 0; p < problems.size() && p < kShownProblems; ++p) {
-            if (problems[p].line > 0)
-                messages.Error(where, problems[p].line, problems[p].text);
-            else
-                messages.Error(where, problems[p].text);
-        }
-        if (problems.size() > kShownProblems)
-            messages.Error(where, std::to_string(problems.size() - kShownProblems) +
-                                      " more problems");
-        if (!problems.empty())
-            row.reason = problems[0].text;
-        if (outcome == Tally::Outcome::Rejected) {
-            messages.Error(where, "left out of the count");
-            row.status = BallotRow::Rejected;
-            ++summary.rejected;
-            continue;
-        }
-        ++summary.counted;
-        row.status = BallotRow::Counted;
-        if (outcome == Tally::Outcome::CountedInPart) {
-            messages.Error(where, "counted in part: only its matching entries");
-            row.status = BallotRow::CountedInPart;
-            ++summary.inPart;
-        }
-    }
+    TallySummary summary = CountBallots(rows, tally, options.inPart, messages);
 
     outputs[0].text = ResultsText(tally.GetResults(), summary);
     for (Output& output : outputs) {
