@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# vexomir-tally straight from mail that Python's email and mailbox modules made: a Maildir, an
-# mbox and a saved message, with base64 and quoted-printable attachments, encoded file names,
-# several ballots from one sender, a message without a ballot, late mail and unknown senders.
-# Also one voter, one ballot for plain files: the 20-voter example.
+# One voter, one ballot: vexomir-tally straight from a Maildir, an mbox and a saved message made
+# by Python's email and mailbox modules (see mail_fixture.py), and the 20-voter example.
 source "$(dirname "$0")/lib.sh"
 FIXTURE=$(dirname "$0")/mail_fixture.py
 

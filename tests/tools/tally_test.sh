@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# vexomir-tally on returned ballot files built here: the ranking in results.txt and the CSV file,
-# linked, tampered, truncated, foreign and stray files, --partial, and outputs it must not
-# write over. Mail is in tally_mail_test.sh.
+# vexomir-tally on ballot files built here: the ranking and CSV, linked, tampered, cut, foreign
+# and stray files, --partial, the folders it searches and the outputs it must not write over.
 source "$(dirname "$0")/lib.sh"
 
 # mark VALUE: the mark the program writes for a score (x: no vote).

@@ -1,6 +1,5 @@
-// Walking the ballot folders. Symbolic links are followed, but no folder is searched twice
-// (by device and inode), so links that loop end at once; a Maildir's tmp folder holds mail
-// still being delivered and is left alone.
+// Walking the ballot folders: links are followed, but no folder is searched twice (by device
+// and inode), so links that loop end at once; a Maildir's tmp (mail being delivered) is skipped.
 #include "BallotSources.h"
 
 #include <cerrno>

@@ -1,6 +1,5 @@
-// vexomir-tally: counts the returned ballots against the ballot sent out and writes the results.
-// Start at main(); the files are found in BallotSources.cpp, mail is read in MailBallots.cpp,
-// who counts in Voters.cpp, the checks are in Tally.cpp and the output in Results.cpp.
+// vexomir-tally: counts the returned ballots against the ballot sent out. Start at main(); then
+// BallotSources.cpp, MailBallots.cpp, Voters.cpp (who counts), Tally.cpp and Results.cpp.
 #include "AtomicFile.h"
 #include "BallotSources.h"
 #include "Folders.h"
