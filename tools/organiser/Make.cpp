@@ -302,7 +302,7 @@ int RunMake(const MakeOptions& options)
             auto [it, fresh] = categoryFolders.emplace(id, name);
             if (!fresh) {
                 messages.Warning(folder, "the same folder as " + Quoted(it->second) +
-                                             " (a link): left out");
+                                             " (one is a link to the other): left out");
                 continue;
             }
         }
