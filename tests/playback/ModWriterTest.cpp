@@ -24,8 +24,8 @@ struct OpenedModule {
     return text;
   }
   std::vector<std::int16_t> Render(double seconds) {
-    std::vector<std::int16_t> out(static_cast<std::size_t>(seconds * kRate) * 2);
-    out.resize(2 * openmpt_module_read_interleaved_stereo(module, kRate, out.size() / 2, out.data()));
+    std::vector<std::int16_t> out(static_cast<std::size_t>(seconds * rate) * 2);
+    out.resize(2 * openmpt_module_read_interleaved_stereo(module, rate, out.size() / 2, out.data()));
     return out;
   }
   openmpt_module* module;
@@ -98,7 +98,7 @@ TEST(ModWriter, ToneSoundsAtItsPitchAndLoops) {
     ASSERT_NE(tone.module, nullptr);
     EXPECT_NEAR(openmpt_module_get_duration_seconds(tone.module), 0.627, 0.01);
     std::vector<std::int16_t> s = tone.Render(0.5);
-    EXPECT_NEAR(PitchHz(s, Index(Seconds(0.05)), kRate / 4), hz, hz * 0.005) << hz;
+    EXPECT_NEAR(PitchHz(s, Index(Seconds(0.05)), rate / 4), hz, hz * 0.005) << hz;
   }
 }
 
