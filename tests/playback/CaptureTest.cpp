@@ -20,7 +20,7 @@ std::uintmax_t SongBytes(const std::string& path) {
   openmpt_module_set_repeat_count(module, 0);
   std::vector<std::int16_t> block(2 * 4096);
   std::uintmax_t frames = 0;
-  while (std::size_t done = openmpt_module_read_interleaved_stereo(module, kRate, 4096, block.data()))
+  while (std::size_t done = openmpt_module_read_interleaved_stereo(module, rate, 4096, block.data()))
     frames += done;
   openmpt_module_destroy(module);
   return frames * 4;
@@ -30,7 +30,7 @@ class CaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UseDiskDriver(capture);
-    ASSERT_EQ(BASSMOD_Init(-1, kRate, BASSMOD_DEVICE_NOVOL), 1);
+    ASSERT_EQ(BASSMOD_Init(-1, rate, BASSMOD_DEVICE_NOVOL), 1);
   }
   void TearDown() override { BASSMOD_Free(); }
   std::uintmax_t Position() const { return CapturedBytes(capture); }
@@ -46,7 +46,7 @@ class CaptureTest : public ::testing::Test {
   std::uintmax_t StopAndDrain() {
     EXPECT_EQ(BASSMOD_MusicStop(), 1);
     std::uintmax_t stop = Position();
-    EXPECT_TRUE(WaitForCapture(capture, stop + 2 * kBufferBytes));
+    EXPECT_TRUE(WaitForCapture(capture, stop + 2 * bufferBytes));
     return Position();
   }
   // A tone at 220 Hz for its first pattern (0.74 s) and 440 Hz from the second to the last
@@ -67,56 +67,56 @@ class CaptureTest : public ::testing::Test {
 
 TEST_F(CaptureTest, SilentUntilPlayThenThePitchThenSilentSoonAfterStop) {
   std::string tone = WriteModule(modwriter::MakeTone("A440", 440), dir.File("a440.mod"));
-  ASSERT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, kLoopFlags), 1);
-  ASSERT_TRUE(WaitForCapture(capture, Position() + kBufferBytes));  // output while loaded
+  ASSERT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, loopFlags), 1);
+  ASSERT_TRUE(WaitForCapture(capture, Position() + bufferBytes));  // output while loaded
   std::uintmax_t play = PlayFor(1.0);
   ASSERT_EQ(BASSMOD_MusicStop(), 1);
   std::uintmax_t stop = Position();
   // Stopped, the output hands SDL one silent buffer a second; running on, it would write one
   // every 46 ms. So two buffers after the last sound take well over a second, however busy
   // the machine is.
-  ASSERT_TRUE(WaitForCapture(capture, stop + 2 * kBufferBytes));
+  ASSERT_TRUE(WaitForCapture(capture, stop + 2 * bufferBytes));
   auto quiet = std::chrono::steady_clock::now();
-  ASSERT_TRUE(WaitForCapture(capture, stop + 4 * kBufferBytes));
+  ASSERT_TRUE(WaitForCapture(capture, stop + 4 * bufferBytes));
   auto idle = std::chrono::steady_clock::now() - quiet;
   std::vector<std::int16_t> s = Finish();
 
   EXPECT_EQ(FirstSound(s, 0, Index(play)), Index(play)) << "sound before Play";
   std::size_t onset = FirstSound(s, Index(play), s.size());
-  EXPECT_LE(onset, Index(play + 2 * kBufferBytes)) << "Play took more than two buffers";
-  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.05)), kRate / 2), 440.0, 440 * 0.02);
-  EXPECT_GT(LastSound(s, Index(stop - kBufferBytes), Index(stop)), Index(stop - kBufferBytes))
+  EXPECT_LE(onset, Index(play + 2 * bufferBytes)) << "Play took more than two buffers";
+  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.05)), rate / 2), 440.0, 440 * 0.02);
+  EXPECT_GT(LastSound(s, Index(stop - bufferBytes), Index(stop)), Index(stop - bufferBytes))
       << "it was still sounding when stopped";
-  EXPECT_LE(LastSound(s, Index(stop), s.size()), Index(stop + 2 * kBufferBytes))
+  EXPECT_LE(LastSound(s, Index(stop), s.size()), Index(stop + 2 * bufferBytes))
       << "more than two buffers of sound after Stop";
   EXPECT_GE(idle, std::chrono::milliseconds(1500)) << "the output kept running while stopped";
 }
 
 // The first buffer before `position` is silent.
 bool SilentBefore(const std::vector<std::int16_t>& s, std::uintmax_t position) {
-  return FirstSound(s, Index(position - kBufferBytes), Index(position)) == Index(position);
+  return FirstSound(s, Index(position - bufferBytes), Index(position)) == Index(position);
 }
 
 // 220 Hz up to 0.74 s, then 440 Hz up to 3.2 s: a resume that restarted would sound 220 Hz.
 TEST_F(CaptureTest, PlayAfterStopResumesWhereItStopped) {
   std::string path = TwoPitches("two.mod", 5);
-  ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, kLoopFlags), 1);
+  ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1);
   PlayFor(0.9);
   std::uintmax_t resume = StopAndDrain();
   PlayFor(0.4);
   std::vector<std::int16_t> s = Finish();
   EXPECT_TRUE(SilentBefore(s, resume)) << "still sounding after Stop";
   std::size_t onset = FirstSound(s, Index(resume), s.size());
-  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), kRate / 5), 440.0, 440 * 0.02);
+  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), rate / 5), 440.0, 440 * 0.02);
 }
 
 TEST_F(CaptureTest, ReloadPlaysFromTheBeginning) {
   std::string tune = WriteModule(*modwriter::MakeDemoTune("pixel-quest"), dir.File("tune.mod"));
-  ASSERT_EQ(BASSMOD_MusicLoad(0, tune.c_str(), 0, 0, kLoopFlags), 1);
+  ASSERT_EQ(BASSMOD_MusicLoad(0, tune.c_str(), 0, 0, loopFlags), 1);
   std::uintmax_t first = PlayFor(0.6);
   StopAndDrain();
   BASSMOD_MusicFree();
-  ASSERT_EQ(BASSMOD_MusicLoad(0, tune.c_str(), 0, 0, kLoopFlags), 1);
+  ASSERT_EQ(BASSMOD_MusicLoad(0, tune.c_str(), 0, 0, loopFlags), 1);
   std::uintmax_t second = PlayFor(0.6);
   std::vector<std::int16_t> s = Finish();
   EXPECT_TRUE(SilentBefore(s, second)) << "the first play still sounded";
@@ -138,14 +138,14 @@ TEST_F(CaptureTest, LoopFlagKeepsAOnePatternSongGoing) {
   struct Case {
     unsigned flags;
     bool soundsLater;
-  } cases[] = {{kLoopFlags, true}, {BASSMOD_MUSIC_RAMPS, false}};
+  } cases[] = {{loopFlags, true}, {BASSMOD_MUSIC_RAMPS, false}};
   const std::uintmax_t song = SongBytes(tone);
   std::vector<std::pair<std::uintmax_t, bool>> starts;
   for (const Case& c : cases) {
     ASSERT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, c.flags), 1);
     std::uintmax_t start = Position();
     ASSERT_EQ(BASSMOD_MusicPlay(), 1);
-    EXPECT_TRUE(WaitForCapture(capture, start + song + 3 * kBufferBytes));
+    EXPECT_TRUE(WaitForCapture(capture, start + song + 3 * bufferBytes));
     StopAndDrain();
     BASSMOD_MusicFree();
     starts.push_back({start, c.soundsLater});
@@ -153,8 +153,8 @@ TEST_F(CaptureTest, LoopFlagKeepsAOnePatternSongGoing) {
   std::vector<std::int16_t> s = Finish();
   for (auto [start, soundsLater] : starts) {
     std::size_t onset = FirstSound(s, Index(start), s.size());
-    ASSERT_LE(onset, Index(start + kBufferBytes)) << "no sound after Play at byte " << start;
-    std::size_t from = onset + Index(song + kBufferBytes), to = onset + Index(song + 2 * kBufferBytes);
+    ASSERT_LE(onset, Index(start + bufferBytes)) << "no sound after Play at byte " << start;
+    std::size_t from = onset + Index(song + bufferBytes), to = onset + Index(song + 2 * bufferBytes);
     bool sounds = FirstSound(s, from, to) < std::min(to, s.size());
     EXPECT_EQ(sounds, soundsLater) << "play starting at byte " << start;
   }
@@ -173,7 +173,7 @@ std::vector<std::int16_t> Reference(const std::string& bytes, int separation, st
   openmpt_module_set_repeat_count(module, -1);
   openmpt_module_ctl_set_integer(module, "dither", 0);
   openmpt_module_set_render_param(module, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT, separation);
-  openmpt_module_read_interleaved_stereo(module, kRate, frames, out.data());
+  openmpt_module_read_interleaved_stereo(module, rate, frames, out.data());
   openmpt_module_destroy(module);
   return out;
 }
@@ -189,7 +189,7 @@ TEST_F(CaptureTest, OutputIsTheDecodersWithTheFormatsSeparation) {
   std::vector<std::uintmax_t> starts;
   for (const Case& c : cases) {
     std::string path = std::string(DEPS_DIR) + c.file;
-    ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, kLoopFlags), 1) << path;
+    ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1) << path;
     starts.push_back(PlayFor(0.5));
     StopAndDrain();
     BASSMOD_MusicFree();
@@ -219,18 +219,18 @@ TEST_F(CaptureTest, PlayAfterTheEndStartsAgain) {
   ASSERT_EQ(BASSMOD_MusicPlay(), 1);
   // The sound ends by then (it starts at most a buffer after Play); the buffer after the last
   // sound, written once the layer has seen the end, is silent.
-  std::uintmax_t song = SongBytes(path), end = first + song + kBufferBytes;
-  ASSERT_TRUE(WaitForCapture(capture, end + 2 * kBufferBytes));
+  std::uintmax_t song = SongBytes(path), end = first + song + bufferBytes;
+  ASSERT_TRUE(WaitForCapture(capture, end + 2 * bufferBytes));
   std::uintmax_t again = PlayFor(0.3);
   std::vector<std::int16_t> s = Finish();
 
   std::size_t played = FirstSound(s, Index(first), s.size());
-  EXPECT_NEAR(PitchHz(s, played + Index(song - Seconds(0.25)), kRate / 5), 440.0, 440 * 0.02)
+  EXPECT_NEAR(PitchHz(s, played + Index(song - Seconds(0.25)), rate / 5), 440.0, 440 * 0.02)
       << "the second half did not sound";
   EXPECT_EQ(FirstSound(s, Index(end), Index(again)), Index(again)) << "still sounding after the song's end";
   std::size_t onset = FirstSound(s, Index(again), s.size());
-  EXPECT_LE(onset, Index(again + 2 * kBufferBytes));
-  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), kRate / 5), 220.0, 220 * 0.02)
+  EXPECT_LE(onset, Index(again + 2 * bufferBytes));
+  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), rate / 5), 220.0, 220 * 0.02)
       << "Play after the end did not start from the beginning";
 }
 

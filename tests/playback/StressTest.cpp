@@ -28,14 +28,14 @@ TEST(StressTest, RapidCallsWhileTheAudioThreadRenders) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   int rounds = 0;
   for (int init = 0; std::chrono::steady_clock::now() < end; ++init) {
-    ASSERT_EQ(BASSMOD_Init(-1, kRate, BASSMOD_DEVICE_NOVOL), 1);
+    ASSERT_EQ(BASSMOD_Init(-1, rate, BASSMOD_DEVICE_NOVOL), 1);
     const File* loaded = nullptr;  // what the layer holds now
     for (int i = 0; i < 200; ++i, ++rounds) {
       switch (next(6)) {
         case 0: BASSMOD_MusicFree(); loaded = nullptr; [[fallthrough]];
         case 1: {
           const File& file = files[next(files.size())];
-          int result = BASSMOD_MusicLoad(0, file.path.c_str(), 0, 0, next(2) ? kLoopFlags : 0);
+          int result = BASSMOD_MusicLoad(0, file.path.c_str(), 0, 0, next(2) ? loopFlags : 0);
           ASSERT_EQ(result, file.title.empty() ? 0 : 1) << "load of " << file.path << ", call " << rounds;
           loaded = result ? &file : nullptr;
           break;
