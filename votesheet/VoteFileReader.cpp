@@ -55,13 +55,14 @@ int ReadScore(const char* text)
     return value > 10 ? 10 : static_cast<int>(value);
 }
 
+// Only a regular file is read: a FIFO or a device could block for ever or never end.
 bool ReadAll(int fd, std::string& text)
 {
     struct stat status;
     if (fstat(fd, &status) != 0)
         return false;
-    if (S_ISDIR(status.st_mode)) {
-        errno = EISDIR;
+    if (!S_ISREG(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
         return false;
     }
     char chunk[65536];
@@ -81,19 +82,24 @@ void VoteSheet::Load()
 {
     std::string text;
     if (!ReadWholeFile(text)) {
-        loadError = std::strerror(errno);
+        loadError = errno == ENODEV ? "Not a regular file" : std::strerror(errno);
         return;
     }
     loaded = true;
+    // Editors on Windows put a UTF-8 byte-order mark before the first header when the voter
+    // saves the ballot there; it is no part of the ballot and is not written back.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
     std::vector<size_t> headerStarts;
     ReadCategories(text, headerStarts);
     ReadEntries(text, headerStarts);
 }
 
-// Read-only, so that a ballot on a read-only medium still loads.
+// Read-only, so that a ballot on a read-only medium still loads. Non-blocking, so that opening
+// a FIFO returns at once and is then refused for what it is.
 bool VoteSheet::ReadWholeFile(std::string& text)
 {
-    stream.Reset(open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    stream.Reset(open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     bool read = stream.Get() >= 0 && ReadAll(stream.Get(), text);
     int readError = errno;
     stream.Close();
