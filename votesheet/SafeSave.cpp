@@ -89,11 +89,10 @@ bool VoteSheet::IsWritable() const
         return false;
     std::string target = SaveTarget(), folder, baseName;
     SplitPath(target, folder, baseName);
-    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return false;
+    // A file that may be written is saved even in a folder that may not (in place).
     struct stat status;
     if (stat(target.c_str(), &status) != 0)
-        return errno == ENOENT;
+        return errno == ENOENT && faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     return S_ISREG(status.st_mode) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
@@ -108,8 +107,10 @@ bool VoteSheet::Save()
 
     // Checked before the rename, which alone would replace a file the user may not write.
     mode_t mode = 0;
+    bool exists = false;
     struct stat status;
     if (stat(target.c_str(), &status) == 0) {
+        exists = true;
         if (!S_ISREG(status.st_mode))
             return Fail(S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
         if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
@@ -128,8 +129,13 @@ bool VoteSheet::Save()
 
     std::string tempPath = folder + "/" + TempPrefix(baseName) + "XXXXXX";
     stream.Reset(mkostemp(tempPath.data(), O_CLOEXEC));
-    if (stream.Get() < 0)
+    if (stream.Get() < 0) {
+        // A folder that may not be written holding a vote file that may (a shared folder):
+        // the file is rewritten where it stands.
+        if ((errno == EACCES || errno == EPERM) && exists)
+            return SaveInPlace(target);
         return errno == EACCES || errno == EPERM ? Fail("Folder is read-only") : FailWithErrno();
+    }
 
     // The lock is held until after the rename, so no other save takes this file for stale.
     bool done = flock(stream.Get(), LOCK_EX) == 0 && fchmod(stream.Get(), mode) == 0
@@ -145,4 +151,42 @@ bool VoteSheet::Save()
     unlink(tempPath.c_str());
     errno = failure;
     return FailWithErrno();
+}
+
+// Not atomic, so only where the atomic save cannot be made: the new length is reserved first,
+// so that a full disk fails before any byte changes; then the sheet is written over the old
+// one from the start, flushed to disk, and the file cut to the new length.
+bool VoteSheet::SaveInPlace(const std::string& target)
+{
+    stream.Reset(open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (stream.Get() < 0)
+        return FailWithErrno();
+    struct stat status;
+    if (fstat(stream.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        stream.Close();
+        return Fail("Not a regular file");
+    }
+    off_t reserved = static_cast<off_t>(SheetSize());
+    int reserveError = reserved > status.st_size ? posix_fallocate(stream.Get(), 0, reserved) : 0;
+    // Where the file system cannot reserve space the write itself finds out.
+    if (reserveError != 0 && reserveError != EOPNOTSUPP && reserveError != EINVAL) {
+        stream.Close();
+        errno = reserveError;
+        return FailWithErrno();
+    }
+    off_t written = 0;
+    bool done = WriteSheet(stream.Get()) && (written = lseek(stream.Get(), 0, SEEK_CUR)) >= 0
+        && fsync(stream.Get()) == 0 && ftruncate(stream.Get(), written) == 0
+        && fsync(stream.Get()) == 0;
+    int failure = errno;
+    if (stream.Close() != 0 && done) {
+        failure = errno;
+        done = false;
+    }
+    if (!done) {
+        errno = failure;
+        return FailWithErrno();
+    }
+    saveError.clear();
+    return true;
 }

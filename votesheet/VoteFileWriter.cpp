@@ -1,7 +1,9 @@
 // The vote file writer: the exact bytes of every category block, CR LF line ends throughout.
 #include "VoteSheet.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -70,4 +72,19 @@ bool VoteSheet::WriteSheet(int fd) const
         out += "\r\n\r\n\r\n\r\n";
     }
     return WriteAll(fd, out);
+}
+
+size_t VoteSheet::SheetSize() const
+{
+    size_t size = 0;
+    for (int c = 0; c < categoryCount; c++) {
+        // Header, empty line, two rule lines (each as long as the header), three empty lines.
+        size += 3 * (categoryNames[c].size() + 13 + 2) + 2 + 6;
+        for (int e = 0; e < entryCounts[c]; e++) {
+            int score = scores[c][e];
+            size_t mark = score < 1 ? 3 : std::to_string(score).size() + 2;
+            size += std::max(entryNames[c][e].size() + 1, nameFieldWidth) + mark + 2;
+        }
+    }
+    return size;
 }

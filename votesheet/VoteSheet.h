@@ -20,7 +20,8 @@ public:
     int GetScore(int c, int e) const;
     void SetScore(int c, int e, int score);  // ignores scores outside 0..10
 
-    // Replaces the file atomically; false (and the file untouched) when that failed.
+    // Replaces the file atomically; false (and the file untouched) when that failed. In a
+    // folder that may not be written, a vote file that may is rewritten in place instead.
     bool Save();
 
     bool IsLoaded() const;            // the file existed and was read
@@ -51,11 +52,13 @@ private:
 
     // VoteFileWriter.cpp: the file's bytes; false with errno set when a write failed
     bool WriteSheet(int fd) const;
+    size_t SheetSize() const;  // how many bytes WriteSheet writes
 
     // SafeSave.cpp
     bool Fail(const std::string& reason);
     bool FailWithErrno();
     std::string SaveTarget() const;
+    bool SaveInPlace(const std::string& target);
 
     std::string fileName;
     int categoryCount = 0;
