@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Next and previous in the real window: both wrap around, the title and category shown follow
-# the track (a module that does not load reads "(null)"), and a double click on next moves on
-# by two tracks.
+# the track (a module with an empty title shows its entry name, one that does not load its
+# entry name and "(cannot be played)"), and a double click on next moves on by two tracks.
 set -uo pipefail
 source "$SOURCE_DIR/tests/program/session.sh"
 vx_init
 
-tracks=("Chip:a.mod:Alpha" "Chip:b.mod:Bravo" "Tracked:c.mod:Charlie" "Tracked:gone.mod:(null)")
+tracks=("Chip:a.mod:Alpha" "Chip:b.mod:b.mod" "Tracked:c.mod:Charlie" "Tracked:x:x (cannot be played)")
 
-# What the information area shows for each track, from a ballot listing that track alone; the
-# module of the last one is missing later, here it is titled as such a track must read.
+# What the information area shows for each track, from a ballot listing that track alone, its
+# module titled with the text the track must show. Later the module of b.mod has an empty
+# title and that of x is missing.
 for i in 0 1 2 3; do
     IFS=: read -r category entry title <<<"${tracks[i]}"
     vx_folder "alone$i"
@@ -28,11 +29,11 @@ vx__same "$WORK/track2.ppm" "$WORK/track3.ppm" && fail "two titles look the same
 
 vx_folder all
 vx_tone Chip/a.mod Alpha 440
-vx_tone Chip/b.mod Bravo 440
+vx_tone Chip/b.mod "" 440
 vx_tone Tracked/c.mod Charlie 440
 vx_block Chip "a.mod:[x]" "b.mod:[x]"
 vx_block Empty
-vx_block Tracked "c.mod:[x]" "gone.mod:[x]"
+vx_block Tracked "c.mod:[x]" "x:[x]"
 vx_start
 vx_park
 vx_wait vx_info_is "$WORK/track0.ppm"
