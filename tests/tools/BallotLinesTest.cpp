@@ -97,6 +97,9 @@ TEST_F(BallotLinesTest, AgreesWithTheReaderOnOddFiles)
         "- Category A -\r\n\r\n",
         "- Category A -\r\n\r\n---\r\n[4]\r\n:[x]\r\n\r\n   [9]\r\n---\r\n",
         "--- Category ---\r\n\r\n\r\nCategory: [2]\r\n-Category\r\n\r\n\r\nx: [3]\r\n",
+        // a UTF-8 byte-order mark before the first header, and one elsewhere
+        "\xEF\xBB\xBF- Category A -\r\n\r\n---\r\na.mod: [3]\r\n---\r\n",
+        "- Category A -\r\n\r\n---\r\na.mod: [3]\r\n\xEF\xBB\xBF- Category B -\r\n\r\n---\r\nb: [4]\r\n",
     };
     for (const char* text : cases)
         EXPECT_EQ(Disagreement(text), "") << "for the file:\n" << text;

@@ -108,7 +108,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, int mo
 std::vector<CategoryLines> FindBallotLines(std::string_view bytes)
 {
     // Every header line is a category; then the entries of each header that the second pass
-    // reaches, in the same steps as the reader.
+    // reaches, in the same steps as the reader, which also reads past a byte-order mark.
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
     std::vector<CategoryLines> categories;
     std::vector<size_t> headerStarts;
     int lineNumber = 0;
