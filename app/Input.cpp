@@ -75,7 +75,6 @@ void RunCommand(int id)
 // ShellExecuteA's result is above 32 when the desktop took the request.
 static bool HandedOver(HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; }
 
-
 // When the desktop cannot open it, the voter is told where the file is, to open it by hand.
 void OpenVoteFile()
 {
