@@ -74,8 +74,8 @@ std::string Join(const std::string& directory, const std::string& name) {
 // failing xdg-open ends in well under a second; one still running by then has found an
 // application, which on some desktops keeps it waiting until it ends.
 constexpr auto startWait = std::chrono::seconds(2);
-// A hand-over that worked counts as starting a little longer, while the application comes up:
-// a burst of clicks opens the thing once.
+// A hand-over that worked counts as starting a little longer after ShellExecuteA returned,
+// while the application comes up: a burst of clicks opens the thing once.
 constexpr auto settleTime = std::chrono::seconds(2);
 
 struct HandOver {
@@ -147,6 +147,7 @@ ULONG_PTR StartOpener(const std::string& target) {
     while (!Ended(handOver) && std::chrono::steady_clock::now() - handOver.started < startWait)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (handOver.failed) return shellNoAssociation;
+    handOver.started = std::chrono::steady_clock::now();  // the settling counts from here
     handOvers.push_back(std::move(handOver));
     return shellOk;
 }

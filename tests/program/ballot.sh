@@ -161,7 +161,9 @@ vx_wait test -e "$WORK/opened.0"
     || fail "failing save: the desktop was asked to open $(cat "$WORK/opened.0")"
 vx_click close
 vx_park
-vx_wait test "$(grep -c 'was not saved' "$folder.log.err")" = 2
+said_twice() { [ "$(grep -c 'was not saved' "$folder.log.err")" = 2 ]; }
+vx_wait said_twice
+kill -0 "$vx_pid" || fail "failing save: the window closed on a failed save"
 vx_click close
 vx_wait_exit
 [ "$vx_status" = 1 ] || fail "failing save: exit status $vx_status"
