@@ -5,9 +5,9 @@
 #include <string>
 
 // POSIX: flock on a lock file beside the vote file, or on the vote file itself where no file
-// can be made. The Windows counterpart opens the same lock file with no sharing (CreateFileA,
-// share mode 0, FILE_FLAG_DELETE_ON_CLOSE) and falls back to opening the vote file so; the
-// system releases both when the process ends, as it releases a flock.
+// can be made. A Windows build needs its own file for this class: the same lock file opened
+// with no sharing (share mode 0, FILE_FLAG_DELETE_ON_CLOSE), else the vote file so; the system
+// releases both when the process ends, as it releases a flock.
 class VoteFileLock {
 public:
     explicit VoteFileLock(const char* voteFileName);  // takes the lock when it is free
