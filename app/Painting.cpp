@@ -1,5 +1,6 @@
 // Painting the main window: the skin, the lit score, play and hovered buttons, and the title
 // and category of the current track (or what is wrong with the ballot or the desktop).
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,12 +22,13 @@ constexpr size_t shownChars = 2 * (infoColumns + 1);
 
 static std::string_view Shown(std::string_view text) { return text.substr(0, shownChars); }
 
-// One line's worth, cut at its end ("\x85" is the ellipsis of the 8-bit code page).
-static std::string FitLine(std::string_view text)
+// One line's worth, or `columns` characters, cut at its end ("\x85" is the ellipsis of the
+// 8-bit code page).
+static std::string FitLine(std::string_view text, size_t columns = infoColumns)
 {
-    if (text.size() <= infoColumns)
+    if (text.size() <= columns)
         return std::string(text);
-    return std::string(text.substr(0, infoColumns - 1)) + '\x85';
+    return std::string(text.substr(0, columns - 1)) + '\x85';
 }
 
 // One line's worth of a path, cut at its start so that the file's own name stays.
@@ -37,20 +39,24 @@ static std::string FitLineFromStart(std::string_view text)
     return '\x85' + std::string(text.substr(text.size() - (infoColumns - 1)));
 }
 
+// Enough of a C string to fill a line, without measuring the rest of a long one.
+static std::string_view Head(const char* text) { return {text, strnlen(text, infoColumns + 1)}; }
+
 static bool SaysNothing(const char* title)
 {
     return std::string_view(title).find_first_not_of(' ') == std::string_view::npos;
 }
 
-// The track's title; its entry name when the title is empty or the module does not load.
+// The track's title; its entry name when the title is empty or the module does not load. One
+// line, so that the category below stays in view and the "cannot be played" shows.
 static std::string TrackName()
 {
-    std::string_view entry = Shown(voteSheet->GetEntryName(currentCategory, currentEntry));
-    if (!moduleTitle)
-        return std::string(entry) + " (cannot be played)";
-    if (SaysNothing(moduleTitle))
-        return std::string(entry);
-    return std::string(Shown(moduleTitle));
+    std::string_view entry = Head(voteSheet->GetEntryName(currentCategory, currentEntry));
+    if (!moduleTitle) {
+        static constexpr std::string_view unplayable = " (cannot be played)";
+        return FitLine(entry, infoColumns - unplayable.size()) + std::string(unplayable);
+    }
+    return FitLine(SaysNothing(moduleTitle) ? entry : Head(moduleTitle));
 }
 
 static std::string InformationText()
@@ -61,7 +67,7 @@ static std::string InformationText()
         return std::string(Shown(ballotNotice));
     std::string text = ballotNotice.empty() ? TrackName() : FitLine(ballotNoticeLine);
     text += '\n';
-    text += Shown(trackCategoryNames[currentTrack]);
+    text += FitLine(trackCategoryNames[currentTrack]);
     text += '\n';
     return text;
 }
