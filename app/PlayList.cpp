@@ -31,12 +31,6 @@ static bool lastSaveFailed = false;
 
 static const char voteFileName[] = "vote.txt";
 
-#ifdef _WIN32
-static const char pathSeparator = '\\';
-#else
-static const char pathSeparator = '/';
-#endif
-
 static const RECT& ScoreButton(int score)
 {
     return hotspotRects[HS_SCORE_0 + score];
@@ -135,8 +129,9 @@ void LoadCurrentTrack()
     ClearDesktopNotice();
     if (isPlaying == 1)
         BASSMOD_MusicStop();
+    // The one place a module's path is built: <category>/<entry>, from the voting folder.
     std::string modulePath = voteSheet->GetCategoryName(c);
-    modulePath += pathSeparator;
+    modulePath += '/';
     modulePath += voteSheet->GetEntryName(c, r);
     BASSMOD_MusicFree();
     BASSMOD_MusicLoad(FALSE, modulePath.c_str(), 0, 0,

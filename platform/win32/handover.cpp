@@ -2,7 +2,8 @@
 // no character of the name can reach a shell. File names become absolute file:// URLs. It
 // fails when xdg-open is missing or fails; while one for the same target is still starting,
 // no other is started.
-#include "Layer.h"
+#include "layer.h"
+#include "Paths.h"
 
 #include <cctype>
 #include <cerrno>
@@ -64,10 +65,9 @@ std::string CurrentDirectory() {
     return directory;
 }
 
+// A relative name is taken from the directory; an absolute one stands as it is.
 std::string Join(const std::string& directory, const std::string& name) {
-    if (!name.empty() && name[0] == '/') return name;
-    if (directory.empty()) return name;
-    return directory.back() == '/' ? directory + name : directory + "/" + name;
+    return !name.empty() && name[0] == '/' ? name : JoinPath(directory, name);
 }
 
 // How long ShellExecuteA waits for xdg-open to tell whether the desktop took the request. A
