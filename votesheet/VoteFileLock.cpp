@@ -40,9 +40,9 @@ VoteFileLock::VoteFileLock(const char* voteFileName)
     // A copy that ends removes its lock file; one that opened the file just before may then
     // hold a lock on a removed file, which guards nothing: it starts again.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        int lockFd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        int lockFd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (lockFd < 0)  // another voter's lock file: a read-only one locks as well
-            lockFd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            lockFd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (lockFd < 0)
             break;
         if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
