@@ -87,9 +87,11 @@ TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewBallot)
     std::cout << "seed " << seed << " (VEXOMIR_TEST_SEED=" << seed << " replays it)" << std::endl;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    const int kills = 300;
-    int killsMidSave = 0;
-    for (int round = 0; round < kills; round++) {
+    // At least 300 kills, and on until 75 of them have landed in the middle of a save: on a busy
+    // machine fewer land there, which only takes more rounds.
+    const int killsAtLeast = 300, killsMidSaveAtLeast = 75, killsAtMost = 3000;
+    int kills = 0, killsMidSave = 0;
+    for (; (kills < killsAtLeast || killsMidSave < killsMidSaveAtLeast) && kills < killsAtMost; kills++) {
         savesDone.store(0);
         child = fork();
         if (child == 0)
@@ -104,14 +106,15 @@ TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewBallot)
 
         std::string onDisk = ReadFile(folder / "vote.txt");
         ASSERT_TRUE(onDisk == oldBallot || onDisk == newBallot)
-            << "round " << round << ": vote.txt holds " << onDisk.size() << " other bytes";
+            << "kill " << kills << ": vote.txt holds " << onDisk.size() << " other bytes";
         std::vector<std::string> leftOver = OtherFiles(folder.path);
         ASSERT_LE(leftOver.size(), 1u) << "temporary files pile up";
         killsMidSave += static_cast<int>(leftOver.size());
     }
     munmap(shared, sizeof(std::atomic<int>));
 
-    EXPECT_GE(killsMidSave, kills / 4) << "too few kills landed in the middle of a save";
+    EXPECT_GE(killsMidSave, killsMidSaveAtLeast)
+        << "too few of " << kills << " kills landed in the middle of a save";
     ASSERT_TRUE(sheet.Save());
     EXPECT_EQ(OtherFiles(folder.path), std::vector<std::string>{});
     std::cout << killsMidSave << " of " << kills << " kills landed in the middle of a save\n";
