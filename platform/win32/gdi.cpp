@@ -44,6 +44,16 @@ SDL_Surface* HDC__::Target() const {
     return bitmap ? bitmap->pixels.get() : nullptr;
 }
 
+SDL_Surface* HDC__::WritableTarget() {
+    SDL_Surface* target = Target();
+    if (window || !target || target->format->BytesPerPixel == 4) return target;
+    SurfacePtr whole(SDL_ConvertSurfaceFormat(target, SDL_PIXELFORMAT_RGB888, 0));
+    if (!whole) return nullptr;
+    SDL_SetSurfaceBlendMode(whole.get(), SDL_BLENDMODE_NONE);
+    bitmap->pixels = std::move(whole);
+    return bitmap->pixels.get();
+}
+
 std::vector<RECT> HDC__::ClipRects(const RECT& rect) const {
     std::vector<RECT> parts;
     const SDL_Surface* target = Target();
@@ -64,7 +74,10 @@ HBITMAP BitmapFromBmp(const void* data, std::size_t size) {
     SurfacePtr loaded(SDL_LoadBMP_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1));
     if (!loaded) return nullptr;
     auto bitmap = std::make_unique<HBITMAP__>();
-    bitmap->pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0));
+    if (loaded->format->palette)
+        bitmap->pixels = std::move(loaded);
+    else
+        bitmap->pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0));
     if (!bitmap->pixels) return nullptr;
     SDL_SetSurfaceBlendMode(bitmap->pixels.get(), SDL_BLENDMODE_NONE);
     HBITMAP handle = bitmap.get();
@@ -112,7 +125,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop) {
     if (rop != SRCCOPY || !LiveContext(dest) || !LiveContext(source)) return FALSE;
-    SDL_Surface* to = dest->Target();
+    SDL_Surface* to = dest->WritableTarget();
     SDL_Surface* from = source->Target();
     if (!to || !from) return FALSE;
     const int dx = sourceX - x, dy = sourceY - y;

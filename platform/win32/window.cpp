@@ -141,6 +141,9 @@ BOOL DestroyWindow(HWND window) {
     if (!LiveWindow(window)) return FALSE;
     Layer& layer = TheLayer();
     window->destroying = true;
+    // Gone from the screen first, as on Windows: whatever WM_DESTROY does takes no time of the
+    // user's.
+    if (!layer.displayLost) SDL_HideWindow(window->sdl.get());
     SendToWindow(window, WM_DESTROY, 0, 0);
     // Messages still queued for it are dropped, as for any destroyed window.
     auto forWindow = [&](const MSG& msg) { return msg.hwnd == window; };
