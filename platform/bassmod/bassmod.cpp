@@ -41,8 +41,12 @@ struct Player {
   int device = -1;
   bool outputTried = false;     // opened on the first Play, tried once
   std::unique_ptr<AudioOutput> output;
-  std::unique_ptr<AudioOutput> closingOutput;  // being closed by `closer`
-  std::thread closer;
+  std::unique_ptr<AudioOutput> closingOutput;  // being closed on a thread of its own
+  // Guarded by `closeLock`: whether that thread is done with it. The thread is detached, so a
+  // process that ends meanwhile neither waits for it nor leaves it unjoined.
+  std::mutex closeLock;
+  std::condition_variable closed;
+  bool closingDone = true;
   std::string title;
   bool fromFile = false;        // the loaded module came from a file, whose stamp this is
   FileStamp stamp;
@@ -85,7 +89,10 @@ void FillOutput(void* user, std::int16_t* frames, int frameCount) {
 
 // Waits for the device closed last, if it is still closing, and ends its share of SDL.
 void FinishClosing(Player& p) {
-  if (p.closer.joinable()) p.closer.join();
+  {
+    std::unique_lock<std::mutex> guard(p.closeLock);
+    p.closed.wait(guard, [&] { return p.closingDone; });
+  }
   p.closingOutput.reset();
 }
 
@@ -100,7 +107,16 @@ void CloseOutput(Player& p) {
   }
   p.wake.notify_all();
   p.closingOutput = std::move(p.output);
-  p.closer = StartQuietThread([output = p.closingOutput.get()] { output->CloseDevice(); });
+  {
+    std::lock_guard<std::mutex> guard(p.closeLock);
+    p.closingDone = false;
+  }
+  StartQuietThread([&p, output = p.closingOutput.get()] {
+    output->CloseDevice();
+    std::lock_guard<std::mutex> guard(p.closeLock);
+    p.closingDone = true;
+    p.closed.notify_all();
+  }).detach();
 }
 
 void OpenOutput(Player& p) {

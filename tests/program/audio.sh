@@ -70,4 +70,32 @@ vx_wait hearing silent
 
 vx_click close
 vx_wait_exit
-echo "audio: nothing before play, low, high, silent; stop restarts; a changed file is reloaded"
+
+# No sound output at all: one line on stderr at the first play, and the window works on.
+vx_folder silent
+vx_tone Tones/low.mod Low 330
+vx_tone Tones/high.mod High 880
+vx_block Tones "low.mod:[x]" "high.mod:[x]"
+vx_start SDL_AUDIODRIVER=no-such-driver
+vx_park
+vx_wait vx_painted
+vx_info "$WORK/low.ppm"
+[ -z "$(vx_stderr)" ] || fail "stderr before play: $(vx_stderr)"
+vx_click play
+reported() { [ "$(vx_stderr | wc -l)" -ge 1 ]; }
+vx_wait reported
+vx_click next
+vx_wait vx_info_not "$WORK/low.ppm"
+vx_click stop
+vx_click play
+vx_click score6
+vx_park
+vx_wait vx_check lit:score6
+[ "$(vx_stderr | wc -l)" = 1 ] && vx_stderr | grep -q '^bassmod: no sound output' \
+    || fail "without sound, stderr says: $(vx_stderr)"
+vx_click close
+vx_wait_exit
+[ "$vx_status" = 0 ] || fail "without sound: exit status $vx_status"
+grep -q '^high.mod: *\[6\]' "$folder/vote.txt" || fail "without sound: $(cat "$folder/vote.txt")"
+echo "audio: nothing before play, low, high, silent; stop restarts; a changed file is reloaded;"
+echo "       without sound output one line on stderr and the window works"
