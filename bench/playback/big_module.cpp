@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: big_module FILE MEGABYTES\n", stderr);
     return 2;
   }
-  constexpr int kSamples = 16;
-  const std::uint32_t sampleBytes = static_cast<std::uint32_t>(megabytes * 1024 * 1024 / kSamples) & ~1u;
+  constexpr int sampleCount = 16;
+  const std::uint32_t sampleBytes = static_cast<std::uint32_t>(megabytes * 1024 * 1024 / sampleCount) & ~1u;
 
   std::string out;
   out += "Extended Module: ";
@@ -72,14 +72,14 @@ int main(int argc, char** argv) {
   Put32(out, 263);
   PutText(out, "sines", 22);
   out += '\0';
-  Put16(out, kSamples);
+  Put16(out, sampleCount);
   Put32(out, 40);
   out += std::string(96, '\0');          // keymap: sample 0 everywhere
   out += std::string(48 + 48, '\0');     // envelopes
   out += std::string(14, '\0');          // envelope counts, loops, types, vibrato
   Put16(out, 0);                         // fadeout
   out += std::string(22, '\0');
-  for (int s = 0; s < kSamples; ++s) {
+  for (int s = 0; s < sampleCount; ++s) {
     Put32(out, sampleBytes);
     Put32(out, 0);
     Put32(out, sampleBytes);             // the whole sample loops
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     deltas[i] = static_cast<std::int16_t>(value - last);
     last = value;
   }
-  for (int s = 0; s < kSamples; ++s)
+  for (int s = 0; s < sampleCount; ++s)
     if (std::fwrite(deltas.data(), 2, deltas.size(), file) != deltas.size()) {
       std::perror(argv[1]);
       return 1;

@@ -16,14 +16,14 @@ namespace bassmod {
 namespace {
 
 // Bigger files are refused: no real module comes near this.
-constexpr long long kMaxFileBytes = 512ll << 20;
+constexpr long long maxFileBytes = 512ll << 20;
 
 // The hard-panned Amiga family (left, right, right, left): full separation sounds as if
-// each ear heard a different band on headphones, so these play at kAmigaSeparation.
-constexpr const char* kAmigaTypes[] = {"mod", "m15", "stk", "st26", "pt36", "ice", "nst", "wow",
+// each ear heard a different band on headphones, so these play at amigaSeparation.
+constexpr const char* amigaTypes[] = {"mod", "m15", "stk", "st26", "pt36", "ice", "nst", "wow",
                                        "flt", "sfx", "sfx2", "mms", "kris", "unic", "digi", "med"};
-constexpr int kAmigaSeparation = 60;
-constexpr int kFullSeparation = 100;
+constexpr int amigaSeparation = 60;
+constexpr int fullSeparation = 100;
 
 std::string Metadata(openmpt_module* module, const char* key) {
   const char* value = openmpt_module_get_metadata(module, key);
@@ -102,7 +102,7 @@ void ModuleCloser::operator()(openmpt_module* module) const {
 
 Module OpenModule(ModuleFile& file, unsigned offset, unsigned length, unsigned flags) {
   std::int64_t size = file.Stamp().size;
-  if (size > kMaxFileBytes || offset >= size) return nullptr;
+  if (size > maxFileBytes || offset >= size) return nullptr;
   Slice slice{&file, offset, length == 0 ? size - offset : std::min<std::int64_t>(length, size - offset)};
   openmpt_stream_callbacks callbacks{ReadSlice, SeekSlice, TellSlice};
   WaitForDecoder();
@@ -126,9 +126,9 @@ void RewindModule(openmpt_module* module) { openmpt_module_set_position_order_ro
 std::string ModuleTitle(openmpt_module* module) { return Utf8ToWindows1252(Metadata(module, "title")); }
 
 int StereoSeparationFor(const std::string& type) {
-  for (const char* amiga : kAmigaTypes)
-    if (type == amiga) return kAmigaSeparation;
-  return kFullSeparation;
+  for (const char* amiga : amigaTypes)
+    if (type == amiga) return amigaSeparation;
+  return fullSeparation;
 }
 
 void WarmUpDecoder() {

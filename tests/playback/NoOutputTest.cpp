@@ -47,8 +47,8 @@ TEST_P(NoOutputTest, LoadsAndNamesWithOneLineOfReason) {
   }
   std::string tone = WriteModule(modwriter::MakeTone("Still Named", 440), dir.File("t.mod"));
   std::string beforePlay = CaptureStderr(dir.File("before.txt"), [&] {
-    EXPECT_EQ(BASSMOD_Init(-1, kRate, BASSMOD_DEVICE_NOVOL), 1);
-    EXPECT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, kLoopFlags), 1);
+    EXPECT_EQ(BASSMOD_Init(-1, rate, BASSMOD_DEVICE_NOVOL), 1);
+    EXPECT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, loopFlags), 1);
     EXPECT_STREQ(BASSMOD_MusicGetName(), "Still Named");
   });
   EXPECT_EQ(beforePlay, "");
@@ -57,7 +57,7 @@ TEST_P(NoOutputTest, LoadsAndNamesWithOneLineOfReason) {
     EXPECT_EQ(BASSMOD_MusicStop(), 1);
     BASSMOD_MusicFree();
     EXPECT_EQ(BASSMOD_MusicGetName(), nullptr);
-    EXPECT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, kLoopFlags), 1);
+    EXPECT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, loopFlags), 1);
     EXPECT_EQ(BASSMOD_MusicPlay(), 1);
     BASSMOD_Free();
   });

@@ -1,11 +1,12 @@
 // `vexomir-ballot make DIR`: every subfolder of DIR is a category, every module in it an entry.
 // Checks that each name fits the ballot and each file loads, then writes DIR/vote.txt.
-#include "BallotFile.h"
-#include "votesheet/VoteSheet.h"
+#include "AtomicFile.h"
+#include "VoteSheet.h"
 #include "Folders.h"
 #include "Messages.h"
 #include "ModuleProbe.h"
 #include "Organiser.h"
+#include "PortableNames.h"
 
 #include <algorithm>
 #include <map>
@@ -21,10 +22,12 @@
 
 namespace {
 
-constexpr const char* kOrderFile = "order.txt";
+using BallotCategory = VoteSheet::Category;
+
+constexpr const char* orderFile = "order.txt";
 // Readers with the ballot's fixed buffers collect the category names, one line end each,
-// in 4096 characters.
-constexpr size_t kCategoryNamesRoom = 4095;
+// in 4096 bytes.
+constexpr size_t categoryNamesRoom = 4095;
 
 std::string Lower(std::string_view text)
 {
@@ -34,8 +37,6 @@ std::string Lower(std::string_view text)
             c = static_cast<char>(c - 'A' + 'a');
     return lower;
 }
-
-std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
 // Bytes the vote file cannot hold inside a name: line ends, and byte 26, which ends the data
 // of a text file on Windows.
@@ -56,9 +57,9 @@ void CheckCategoryName(const std::string& path, const std::string& name, Message
 
 void CheckEntryName(const std::string& path, const std::string& name, Messages& messages)
 {
-    if (name.size() > kMaxEntryName)
+    if (name.size() > maxEntryName)
         messages.Error(path, "name is " + std::to_string(name.size()) +
-                                 " characters long; the ballot holds at most 31");
+                                 " bytes long; the ballot holds at most 31");
     if (name[0] == '-')
         messages.Error(path, "name starts with '-', which the ballot reads as a rule line");
     if (HoldsLineEnd(name))
@@ -103,7 +104,7 @@ std::vector<std::string_view> OrderLines(std::string_view text)
 void ApplyOrderFile(const std::string& dir, std::vector<BallotCategory>& categories,
                     Messages& messages)
 {
-    std::string path = JoinPath(dir, kOrderFile);
+    std::string path = JoinPath(dir, orderFile);
     if (KindOf(path) == PathKind::Missing)
         return;
     std::string text, error;
@@ -133,8 +134,24 @@ void ApplyOrderFile(const std::string& dir, std::vector<BallotCategory>& categor
         size_t slash = line.find('/');
         std::string_view categoryName = line.substr(0, slash);
         int c = findCategory(categoryName);
-        if (c < 0 && KindOf(JoinPath(dir, std::string(categoryName))) == PathKind::Folder)
-            continue;  // an empty category, already reported and left out
+        bool isFolder = KindOf(JoinPath(dir, std::string(categoryName))) == PathKind::Folder;
+        if (c < 0 && isFolder && !categoryName.empty() && categoryName[0] == '.') {
+            messages.Error(path, lineNumber, Quoted(categoryName) +
+                                                 " is a hidden folder, which is never a category");
+            continue;
+        }
+        if (c < 0 && isFolder && slash == line.npos) {
+            messages.Warning(path + ":" + std::to_string(lineNumber),
+                             "category " + Quoted(categoryName) +
+                                 " holds no module and is not on the ballot: line ignored");
+            continue;
+        }
+        if (c < 0 && isFolder) {
+            messages.Error(path, lineNumber, "no module " + Quoted(line.substr(slash + 1)) +
+                                                 " in category " + Quoted(categoryName) +
+                                                 ", which holds none");
+            continue;
+        }
         if (c < 0) {
             messages.Error(path, lineNumber, "no category folder " + Quoted(categoryName) +
                                                  " with modules in " + dir);
@@ -181,10 +198,22 @@ void ApplyOrderFile(const std::string& dir, std::vector<BallotCategory>& categor
     categories = std::move(ordered);
 }
 
+// A file the tool writes must be a regular file (or not exist): a FIFO or device never is.
+void CheckReplaceable(const std::string& path, Messages& messages)
+{
+    std::string error;
+    if (!CanReplaceFile(path, error))
+        messages.Error(path, "cannot be written: " + error);
+}
+
 // A vote.txt may be replaced when it is missing or holds a ballot without votes.
 void CheckOldBallot(const std::string& path, bool force, Messages& messages)
 {
     PathKind kind = KindOf(path);
+    if (kind == PathKind::Other) {
+        messages.Error(path, "not a regular file: not replaced");
+        return;
+    }
     if (kind == PathKind::Missing || force)
         return;
     std::string bytes, error;
@@ -192,7 +221,7 @@ void CheckOldBallot(const std::string& path, bool force, Messages& messages)
         messages.Error(path, "cannot read: " + error);
         return;
     }
-    auto sheet = std::make_unique<VoteSheet>(path.c_str());
+    auto sheet = VoteSheet::FromBytes(path.c_str(), bytes);
     int votes = 0;
     for (int c = 0; c < sheet->GetCategoryCount(); ++c)
         for (int e = 0; e < sheet->GetEntryCount(c); ++e)
@@ -226,22 +255,15 @@ std::string VoterReadme()
     const char* lines[] = {
         VEXOMIR_COMPETITION_NAME ": how to vote",
         "",
-        "1. Start the program in this folder: open a terminal here and run ./vexomir",
-        "   It reads vote.txt from the folder it is started in, and plays the entries",
-        "   from the category folders beside it. It needs SDL2 and libopenmpt",
-        "   (on Debian: apt install libsdl2-2.0-0 libopenmpt0).",
-        "2. Listen: \"play\" and \"stop\" play the current entry, \"previous\" and \"next\"",
-        "   go through every entry of every category.",
-        "3. Vote: click a score from 1 (very bad) to 10 (excellent), or \"no vote\".",
-        "   Rate each piece by how well it fits its category.",
-        "4. Your votes are kept in vote.txt in this folder. They are saved whenever you",
-        "   close the program (the mark at the top right), and when you click \"vote.txt\"",
-        "   at the bottom of the window, which also opens the file.",
-        "5. Mail vote.txt to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at the",
-        "   bottom of the window starts the mail).",
+        "Unpack the whole folder first. On Windows, double-click vexomir.exe in the",
+        "unpacked folder. On Linux, open a terminal in the folder and run ./vexomir,",
+        "or start vexomir from the file manager. Nothing needs to be installed.",
         "",
-        "Please do not edit vote.txt by hand: a ballot changed outside the program",
-        "may not be counted.",
+        "Listen to every entry (\"previous\", \"stop\", \"play\", \"next\"), and rate",
+        "each from 1 (very bad) to 10 (excellent), or \"no vote\", by how well it fits",
+        "its category. Your votes are saved in vote.txt whenever you close the window.",
+        "Then mail vote.txt to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at",
+        "the bottom of the window starts the mail). Please do not edit vote.txt by hand.",
     };
     std::string text;
     for (const char* line : lines)
@@ -257,16 +279,17 @@ int RunMake(const MakeOptions& options)
     Messages messages;
     if (KindOf(dir) != PathKind::Folder) {
         messages.Error(dir, "not a folder");
-        return kExitFailed;
+        return exitFailed;
     }
     std::vector<std::string> names;
     std::string error;
     if (!ListFolder(dir, names, error)) {
         messages.Error(dir, "cannot list: " + error);
-        return kExitFailed;
+        return exitFailed;
     }
     std::vector<BallotCategory> categories;
     std::vector<std::string> categoryNames;
+    std::map<FileId, std::string> categoryFolders;  // a link to a category is not a second one
     for (const std::string& name : names) {
         std::string folder = JoinPath(dir, name);
         PathKind kind = KindOf(folder);
@@ -274,8 +297,18 @@ int RunMake(const MakeOptions& options)
             messages.Warning(folder, "a module outside every category folder: left out");
         if (kind != PathKind::Folder)
             continue;
+        FileId id;
+        if (IdOf(folder, id)) {
+            auto [it, fresh] = categoryFolders.emplace(id, name);
+            if (!fresh) {
+                messages.Warning(folder, "the same folder as " + Quoted(it->second) +
+                                             " (one is a link to the other): left out");
+                continue;
+            }
+        }
         categoryNames.push_back(name);
         CheckCategoryName(folder, name, messages);
+        CheckPortableName(folder, name, options.allow8bit, messages);
         std::vector<std::string> files;
         if (!ListFolder(folder, files, error)) {
             messages.Error(folder, "cannot list: " + error);
@@ -294,6 +327,7 @@ int RunMake(const MakeOptions& options)
                 continue;
             }
             CheckEntryName(path, file, messages);
+            CheckPortableName(path, file, options.allow8bit, messages);
             ModuleInfo module = ProbeModule(path);
             if (module.status != ModuleInfo::Loads)
                 messages.Error(path, module.status == ModuleInfo::Unreadable
@@ -312,17 +346,19 @@ int RunMake(const MakeOptions& options)
     size_t namesRoom = 0;
     for (const BallotCategory& category : categories)
         namesRoom += category.name.size() + 1;
-    if (namesRoom > kCategoryNamesRoom)
+    if (namesRoom > categoryNamesRoom)
         messages.Error(dir, "the category names take " + std::to_string(namesRoom) +
-                                " characters with their line ends; the ballot reader holds 4095");
+                                " bytes with their line ends; the ballot reader holds 4095");
     if (categories.empty())
         messages.Error(dir, "no category folder holds a module: nothing to vote on");
     ApplyOrderFile(dir, categories, messages);
 
     std::string votePath = JoinPath(dir, "vote.txt");
     CheckOldBallot(votePath, options.force, messages);
+    if (KindOf(votePath) != PathKind::Other)
+        CheckReplaceable(votePath, messages);
 
-    std::string program, readme, readmePath = JoinPath(dir, "README.txt");
+    std::string program, windowsProgram, readme, readmePath = JoinPath(dir, "README.txt");
     if (options.copyProgram) {
         program = options.program.empty() ? FindProgram() : options.program;
         if (program.empty())
@@ -330,27 +366,45 @@ int RunMake(const MakeOptions& options)
                                       "name it with --program");
         else if (KindOf(program) != PathKind::File)
             messages.Error(program, "the program to copy is not a file");
+        windowsProgram =
+            options.windowsProgram.empty() ? FindWindowsProgram() : options.windowsProgram;
+        if (windowsProgram.empty())
+            messages.Warning("vexomir.exe", "the Windows program has not been built (scripts/setup "
+                                            "builds it into build-windows/); the folder gets "
+                                            "only the Linux program");
+        else if (KindOf(windowsProgram) != PathKind::File)
+            messages.Error(windowsProgram, "the program to copy is not a file");
         readme = VoterReadme();
         std::string oldReadme;
-        if (KindOf(readmePath) != PathKind::Missing && !options.force &&
-            (!ReadWholeFile(readmePath, oldReadme, error) || oldReadme != readme))
+        PathKind readmeKind = KindOf(readmePath);
+        if (readmeKind == PathKind::Other)
+            messages.Error(readmePath, "not a regular file: not replaced");
+        else if (readmeKind != PathKind::Missing && !options.force &&
+                 (!ReadWholeFile(readmePath, oldReadme, error) || oldReadme != readme))
             messages.Error(readmePath, "exists with other text; --force replaces it");
+        else
+            CheckReplaceable(readmePath, messages);
+        CheckReplaceable(JoinPath(dir, "vexomir"), messages);
+        if (!windowsProgram.empty())
+            CheckReplaceable(JoinPath(dir, "vexomir.exe"), messages);
     }
 
     if (messages.errors > 0) {
         std::fprintf(stderr, "%s: not written: %d %s\n", Printable(votePath).c_str(),
                      messages.errors, messages.errors == 1 ? "problem" : "problems");
-        return kExitProblems;
+        return exitProblems;
     }
 
-    auto readsBack = [&](const std::string& written) {
+    AtomicFileOptions readsBack;
+    readsBack.verify = [&](const std::string& written, std::string& why) {
         VoteSheet sheet(written.c_str());
-        error = "the ballot does not read back as written";
+        why = "the ballot does not read back as written";
         return sheet.IsLoaded() && ReadsBackAsMeant(sheet, categories);
     };
-    if (!WriteFileAtomically(votePath, BallotText(categories), 0644, error, readsBack)) {
+    auto ballot = VoteSheet::FromCategories(votePath.c_str(), categories);
+    if (!ReplaceFile(votePath, ballot->GetText(), error, readsBack)) {
         messages.Error(votePath, "cannot write: " + error);
-        return kExitFailed;
+        return exitFailed;
     }
     int entryCount = 0;
     for (const BallotCategory& category : categories)
@@ -360,21 +414,32 @@ int RunMake(const MakeOptions& options)
                 entryCount == 1 ? "entry" : "entries");
 
     if (options.copyProgram) {
-        std::string bytes, programCopy = JoinPath(dir, "vexomir");
-        if (!ReadWholeFile(program, bytes, error)) {
-            messages.Error(program, "cannot read: " + error);
-            return kExitFailed;
+        struct Copy {
+            std::string from, to;
+        };
+        std::vector<Copy> copies = {{program, JoinPath(dir, "vexomir")}};
+        if (!windowsProgram.empty())
+            copies.push_back({windowsProgram, JoinPath(dir, "vexomir.exe")});
+        AtomicFileOptions executable;
+        executable.newFileMode = 0777;
+        for (const Copy& copy : copies) {
+            std::string bytes;
+            if (!ReadWholeFile(copy.from, bytes, error)) {
+                messages.Error(copy.from, "cannot read: " + error);
+                return exitFailed;
+            }
+            if (!ReplaceFile(copy.to, bytes, error, executable)) {
+                messages.Error(copy.to, "cannot write: " + error);
+                return exitFailed;
+            }
+            std::printf("%s: copied from %s\n", Printable(copy.to).c_str(),
+                        Printable(copy.from).c_str());
         }
-        if (!WriteFileAtomically(programCopy, bytes, 0755, error)) {
-            messages.Error(programCopy, "cannot write: " + error);
-            return kExitFailed;
-        }
-        if (!WriteFileAtomically(readmePath, readme, 0644, error)) {
+        if (!ReplaceFile(readmePath, readme, error)) {
             messages.Error(readmePath, "cannot write: " + error);
-            return kExitFailed;
+            return exitFailed;
         }
-        std::printf("%s: copied from %s\n%s: written\n", Printable(programCopy).c_str(),
-                    Printable(program).c_str(), Printable(readmePath).c_str());
+        std::printf("%s: written\n", Printable(readmePath).c_str());
     }
-    return kExitOk;
+    return exitOk;
 }
