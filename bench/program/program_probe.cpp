@@ -12,7 +12,8 @@
 //                                                   hidden, the ballot saved, the sound output
 //                                                   closed (-1 when not before the exit) and
 //                                                   the process's exit, on one line
-//   program_probe pace BYTES_PER_SECOND             reads standard input at that rate
+//   program_probe pace BYTES_PER_SECOND CHUNK       reads standard input at that rate, CHUNK
+//                                                   bytes at a time
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <cerrno>
@@ -243,10 +244,11 @@ int Close(const char* logPath, const int play[2], const int close[2], char** com
     return 0;
 }
 
-int Pace(long bytesPerSecond)
+int Pace(long bytesPerSecond, long chunk)
 {
-    // 100 reads a second, each on its own absolute tick, so the writer is held to real time.
-    const long chunk = bytesPerSecond / 100 > 0 ? bytesPerSecond / 100 : 1;
+    // One chunk a tick, each tick on its own absolute time, so the writer is held to real time
+    // and woken as often as a sound device taking buffers of that size would wake it.
+    const long long tickNs = chunk * 1000000000LL / bytesPerSecond;
     std::string buffer(static_cast<size_t>(chunk), '\0');
     timespec tick;
     clock_gettime(CLOCK_MONOTONIC, &tick);
@@ -263,11 +265,9 @@ int Pace(long bytesPerSecond)
             }
             wanted -= got;
         }
-        tick.tv_nsec += 10000000;
-        if (tick.tv_nsec >= 1000000000) {
-            tick.tv_nsec -= 1000000000;
-            ++tick.tv_sec;
-        }
+        long long next = tick.tv_nsec + tickNs;
+        tick.tv_sec += static_cast<time_t>(next / 1000000000LL);
+        tick.tv_nsec = static_cast<long>(next % 1000000000LL);
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &tick, nullptr) == EINTR) {
         }
     }
@@ -279,7 +279,7 @@ int Usage()
                  "usage: program_probe startup LOG -- PROGRAM [ARG...]\n"
                  "       program_probe click LOG KIND COUNT X Y [RX RY]\n"
                  "       program_probe close LOG PX PY CX CY -- PROGRAM [ARG...]\n"
-                 "       program_probe pace BYTES_PER_SECOND\n");
+                 "       program_probe pace BYTES_PER_SECOND CHUNK\n");
     return 2;
 }
 
@@ -304,7 +304,7 @@ int main(int argc, char** argv)
         const int close[2] = {std::atoi(argv[5]), std::atoi(argv[6])};
         return Close(argv[2], play, close, argv + 8);
     }
-    if (command == "pace" && argc == 3 && std::atol(argv[2]) > 0)
-        return Pace(std::atol(argv[2]));
+    if (command == "pace" && argc == 4 && std::atol(argv[2]) > 0 && std::atol(argv[3]) > 0)
+        return Pace(std::atol(argv[2]), std::atol(argv[3]));
     return Usage();
 }
