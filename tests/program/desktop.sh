@@ -6,13 +6,14 @@ set -uo pipefail
 source "$SOURCE_DIR/tests/program/session.sh"
 vx_init
 vx_recorder
+unset XCOMPOSEFILE
 
 opened() { [ -e "$WORK/opened.$1" ]; }
 
 vx_folder ballot
 vx_tone Mix/a.mod Alpha 440
 vx_block Mix "a.mod:[x]" "b.mod:[x]"
-vx_start -u XCOMPOSEFILE
+vx_start
 vx_park
 vx_wait vx_painted
 vx_click score7
