@@ -2,7 +2,7 @@
 # What the real program sounds like, captured with SDL's disk audio driver: no output at all
 # before play, the first track after play, the next track at once when changed while playing,
 # silent after stop; play after stop starts the piece from its beginning, and a module file
-# changed on disk is loaded afresh.
+# changed on disk is loaded afresh. The play button is lit while music is wanted, and only then.
 set -uo pipefail
 source "$SOURCE_DIR/tests/program/session.sh"
 vx_init
@@ -33,12 +33,19 @@ size() { stat -c %s "$audio"; }
 vx_click score3
 vx_wait vx_check lit:score3
 [ ! -e "$audio" ] || fail "the sound output was opened before play"
+vx_check plain:play || fail "play is lit before play"
 vx_click play
 vx_wait hearing 330
+vx_park
+vx_wait vx_check lit:play
 vx_click next
 vx_wait hearing 880
+vx_park
+vx_check lit:play || fail "play is not lit after a track change while playing"
 vx_click stop
 vx_wait hearing silent
+vx_park
+vx_wait vx_check plain:play
 heard=$("$AUDIOPROBE" runs "$audio" s16 2 44100 330 660 880 | grep -v silent | tr '\n' ' ')
 [ "$heard" = "330 880 " ] || fail "heard $heard, not 330 880"
 

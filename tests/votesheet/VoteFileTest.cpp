@@ -1,6 +1,9 @@
 // Vote files as bytes against the sheet read from them and the bytes a save writes back.
 #include "BallotFiles.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct FileCase {
@@ -114,6 +117,11 @@ std::vector<FileCase> FileCases()
               + longName + ":[4]\n--------------\n\n\n\n")},
         {"category names without a length limit", manyHeaders, manyCategories,
          BallotText(manyCategories)},
+        {"a UTF-8 byte-order mark before the first header is skipped and not written back",
+         "\xEF\xBB\xBF" + bluesBlock, {{"Blues", {{"a.mod", 0}, {"bb.xm", 7}}}}, bluesBlock},
+        {"a byte-order mark anywhere else is text",
+         Crlf("- Category A -\n\n-\n\xEF\xBB\xBF" "a: [1]\n-\n"), {{"A", {{"\xEF\xBB\xBF" "a", 1}}}},
+         BallotText({{"A", {{"\xEF\xBB\xBF" "a", 1}}}})},
     };
 }
 
@@ -142,6 +150,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, VoteFile, testing::ValuesIn(FileCases()),
                                  name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return std::to_string(info.index) + "_" + name.substr(0, 40);
                          });
+
+// What is not a regular file, once links are followed, is not read: a FIFO would block the
+// reader for ever (the alarm ends the test if it does), a device would never end or read empty.
+TEST(VoteFileReading, OnlyRegularFilesAreRead)
+{
+    TestFolder folder;
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink(folder / "fifo", folder / "link-to-fifo");
+    std::filesystem::create_symlink("/dev/null", folder / "link-to-device");
+    std::filesystem::create_symlink(folder / "nowhere", folder / "dangling");
+    std::filesystem::create_symlink(folder / "loop", folder / "loop");
+    std::filesystem::create_directory(folder / "folder");
+    struct { const char* name; const char* error; } cases[] = {
+        {"fifo", "Not a regular file"},          {"link-to-fifo", "Not a regular file"},
+        {"link-to-device", "Not a regular file"}, {"dangling", "No such file or directory"},
+        {"loop", "Too many levels of symbolic links"}, {"folder", "Is a directory"},
+    };
+    for (auto testCase : cases) {
+        alarm(20);
+        VoteSheet sheet((folder / testCase.name).c_str());
+        alarm(0);
+        EXPECT_FALSE(sheet.IsLoaded()) << testCase.name;
+        EXPECT_FALSE(sheet.Save()) << testCase.name;
+        EXPECT_STREQ(sheet.GetSaveError(), testCase.error) << testCase.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo"));
+}
 
 TEST(VoteSheetScores, StoresOnlyScoresFrom0To10)
 {
