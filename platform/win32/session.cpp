@@ -61,6 +61,20 @@ int OnDisplayLost(Display*) {
     _exit(layer.quitPosted ? layer.quitCode : 0);
 }
 
+XErrorHandler errorHandlerBefore = nullptr;
+// X_SendEvent of <X11/Xproto.h>, which cannot be included beside the layer's own BOOL.
+constexpr unsigned char sendEventRequest = 25;
+
+// SDL wakes its own wait for events by sending an event to the window over a connection of its
+// own. When the window is destroyed on the main connection just then, the server may take the
+// destruction first and answer BadWindow, which Xlib's default would turn into an exit with
+// status 1 at the end of a close that went well. Nothing was lost: that error is dropped, any
+// other goes where it went before.
+int OnXError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == sendEventRequest) return 0;
+    return errorHandlerBefore ? errorHandlerBefore(display, error) : 0;
+}
+
 }  // namespace
 
 void BlockSessionSignals() {
@@ -82,6 +96,7 @@ void StartSessionWatch() {
 void WatchDisplay() {
     TheLayer().mainThread = pthread_self();
     XSetIOErrorHandler(OnDisplayLost);
+    errorHandlerBefore = XSetErrorHandler(OnXError);
 }
 
 void HandleSessionEvent() {

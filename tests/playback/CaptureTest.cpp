@@ -1,5 +1,5 @@
 // What the layer really outputs, captured by SDL's disk driver: positions are the capture
-// file's size at each call, and every wait is for the capture to grow, so load only slows it.
+// file's size at each call, and waits are for what the capture holds, so load only slows them.
 #include <libopenmpt/libopenmpt.h>
 
 #include "PlaybackTesting.h"
@@ -26,6 +26,15 @@ std::uintmax_t SongBytes(const std::string& path) {
   return frames * 4;
 }
 
+// The capture holds at least `bytes`, and its last buffer is silent: after a Stop or a song's
+// end the layer writes one silent buffer and then nothing until Play.
+bool EndsSilentPast(const std::string& capture, std::uintmax_t bytes) {
+  std::uintmax_t size = CapturedBytes(capture);
+  if (size < bytes || size < bufferBytes) return false;
+  std::vector<std::int16_t> s = ReadCapture(capture);
+  return FirstSound(s, Index(size - bufferBytes), Index(size)) == Index(size);
+}
+
 class CaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,12 +50,19 @@ class CaptureTest : public ::testing::Test {
     EXPECT_TRUE(WaitForCapture(capture, start + Seconds(seconds)));
     return start;
   }
-  // Stops and waits until the output has let the last sound out: what was queued at Stop and
-  // one silent buffer after it are written. Returns the position then.
+  // Waits until what sounded is out: the silent buffer after the last sound is written.
+  bool WaitForSilenceAfter(std::uintmax_t position) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!EndsSilentPast(capture, position + bufferBytes)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  // Stops and waits until the output has let the last sound out; returns the position then.
   std::uintmax_t StopAndDrain() {
     EXPECT_EQ(BASSMOD_MusicStop(), 1);
-    std::uintmax_t stop = Position();
-    EXPECT_TRUE(WaitForCapture(capture, stop + 2 * bufferBytes));
+    EXPECT_TRUE(WaitForSilenceAfter(Position())) << "no silent buffer after Stop";
     return Position();
   }
   // A tone at 220 Hz for its first pattern (0.74 s) and 440 Hz from the second to the last
@@ -57,9 +73,11 @@ class CaptureTest : public ::testing::Test {
     module.patterns[1].At(0, 0) = {214, 1, 0, 0};
     return WriteModule(module, dir.File(name));
   }
+  // What was captured up to the last position measured (the device closes in the background).
   std::vector<std::int16_t> Finish() {
-    BASSMOD_Free();  // closes the device, so the file is complete
-    return ReadCapture(capture);
+    std::vector<std::int16_t> s = ReadCapture(capture);
+    BASSMOD_Free();
+    return s;
   }
   TempDir dir;
   std::string capture = dir.File("capture.raw");
@@ -68,17 +86,15 @@ class CaptureTest : public ::testing::Test {
 TEST_F(CaptureTest, SilentUntilPlayThenThePitchThenSilentSoonAfterStop) {
   std::string tone = WriteModule(modwriter::MakeTone("A440", 440), dir.File("a440.mod"));
   ASSERT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, loopFlags), 1);
-  ASSERT_TRUE(WaitForCapture(capture, Position() + bufferBytes));  // output while loaded
   std::uintmax_t play = PlayFor(1.0);
   ASSERT_EQ(BASSMOD_MusicStop(), 1);
   std::uintmax_t stop = Position();
-  // Stopped, the output hands SDL one silent buffer a second; running on, it would write one
-  // every 46 ms. So two buffers after the last sound take well over a second, however busy
-  // the machine is.
-  ASSERT_TRUE(WaitForCapture(capture, stop + 2 * bufferBytes));
-  auto quiet = std::chrono::steady_clock::now();
-  ASSERT_TRUE(WaitForCapture(capture, stop + 4 * bufferBytes));
-  auto idle = std::chrono::steady_clock::now() - quiet;
+  ASSERT_TRUE(WaitForSilenceAfter(stop)) << "no silent buffer after Stop";
+  // That nothing more comes can only be watched for a while: a running output writes about
+  // eight buffers in 400 ms, and at least one however busy the machine is.
+  std::uintmax_t quiet = Position();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  std::uintmax_t idle = Position();
   std::vector<std::int16_t> s = Finish();
 
   EXPECT_EQ(FirstSound(s, 0, Index(play)), Index(play)) << "sound before Play";
@@ -89,7 +105,7 @@ TEST_F(CaptureTest, SilentUntilPlayThenThePitchThenSilentSoonAfterStop) {
       << "it was still sounding when stopped";
   EXPECT_LE(LastSound(s, Index(stop), s.size()), Index(stop + 2 * bufferBytes))
       << "more than two buffers of sound after Stop";
-  EXPECT_GE(idle, std::chrono::milliseconds(1500)) << "the output kept running while stopped";
+  EXPECT_EQ(idle, quiet) << "the output kept running while stopped";
 }
 
 // The first buffer before `position` is silent.
@@ -110,6 +126,9 @@ TEST_F(CaptureTest, PlayAfterStopResumesWhereItStopped) {
   EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), rate / 5), 440.0, 440 * 0.02);
 }
 
+// A reload of the unchanged file is a rewind. The notes cut at Stop leave a click-removal
+// offset that fades below one step within a few milliseconds: at most 1 apart, while a play
+// that did not start again would differ everywhere.
 TEST_F(CaptureTest, ReloadPlaysFromTheBeginning) {
   std::string tune = WriteModule(*modwriter::MakeDemoTune("pixel-quest"), dir.File("tune.mod"));
   ASSERT_EQ(BASSMOD_MusicLoad(0, tune.c_str(), 0, 0, loopFlags), 1);
@@ -125,14 +144,43 @@ TEST_F(CaptureTest, ReloadPlaysFromTheBeginning) {
   std::size_t span = Index(Seconds(0.2));
   ASSERT_LE(b + span, s.size());
   ASSERT_LE(a + span, Index(second));
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i < span; ++i) differing += s[a + i] != s[b + i];
-  EXPECT_EQ(differing, 0u) << "the first 200 ms differ between the two plays";
+  int widest = 0;
+  for (std::size_t i = 0; i < span; ++i) widest = std::max(widest, std::abs(s[a + i] - s[b + i]));
+  EXPECT_LE(widest, 1) << "the first 200 ms differ between the two plays";
 }
 
-// A one-pattern song: with the loop flag it goes on, without it it ends. The buffer after the
-// next one past the song's length tells: the sound starts at most a buffer after Play, and
-// once a song has ended, silent buffers still come, one a second.
+// A file changed on disk (replaced, or rewritten in place with a new time) is decoded
+// afresh, not rewound.
+TEST_F(CaptureTest, ReloadOfAChangedFileDecodesItAgain) {
+  std::string path = dir.File("tone.mod"), replacement = dir.File("new.mod");
+  const int pitches[] = {330, 880, 550};
+  WriteModule(modwriter::MakeTone("330", pitches[0]), path);
+  std::vector<std::uintmax_t> starts;
+  for (int change = 0; change < 3; ++change) {
+    if (change == 1) {  // another file put in its place
+      WriteModule(modwriter::MakeTone("880", pitches[1]), replacement);
+      std::filesystem::rename(replacement, path);
+    } else if (change == 2) {  // the same file written over, a second later
+      auto time = std::filesystem::last_write_time(path);
+      WriteBytes(path, ReadBytes(WriteModule(modwriter::MakeTone("550", pitches[2]), replacement)));
+      std::filesystem::last_write_time(path, time + std::chrono::seconds(1));
+    }
+    ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1);
+    EXPECT_EQ(BASSMOD_MusicGetName(), std::to_string(pitches[change]));
+    starts.push_back(PlayFor(0.3));
+    BASSMOD_MusicStop();
+    BASSMOD_MusicFree();
+  }
+  std::vector<std::int16_t> s = Finish();
+  for (int change = 0; change < 3; ++change) {
+    std::size_t onset = FirstSound(s, Index(starts[change]), s.size());
+    EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), rate / 5), pitches[change], pitches[change] * 0.02)
+        << "change " << change;
+  }
+}
+
+// A one-pattern song: with the loop flag it goes on past its length; without it, it ends with a
+// silent buffer after which the output waits.
 TEST_F(CaptureTest, LoopFlagKeepsAOnePatternSongGoing) {
   std::string tone = WriteModule(modwriter::MakeTone("Short", 330, 1), dir.File("short.mod"));
   struct Case {
@@ -145,8 +193,12 @@ TEST_F(CaptureTest, LoopFlagKeepsAOnePatternSongGoing) {
     ASSERT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, c.flags), 1);
     std::uintmax_t start = Position();
     ASSERT_EQ(BASSMOD_MusicPlay(), 1);
-    EXPECT_TRUE(WaitForCapture(capture, start + song + 3 * bufferBytes));
-    StopAndDrain();
+    if (c.soundsLater) {
+      EXPECT_TRUE(WaitForCapture(capture, start + song + 3 * bufferBytes));
+      StopAndDrain();
+    } else {
+      EXPECT_TRUE(WaitForSilenceAfter(start + song)) << "the song without the loop flag did not end";
+    }
     BASSMOD_MusicFree();
     starts.push_back({start, c.soundsLater});
   }
@@ -215,19 +267,16 @@ TEST_F(CaptureTest, OutputIsTheDecodersWithTheFormatsSeparation) {
 TEST_F(CaptureTest, PlayAfterTheEndStartsAgain) {
   std::string path = TwoPitches("halves.mod", 2);
   ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, BASSMOD_MUSIC_RAMPS), 1);
-  std::uintmax_t first = Position();
+  std::uintmax_t first = Position(), song = SongBytes(path);
   ASSERT_EQ(BASSMOD_MusicPlay(), 1);
-  // The sound ends by then (it starts at most a buffer after Play); the buffer after the last
-  // sound, written once the layer has seen the end, is silent.
-  std::uintmax_t song = SongBytes(path), end = first + song + bufferBytes;
-  ASSERT_TRUE(WaitForCapture(capture, end + 2 * bufferBytes));
+  ASSERT_TRUE(WaitForSilenceAfter(first + song)) << "the song did not end";
   std::uintmax_t again = PlayFor(0.3);
   std::vector<std::int16_t> s = Finish();
 
   std::size_t played = FirstSound(s, Index(first), s.size());
   EXPECT_NEAR(PitchHz(s, played + Index(song - Seconds(0.25)), rate / 5), 440.0, 440 * 0.02)
       << "the second half did not sound";
-  EXPECT_EQ(FirstSound(s, Index(end), Index(again)), Index(again)) << "still sounding after the song's end";
+  EXPECT_TRUE(SilentBefore(s, again)) << "still sounding at the song's end";
   std::size_t onset = FirstSound(s, Index(again), s.size());
   EXPECT_LE(onset, Index(again + 2 * bufferBytes));
   EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), rate / 5), 220.0, 220 * 0.02)
