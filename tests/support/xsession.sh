@@ -96,8 +96,10 @@ xsession__find() { # name, output file
     return 1
 }
 
+# A window manager starved on two busy cores can take half a minute to map a window: the bound
+# is a minute unless one is given.
 xsession_wait_window() {
-    local name=$1 seconds=${2:-30} found="$XSESSION_TMP/found.$$.$RANDOM"
+    local name=$1 seconds=${2:-60} found="$XSESSION_TMP/found.$$.$RANDOM"
     if ! xsession_poll "$seconds" xsession__find "$name" "$found"; then
         echo "xsession: no window named '$name' within ${seconds}s" >&2
         return 1
