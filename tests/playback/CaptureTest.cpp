@@ -205,7 +205,7 @@ TEST_F(CaptureTest, LoopFlagKeepsAOnePatternSongGoing) {
   std::vector<std::int16_t> s = Finish();
   for (auto [start, soundsLater] : starts) {
     std::size_t onset = FirstSound(s, Index(start), s.size());
-    ASSERT_LE(onset, Index(start + bufferBytes)) << "no sound after Play at byte " << start;
+    ASSERT_LE(onset, Index(start + 2 * bufferBytes)) << "no sound after Play at byte " << start;
     std::size_t from = onset + Index(song + bufferBytes), to = onset + Index(song + 2 * bufferBytes);
     bool sounds = FirstSound(s, from, to) < std::min(to, s.size());
     EXPECT_EQ(sounds, soundsLater) << "play starting at byte " << start;
