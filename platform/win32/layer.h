@@ -121,6 +121,7 @@ void RunMoveLoop(HWND window, LPARAM pressPoint);
 void BlockSessionSignals();
 void StartSessionWatch();
 void WatchDisplay();  // on X11, once SDL holds its connections
+void FilterXErrors();  // before SDL's video starts
 void HandleSessionEvent();
 
 // A context that may be drawn on now: a memory one not deleted, or a window's during its paint.

@@ -96,7 +96,12 @@ void StartSessionWatch() {
 void WatchDisplay() {
     TheLayer().mainThread = pthread_self();
     XSetIOErrorHandler(OnDisplayLost);
-    errorHandlerBefore = XSetErrorHandler(OnXError);
+}
+
+// Before SDL's video starts: SDL keeps the handler it finds and puts it back when its video
+// ends, just before it closes its connections, where the late BadWindow answer can still come.
+void FilterXErrors() {
+    if (!errorHandlerBefore) errorHandlerBefore = XSetErrorHandler(OnXError);
 }
 
 void HandleSessionEvent() {

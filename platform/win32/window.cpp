@@ -54,6 +54,7 @@ bool StartVideo() {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     bool driverAsked = asked && *asked;
     if (!driverAsked && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return false;
+    FilterXErrors();
     if (!StartSdlVideoWithoutCompose()) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driverAsked && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
