@@ -2,6 +2,8 @@
 // of each block. Its leniencies (header name scan, lost lines) are what existing ballots rely on.
 #include "VoteSheet.h"
 
+#include "FileFlags.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -93,7 +95,7 @@ void VoteSheet::Load()
 // Read-only, so that a ballot on a read-only medium still loads.
 bool VoteSheet::ReadWholeFile(std::string& text)
 {
-    stream.Reset(open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    stream.Reset(open(fileName.c_str(), O_RDONLY | privateFileFlags));
     bool read = stream.Get() >= 0 && ReadAll(stream.Get(), text);
     int readError = errno;
     stream.Close();

@@ -126,7 +126,7 @@ TEST_P(VoteFile, ReadsTheSheetAndSavesItsBytes)
     const FileCase& testCase = GetParam();
     TestFolder folder;
     WriteFile(folder / "vote.txt", testCase.input);
-    VoteSheet sheet((folder / "vote.txt").c_str());
+    VoteSheet sheet((folder / "vote.txt").string().c_str());
     EXPECT_TRUE(sheet.IsLoaded());
     EXPECT_EQ(SheetOf(sheet), testCase.sheet);
     ASSERT_TRUE(sheet.Save()) << sheet.GetSaveError();
@@ -147,7 +147,7 @@ TEST(VoteSheetScores, StoresOnlyScoresFrom0To10)
 {
     TestFolder folder;
     WriteFile(folder / "vote.txt", bluesBlock);
-    VoteSheet sheet((folder / "vote.txt").c_str());
+    VoteSheet sheet((folder / "vote.txt").string().c_str());
     struct { int given, kept; } steps[] = {{10, 10}, {11, 10}, {0, 0}, {-1, 0}, {5, 5}, {1000, 5}};
     for (auto step : steps) {
         sheet.SetScore(0, 1, step.given);
@@ -162,7 +162,7 @@ TEST(VoteSheetScores, EmptyCategoryNameSettlesOnOneSpace)
     WriteFile(folder / "vote.txt", Crlf("- Category -\n\n-\na: [1]\n-\n"));
     std::string saves[3];
     for (std::string& saved : saves) {
-        VoteSheet sheet((folder / "vote.txt").c_str());
+        VoteSheet sheet((folder / "vote.txt").string().c_str());
         ASSERT_TRUE(sheet.Save());
         saved = ReadFile(folder / "vote.txt");
     }
