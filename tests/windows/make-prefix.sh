@@ -11,8 +11,9 @@ mkdir -p "$HOME"
 source "$SOURCE_DIR/tests/support/xsession.sh"
 xsession_start || exit 1
 wineboot -i >"$XSESSION_TMP/wineboot.log" 2>&1 || { cat "$XSESSION_TMP/wineboot.log" >&2; exit 1; }
-wine reg add 'HKCR\txtfile\shell\open\command' /ve /d 'C:\windows\system32\winebrowser.exe "%1"' /f \
-    >/dev/null 2>&1 || { echo "the .txt association could not be set" >&2; exit 1; }
+{ wine reg add 'HKCR\.txt' /ve /d txtfile /f \
+    && wine reg add 'HKCR\txtfile\shell\open\command' /ve /d 'C:\windows\system32\winebrowser.exe "%1"' /f
+} >/dev/null 2>&1 || { echo "the .txt association could not be set" >&2; exit 1; }
 wineserver -w
 [ -f "$prefix/system.reg" ] || { echo "no prefix made in $prefix" >&2; exit 1; }
 grep -q 'winebrowser.exe \\"%1\\"' "$prefix/system.reg" || { echo "the .txt association was not kept" >&2; exit 1; }
