@@ -98,13 +98,14 @@ $R/C/notes.mod: not a module file libopenmpt knows
 $R/C/cut.mod: not a module file libopenmpt knows
 $R/C/song.mod: file name differs from 'Song.mod' only by case, which is one name on case-insensitive file systems
 $R/Trail : category name ends in ' ', which is dropped when the ballot is read
+$R/Trail : name ends in a space, which Windows drops from file names
 $R/Trail-: category name ends in '-', which is dropped when the ballot is read
 $R/dup: category folder differs from 'Dup' only by case, which is one name on case-insensitive file systems
 $R/Void: warning: empty category: left out of the ballot
 $R/C/pipe.mod: warning: not a regular file: left out
-$R/vote.txt: not written: 10 problems
+$R/vote.txt: not written: 11 problems
 EOT
-[ "$(grep -vc 'warning:' <<<"$err")" -eq 11 ] || fail "refusals: one line per problem expected:"$'\n'"$err"
+[ "$(grep -vc 'warning:' <<<"$err")" -eq 12 ] || fail "refusals: one line per problem expected:"$'\n'"$err"
 [ ! -e "$R/vote.txt" ] || fail "refusals: vote.txt written"
 
 # Folders with nothing to vote on, and bad usage.
@@ -128,7 +129,7 @@ run "$BALLOT" make --program "$SCRATCH/fake-vexomir" "$D"
 expect_status 0 "--program"
 expect_same_file "$D/vexomir" "$SCRATCH/fake-vexomir" "--program copy"
 [ -x "$D/vexomir" ] || fail "--program: copy is not executable"
-grep -qF "5. Mail vote.txt to ${ORGANISER_EMAIL:-votes@example.org} (clicking the address at the"$'\r' "$D/README.txt" \
+grep -qF "Then mail vote.txt to ${ORGANISER_EMAIL:-votes@example.org} (clicking the address at"$'\r' "$D/README.txt" \
   || fail "README.txt lacks the organiser's address in CR LF lines"
 expect_out "$D/README.txt: written" "--program"
 echo "My own notes" >"$D/README.txt"

@@ -1,5 +1,5 @@
-// vexomir-ballot: makes and checks a voting folder. Start at main(); the commands are in
-// Make.cpp and Check.cpp.
+// vexomir-ballot: makes, checks and packs a voting folder. Start at main(); the commands are in
+// Make.cpp, Check.cpp and Pack.cpp.
 #include "Folders.h"
 #include "Organiser.h"
 
@@ -14,14 +14,19 @@
 namespace {
 
 const char kUsage[] =
-    "usage: vexomir-ballot make [--force] [--copy-program] [--program FILE] DIR\n"
+    "usage: vexomir-ballot make [--force] [--copy-program] [--program FILE] [--allow-8bit] DIR\n"
     "       vexomir-ballot check DIR\n"
+    "       vexomir-ballot pack DIR [-o FILE.zip]\n"
     "make   writes DIR/vote.txt: each folder of DIR a category, each module in it an entry\n"
     "       (byte order, or the order of DIR/order.txt)\n"
     "       --force         replace a vote.txt that holds votes, or another README.txt\n"
-    "       --copy-program  also put the program and a voter's README.txt into DIR\n"
-    "       --program FILE  the program to copy (implies --copy-program)\n"
-    "check  reads DIR/vote.txt as the program does and shows each entry's module\n";
+    "       --copy-program  also put the programs (vexomir, and vexomir.exe when built) and\n"
+    "                       a voter's README.txt into DIR\n"
+    "       --program FILE  a program to copy, Linux or Windows (implies --copy-program)\n"
+    "       --allow-8bit    only warn about names with bytes outside printable ASCII\n"
+    "check  reads DIR/vote.txt as the program does and shows each entry's module\n"
+    "pack   checks DIR, then zips what a voter needs under one folder named after DIR\n"
+    "       -o FILE.zip     the zip to write (default: DIR.zip beside DIR)\n";
 
 int Usage(const char* problem)
 {
@@ -40,6 +45,30 @@ std::string OwnFolder()
 }
 
 }  // namespace
+
+bool IsWindowsProgram(const std::string& path)
+{
+    char start[2] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    size_t got = std::fread(start, 1, sizeof start, file);
+    std::fclose(file);
+    return got == 2 && start[0] == 'M' && start[1] == 'Z';
+}
+
+std::string FindWindowsProgram()
+{
+    std::string own = OwnFolder();
+    std::string beside = own.empty() ? "" : JoinPath(own, "vexomir.exe");
+    if (!beside.empty() && KindOf(beside) == PathKind::File)
+        return beside;
+#ifdef VEXOMIR_WINDOWS_PROGRAM
+    if (KindOf(VEXOMIR_WINDOWS_PROGRAM) == PathKind::File)
+        return VEXOMIR_WINDOWS_PROGRAM;
+#endif
+    return "";
+}
 
 std::string FindProgram()
 {
@@ -81,6 +110,7 @@ int main(int argc, char** argv)
         return kExitOk;
     }
     MakeOptions options;
+    std::string zipOutput;
     std::vector<std::string> operands;
     bool optionsEnd = false;
     for (int i = 2; i < argc; ++i) {
@@ -96,19 +126,27 @@ int main(int argc, char** argv)
         } else if (command == "make" && arg == "--program") {
             if (++i == argc)
                 return Usage("--program needs a file");
-            options.program = argv[i];
+            (IsWindowsProgram(argv[i]) ? options.windowsProgram : options.program) = argv[i];
             options.copyProgram = true;
+        } else if (command == "make" && arg == "--allow-8bit") {
+            options.allow8bit = true;
+        } else if (command == "pack" && arg == "-o") {
+            if (++i == argc || !*argv[i])
+                return Usage("-o needs a file name");
+            zipOutput = argv[i];
         } else {
             return Usage(("unknown option " + std::string(arg) + " for " + std::string(command))
                              .c_str());
         }
     }
-    if (command != "make" && command != "check")
+    if (command != "make" && command != "check" && command != "pack")
         return Usage(("unknown command " + std::string(command)).c_str());
     if (operands.size() != 1)
         return Usage("give exactly one folder");
     if (command == "check")
         return RunCheck(operands[0]);
+    if (command == "pack")
+        return RunPack(operands[0], zipOutput);
     options.dir = operands[0];
     return RunMake(options);
 }

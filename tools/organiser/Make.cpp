@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "ModuleProbe.h"
 #include "Organiser.h"
+#include "PortableNames.h"
 
 #include <algorithm>
 #include <map>
@@ -226,22 +227,15 @@ std::string VoterReadme()
     const char* lines[] = {
         VEXOMIR_COMPETITION_NAME ": how to vote",
         "",
-        "1. Start the program in this folder: open a terminal here and run ./vexomir",
-        "   It reads vote.txt from the folder it is started in, and plays the entries",
-        "   from the category folders beside it. It needs SDL2 and libopenmpt",
-        "   (on Debian: apt install libsdl2-2.0-0 libopenmpt0).",
-        "2. Listen: \"play\" and \"stop\" play the current entry, \"previous\" and \"next\"",
-        "   go through every entry of every category.",
-        "3. Vote: click a score from 1 (very bad) to 10 (excellent), or \"no vote\".",
-        "   Rate each piece by how well it fits its category.",
-        "4. Your votes are kept in vote.txt in this folder. They are saved whenever you",
-        "   close the program (the mark at the top right), and when you click \"vote.txt\"",
-        "   at the bottom of the window, which also opens the file.",
-        "5. Mail vote.txt to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at the",
-        "   bottom of the window starts the mail).",
+        "Unpack the whole folder first. On Windows, double-click vexomir.exe in the",
+        "unpacked folder. On Linux, open a terminal in the folder and run ./vexomir,",
+        "or start vexomir from the file manager. Nothing needs to be installed.",
         "",
-        "Please do not edit vote.txt by hand: a ballot changed outside the program",
-        "may not be counted.",
+        "Listen to every entry (\"previous\", \"stop\", \"play\", \"next\"), and rate",
+        "each from 1 (very bad) to 10 (excellent), or \"no vote\", by how well it fits",
+        "its category. Your votes are saved in vote.txt whenever you close the window.",
+        "Then mail vote.txt to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at",
+        "the bottom of the window starts the mail). Please do not edit vote.txt by hand.",
     };
     std::string text;
     for (const char* line : lines)
@@ -276,6 +270,7 @@ int RunMake(const MakeOptions& options)
             continue;
         categoryNames.push_back(name);
         CheckCategoryName(folder, name, messages);
+        CheckPortableName(folder, name, options.allow8bit, messages);
         std::vector<std::string> files;
         if (!ListFolder(folder, files, error)) {
             messages.Error(folder, "cannot list: " + error);
@@ -294,6 +289,7 @@ int RunMake(const MakeOptions& options)
                 continue;
             }
             CheckEntryName(path, file, messages);
+            CheckPortableName(path, file, options.allow8bit, messages);
             ModuleInfo module = ProbeModule(path);
             if (module.status != ModuleInfo::Loads)
                 messages.Error(path, module.status == ModuleInfo::Unreadable
@@ -322,7 +318,7 @@ int RunMake(const MakeOptions& options)
     std::string votePath = JoinPath(dir, "vote.txt");
     CheckOldBallot(votePath, options.force, messages);
 
-    std::string program, readme, readmePath = JoinPath(dir, "README.txt");
+    std::string program, windowsProgram, readme, readmePath = JoinPath(dir, "README.txt");
     if (options.copyProgram) {
         program = options.program.empty() ? FindProgram() : options.program;
         if (program.empty())
@@ -330,6 +326,14 @@ int RunMake(const MakeOptions& options)
                                       "name it with --program");
         else if (KindOf(program) != PathKind::File)
             messages.Error(program, "the program to copy is not a file");
+        windowsProgram =
+            options.windowsProgram.empty() ? FindWindowsProgram() : options.windowsProgram;
+        if (windowsProgram.empty())
+            messages.Warning("vexomir.exe", "the Windows program has not been built (scripts/setup "
+                                            "builds it into build-windows/); the folder gets "
+                                            "only the Linux program");
+        else if (KindOf(windowsProgram) != PathKind::File)
+            messages.Error(windowsProgram, "the program to copy is not a file");
         readme = VoterReadme();
         std::string oldReadme;
         if (KindOf(readmePath) != PathKind::Missing && !options.force &&
@@ -360,21 +364,31 @@ int RunMake(const MakeOptions& options)
                 entryCount == 1 ? "entry" : "entries");
 
     if (options.copyProgram) {
-        std::string bytes, programCopy = JoinPath(dir, "vexomir");
-        if (!ReadWholeFile(program, bytes, error)) {
-            messages.Error(program, "cannot read: " + error);
-            return kExitFailed;
-        }
-        if (!WriteFileAtomically(programCopy, bytes, 0755, error)) {
-            messages.Error(programCopy, "cannot write: " + error);
-            return kExitFailed;
+        struct Copy {
+            std::string from, to;
+            int mode;
+        };
+        std::vector<Copy> copies = {{program, JoinPath(dir, "vexomir"), 0755}};
+        if (!windowsProgram.empty())
+            copies.push_back({windowsProgram, JoinPath(dir, "vexomir.exe"), 0755});
+        for (const Copy& copy : copies) {
+            std::string bytes;
+            if (!ReadWholeFile(copy.from, bytes, error)) {
+                messages.Error(copy.from, "cannot read: " + error);
+                return kExitFailed;
+            }
+            if (!WriteFileAtomically(copy.to, bytes, copy.mode, error)) {
+                messages.Error(copy.to, "cannot write: " + error);
+                return kExitFailed;
+            }
+            std::printf("%s: copied from %s\n", Printable(copy.to).c_str(),
+                        Printable(copy.from).c_str());
         }
         if (!WriteFileAtomically(readmePath, readme, 0644, error)) {
             messages.Error(readmePath, "cannot write: " + error);
             return kExitFailed;
         }
-        std::printf("%s: copied from %s\n%s: written\n", Printable(programCopy).c_str(),
-                    Printable(program).c_str(), Printable(readmePath).c_str());
+        std::printf("%s: written\n", Printable(readmePath).c_str());
     }
     return kExitOk;
 }

@@ -11,13 +11,21 @@ constexpr int kExitFailed = 2;    // bad usage, or a file could not be read or w
 struct MakeOptions {
     std::string dir;
     bool force = false;        // replace a vote.txt holding votes, or another README.txt
-    bool copyProgram = false;  // put the program and the voter's README.txt beside vote.txt
-    std::string program;       // the program to copy; found next to this tool when empty
+    bool copyProgram = false;  // put the programs and the voter's README.txt beside vote.txt
+    bool allow8bit = false;    // names with bytes outside printable ASCII only warn
+    std::string program;         // the Linux program to copy; found when empty
+    std::string windowsProgram;  // the Windows program to copy; found when empty
 };
 
 int RunMake(const MakeOptions& options);
 int RunCheck(const std::string& dir);
+// Checks DIR as RunCheck does, then packs what a voter needs into one zip.
+int RunPack(const std::string& dir, const std::string& output);
 
 // The voter's program next to this tool (same folder, or the top of its build tree),
 // else on PATH; empty when there is none.
 std::string FindProgram();
+// The Windows program next to this tool, else the one this build makes; empty when not built.
+std::string FindWindowsProgram();
+// Whether the file is a Windows executable (it starts with "MZ").
+bool IsWindowsProgram(const std::string& path);
