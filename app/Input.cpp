@@ -69,13 +69,23 @@ void RunCommand(int id)
     commands[id](id);
 }
 
+// Asks the desktop to open `target` with its associated program. A "start" program exists
+// where the shell's command was made one (Wine has it); Windows NT has none, so when that
+// fails the target itself is opened.
+static void OpenOnDesktop(const char* target)
+{
+    HINSTANCE started = ShellExecuteA(mainWindow, "open", "start", target, ".", SW_HIDE);
+    if (reinterpret_cast<ULONG_PTR>(started) <= 32)
+        ShellExecuteA(mainWindow, "open", target, nullptr, ".", SW_SHOWNORMAL);
+}
+
 void OpenVoteFile()
 {
-    ShellExecuteA(mainWindow, "open", "start", "vote.txt", ".", SW_HIDE);
+    OpenOnDesktop("vote.txt");
 }
 
 void MailOrganiser()
 {
     std::string url = "mailto:" VEXOMIR_ORGANISER_EMAIL;
-    ShellExecuteA(mainWindow, "open", "start", url.c_str(), ".", SW_HIDE);
+    OpenOnDesktop(url.c_str());
 }

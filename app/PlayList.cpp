@@ -165,10 +165,15 @@ bool SaveVotes()
 bool SaveAndFreePlayList()
 {
     bool saved = trackCount == 0 || SaveVotes();
+    FreePlayList();
+    return saved;
+}
+
+void FreePlayList()
+{
     voteSheet.reset();
     trackCategoryNames.clear();
     trackCategoryNames.shrink_to_fit();
     trackCount = 0;
     moduleTitle = nullptr;
-    return saved;
 }

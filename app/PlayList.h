@@ -37,3 +37,4 @@ bool SaveVotes();
 // The end of the run: saves the ballot (unless there was none to vote on), then releases it
 // and the play list. False when the votes could not be saved.
 bool SaveAndFreePlayList();
+void FreePlayList();  // the same without saving

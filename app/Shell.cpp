@@ -12,6 +12,10 @@ HBITMAP litBitmap = nullptr;
 
 static const char windowClassName[] = "MainWndClass";
 
+// Set once the ballot was saved because the session ends, and whether that save worked.
+static bool savedAtSessionEnd = false;
+static bool sessionSaveWorked = false;
+
 // Releases everything and saves the ballot: the window is going, whatever destroyed it.
 static LRESULT OnDestroy(HWND, WPARAM, LPARAM)
 {
@@ -19,10 +23,22 @@ static LRESULT OnDestroy(HWND, WPARAM, LPARAM)
     DeleteObject(litBitmap);
     DeleteObject(backgroundBitmap);
     DeleteDC(skinDC);
-    // Votes that could not be written make the run a failure, for whoever started it.
-    bool saved = SaveAndFreePlayList();
+    // Votes that could not be written make the run a failure, for whoever started it. After
+    // the session's save, the ballot on disk is the one the session ended with.
+    bool saved = savedAtSessionEnd ? (FreePlayList(), sessionSaveWorked) : SaveAndFreePlayList();
     PostQuitMessage(saved ? 0 : 1);
     return 1;
+}
+
+// Windows ends the process soon after this, without destroying the window: the ballot is
+// saved now, once.
+static LRESULT OnEndSession(HWND, WPARAM sessionEnds, LPARAM)
+{
+    if (sessionEnds && !savedAtSessionEnd) {
+        savedAtSessionEnd = true;
+        sessionSaveWorked = trackCount == 0 || SaveVotes();
+    }
+    return 0;
 }
 
 // The messages the main window handles itself; all others take the default handling.
@@ -31,6 +47,7 @@ static const struct {
     LRESULT (*handle)(HWND window, WPARAM wParam, LPARAM lParam);
 } messageHandlers[] = {
     {WM_DESTROY, OnDestroy},
+    {WM_ENDSESSION, OnEndSession},
     {WM_PAINT, OnPaint},
     {WM_MOUSEMOVE, OnMouseMove},
     {WM_LBUTTONDOWN, OnLeftButtonDown},
@@ -90,9 +107,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     if (!InitInstance(instance, showCommand))
         return 1;
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0)) {
+    BOOL got;
+    // -1 is an error (an invalid window or message buffer), not a message: the loop ends.
+    while ((got = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    return static_cast<int>(msg.wParam);
+    return got == 0 ? static_cast<int>(msg.wParam) : 1;
 }
