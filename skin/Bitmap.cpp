@@ -1,4 +1,4 @@
-// BMP writing and reading for the skin images: file header, info header, palette, pixel rows.
+// BMP encoding and reading for the skin images: file header, info header, palette, pixel rows.
 #include "Bitmap.h"
 
 #include <cstdio>
@@ -12,12 +12,12 @@ constexpr std::uint32_t fileHeaderSize = 14;
 constexpr std::uint32_t infoHeaderSize = 40;
 constexpr std::uint32_t pixelsPerMetre = 2835;   // 72 dots an inch
 
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    out.push_back(value & 0xFF);
-    out.push_back((value >> 8) & 0xFF);
+void Put16(std::string& out, std::uint32_t value) {
+    out.push_back(char(value & 0xFF));
+    out.push_back(char((value >> 8) & 0xFF));
 }
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+void Put32(std::string& out, std::uint32_t value) {
     Put16(out, value & 0xFFFF);
     Put16(out, value >> 16);
 }
@@ -37,7 +37,7 @@ std::uint32_t RowBytes(int width, int bitsPerPixel) {
 
 }  // namespace
 
-bool WriteBmp(const std::string& path, const PaletteImage& image, std::string& error) {
+bool BmpBytes(const PaletteImage& image, std::string& bytes, std::string& error) {
     const int bits = image.palette.size() == 16 ? 4 : 8;
     if (image.palette.size() != 16 && image.palette.size() != 256) {
         error = "palette must have 16 or 256 entries";
@@ -48,7 +48,7 @@ bool WriteBmp(const std::string& path, const PaletteImage& image, std::string& e
     const std::uint32_t pixelOffset = fileHeaderSize + infoHeaderSize + paletteBytes;
     const std::uint32_t imageBytes = rowBytes * image.height;
 
-    std::vector<std::uint8_t> out;
+    std::string out;
     out.reserve(pixelOffset + imageBytes);
     out.push_back('B');
     out.push_back('M');
@@ -67,34 +67,24 @@ bool WriteBmp(const std::string& path, const PaletteImage& image, std::string& e
     Put32(out, image.palette.size());
     Put32(out, 0);
     for (const Colour& c : image.palette) {
-        out.push_back(c.blue);
-        out.push_back(c.green);
-        out.push_back(c.red);
+        out.push_back(char(c.blue));
+        out.push_back(char(c.green));
+        out.push_back(char(c.red));
         out.push_back(0);
     }
     for (int y = image.height - 1; y >= 0; --y) {
-        std::vector<std::uint8_t> row(rowBytes, 0);
+        std::string row(rowBytes, '\0');
         for (int x = 0; x < image.width; ++x) {
             const std::uint8_t index = image.At(x, y);
             if (bits == 8)
-                row[x] = index;
+                row[x] = char(index);
             else
-                row[x / 2] |= (x % 2 == 0) ? std::uint8_t(index << 4) : std::uint8_t(index & 0x0F);
+                row[x / 2] = char(row[x / 2] | ((x % 2 == 0) ? std::uint8_t(index << 4) : std::uint8_t(index & 0x0F)));
         }
-        out.insert(out.end(), row.begin(), row.end());
+        out += row;
     }
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    const int writeErrno = errno;
-    if (std::fclose(file) != 0 || !written) {
-        error = path + ": " + std::strerror(written ? errno : writeErrno);
-        return false;
-    }
+    bytes = std::move(out);
     return true;
 }
 

@@ -26,9 +26,9 @@ struct PaletteImage {
     }
 };
 
-// Writes the image with as many bits a pixel as its palette needs (16 entries: 4, 256: 8).
+// The BMP file's bytes, with as many bits a pixel as the palette needs (16 entries: 4, 256: 8).
 // On failure, `error` says why.
-bool WriteBmp(const std::string& path, const PaletteImage& image, std::string& error);
+bool BmpBytes(const PaletteImage& image, std::string& bytes, std::string& error);
 
 // Reads a 4- or 8-bit BI_RGB BMP, bottom-up or top-down; `bitsPerPixel` tells which it was.
 bool ReadBmp(const std::string& path, PaletteImage& image, int& bitsPerPixel, std::string& error);

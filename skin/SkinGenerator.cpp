@@ -1,6 +1,7 @@
 // Build tool: draws the skin images for the build's competition name and organiser's address.
 // Usage: skin_generator OUTPUT_DIR COMPETITION_NAME ORGANISER_EMAIL (both UTF-8)
 // Writes OUTPUT_DIR/background.bmp (256 colours) and OUTPUT_DIR/lit.bmp (16 colours).
+#include "AtomicFile.h"
 #include "Bitmap.h"
 #include "PixelText.h"
 #include "Skin.h"
@@ -38,15 +39,12 @@ int main(int argc, char** argv) {
         return Fail(problem.setting + " \"" + value + "\" " + problem.reason);
     }
 
-    // Written under temporary names and renamed, so a failed run leaves no half image behind.
+    // Replaced in one step each, so a failed run leaves no half image behind.
     for (const auto& [image, name] : {std::pair{&background, "background.bmp"}, std::pair{&lit, "lit.bmp"}}) {
         const std::string path = outputDir + "/" + name;
-        const std::string partial = path + ".partial";
-        if (!WriteBmp(partial, *image, error)) return Fail(error);
-        if (std::rename(partial.c_str(), path.c_str()) != 0) {
-            std::remove(partial.c_str());
-            return Fail(path + ": cannot replace");
-        }
+        std::string bytes;
+        if (!BmpBytes(*image, bytes, error)) return Fail(path + ": " + error);
+        if (!ReplaceFile(path, bytes, error)) return Fail(path + ": " + error);
     }
     return 0;
 }

@@ -86,10 +86,18 @@ void VoteSheet::Load()
         loadError = std::strerror(errno);
         return;
     }
+    Read(text);
+}
+
+void VoteSheet::Read(std::string_view text)
+{
     loaded = true;
+    // Windows editors start a file they save with a byte-order mark; it is no part of a line.
+    size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    hadByteOrderMark = start > 0;
     std::vector<size_t> headerStarts;
-    ReadCategories(text, headerStarts);
-    ReadEntries(text, headerStarts);
+    ReadCategories(text, start, headerStarts);
+    ReadEntries(text, start, headerStarts);
 }
 
 // Read-only, so that a ballot on a read-only medium still loads.
@@ -106,30 +114,33 @@ bool VoteSheet::ReadWholeFile(std::string& text)
 // Fills lineBuffer with the line at pos and returns the position after it. A line ends at LF;
 // a CR right before it belongs to the line end. The text stops at a NUL byte, as every name
 // is a C string for its users.
-size_t VoteSheet::ReadLine(const std::string& text, size_t pos, bool& hasLineEnd)
+size_t VoteSheet::ReadLine(std::string_view text, size_t pos, bool& hasLineEnd)
 {
     size_t end = text.find('\n', pos);
-    hasLineEnd = end != std::string::npos;
+    hasLineEnd = end != std::string_view::npos;
     size_t next = hasLineEnd ? end + 1 : text.size();
     if (!hasLineEnd)
         end = text.size();
     else if (end > pos && text[end - 1] == '\r')
         end--;
-    lineBuffer.assign(text, pos, end - pos);
+    lineBuffer.assign(text.substr(pos, end - pos));
     size_t nul = lineBuffer.find('\0');
     if (nul != std::string::npos)
         lineBuffer.resize(nul);
     return next;
 }
 
-void VoteSheet::ReadCategories(const std::string& text, std::vector<size_t>& headerStarts)
+void VoteSheet::ReadCategories(std::string_view text, size_t start, std::vector<size_t>& headerStarts)
 {
     bool hasLineEnd = false;
-    for (size_t pos = 0; pos < text.size();) {
+    int lineNumber = 0;
+    for (size_t pos = start; pos < text.size();) {
         size_t lineStart = pos;
         pos = ReadLine(text, pos, hasLineEnd);
+        lineNumber++;
         if (IsHeaderLine(lineBuffer)) {
             categoryNames.push_back(HeaderName(lineBuffer, hasLineEnd));
+            categoryLines.push_back(lineNumber);
             headerStarts.push_back(lineStart);
         }
     }
@@ -137,31 +148,36 @@ void VoteSheet::ReadCategories(const std::string& text, std::vector<size_t>& hea
     entryCounts.assign(categoryCount, 0);
     entryNames.assign(categoryCount, {});
     scores.assign(categoryCount, {});
+    entryLines.assign(categoryCount, {});
+    entryMarks.assign(categoryCount, {});
 }
 
 // After each header the next two lines are skipped unread (the empty line and the rule line),
 // then every line up to the next one beginning with '-' is an entry if it holds a '['.
 // A header among the two skipped lines is never reached here: its category keeps 0 entries,
 // and the categories after it still get their own entries.
-void VoteSheet::ReadEntries(const std::string& text, const std::vector<size_t>& headerStarts)
+void VoteSheet::ReadEntries(std::string_view text, size_t start, const std::vector<size_t>& headerStarts)
 {
     bool hasLineEnd = false;
     int c = 0;
-    size_t pos = 0;
+    int lineNumber = 0;  // of the last line consumed
+    size_t pos = start;
     while (pos < text.size()) {
         size_t lineStart = pos;
         pos = ReadLine(text, pos, hasLineEnd);
+        lineNumber++;
         if (!IsHeaderLine(lineBuffer))
             continue;
         while (c + 1 < categoryCount && headerStarts[c] < lineStart)
             c++;
-        for (int skipped = 0; skipped < 2 && pos < text.size(); skipped++)
+        for (int skipped = 0; skipped < 2 && pos < text.size(); skipped++, lineNumber++)
             pos = ReadLine(text, pos, hasLineEnd);
         while (pos < text.size()) {
             size_t next = ReadLine(text, pos, hasLineEnd);
             if (BeginsWithDash(lineBuffer))
                 break;  // read again by the outer loop: it may open the next category
             pos = next;
+            lineNumber++;
             size_t bracket = lineBuffer.rfind('[');
             if (bracket == std::string::npos)
                 continue;
@@ -175,6 +191,8 @@ void VoteSheet::ReadEntries(const std::string& text, const std::vector<size_t>& 
             }
             entryNames[c].push_back(lineBuffer.substr(0, nameEnd));
             scores[c].push_back(score);
+            entryLines[c].push_back(lineNumber);
+            entryMarks[c].push_back(lineBuffer.substr(bracket));
         }
         entryCounts[c] = static_cast<int>(scores[c].size());
     }

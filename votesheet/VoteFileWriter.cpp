@@ -1,31 +1,9 @@
 // The vote file writer: the exact bytes of every category block, CR LF line ends throughout.
 #include "VoteSheet.h"
 
-#include <cerrno>
-#include <unistd.h>
-
 namespace {
 
 constexpr size_t nameFieldWidth = 32;
-constexpr size_t flushSize = 1 << 16;
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0)
-            return false;
-        if (wrote == 0) {
-            errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
 
 void AppendEntryLine(std::string& out, const std::string& name, int score)
 {
@@ -46,10 +24,9 @@ void AppendEntryLine(std::string& out, const std::string& name, int score)
 
 } // namespace
 
-bool VoteSheet::WriteSheet(int fd) const
+std::string VoteSheet::GetText() const
 {
     std::string out;
-    out.reserve(flushSize + 4096);
     for (int c = 0; c < categoryCount; c++) {
         const std::string& name = categoryNames[c];
         std::string rule(name.size() + 13, '-');
@@ -58,16 +35,10 @@ bool VoteSheet::WriteSheet(int fd) const
         out += " -\r\n\r\n";
         out += rule;
         out += "\r\n";
-        for (int e = 0; e < entryCounts[c]; e++) {
+        for (int e = 0; e < entryCounts[c]; e++)
             AppendEntryLine(out, entryNames[c][e], scores[c][e]);
-            if (out.size() >= flushSize) {
-                if (!WriteAll(fd, out))
-                    return false;
-                out.clear();
-            }
-        }
         out += rule;
         out += "\r\n\r\n\r\n\r\n";
     }
-    return WriteAll(fd, out);
+    return out;
 }

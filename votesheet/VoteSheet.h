@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class VoteSheet {
@@ -27,6 +28,26 @@ public:
     bool IsWritable() const;          // the file and its folder may be written
     const char* GetSaveError() const; // why the last Save failed, "" after a good one
 
+    // For the organiser's tools: a sheet read from bytes already in memory (a mail attachment),
+    // named `fileName` for Save; and a sheet of plain names, every score 0, written by Save.
+    struct Category {
+        std::string name;
+        std::vector<std::string> entries;
+    };
+    static std::unique_ptr<VoteSheet> FromBytes(const char* fileName, std::string_view bytes);
+    static std::unique_ptr<VoteSheet> FromCategories(const char* fileName,
+                                                     const std::vector<Category>& categories);
+
+    // Where the reader took each name from (file lines counted from 1), each entry's score mark
+    // as it stands in the file (from its last '['), and whether the file began with a UTF-8
+    // byte-order mark, which the reader skips.
+    int GetCategoryLine(int c) const;
+    int GetEntryLine(int c, int e) const;
+    const char* GetEntryMark(int c, int e) const;
+    bool HadByteOrderMark() const;
+
+    std::string GetText() const;  // the vote file's bytes for the sheet as it is now
+
 private:
     // A POSIX file descriptor, closed when it goes out of use.
     class FileHandle {
@@ -42,20 +63,16 @@ private:
         int fd = -1;
     };
 
+    struct Unloaded {};
+    VoteSheet(const char* fileName, Unloaded);
+
     // VoteFileReader.cpp
     void Load();
+    void Read(std::string_view text);
     bool ReadWholeFile(std::string& text);
-    size_t ReadLine(const std::string& text, size_t pos, bool& hasLineEnd);
-    void ReadCategories(const std::string& text, std::vector<size_t>& headerStarts);
-    void ReadEntries(const std::string& text, const std::vector<size_t>& headerStarts);
-
-    // VoteFileWriter.cpp: the file's bytes; false with errno set when a write failed
-    bool WriteSheet(int fd) const;
-
-    // SafeSave.cpp
-    bool Fail(const std::string& reason);
-    bool FailWithErrno();
-    std::string SaveTarget() const;
+    size_t ReadLine(std::string_view text, size_t pos, bool& hasLineEnd);
+    void ReadCategories(std::string_view text, size_t start, std::vector<size_t>& headerStarts);
+    void ReadEntries(std::string_view text, size_t start, const std::vector<size_t>& headerStarts);
 
     std::string fileName;
     int categoryCount = 0;
@@ -63,9 +80,13 @@ private:
     std::vector<std::string> categoryNames;
     std::vector<std::vector<std::string>> entryNames;
     std::vector<std::vector<int>> scores;
-    FileHandle stream;        // open only during one load or one save
+    FileHandle stream;        // open only while the file is read
     std::string lineBuffer;   // the line being read, without its line end
     bool loaded = false;
     std::string loadError;    // why the file could not be read
     std::string saveError;
+    std::vector<int> categoryLines;
+    std::vector<std::vector<int>> entryLines;
+    std::vector<std::vector<std::string>> entryMarks;
+    bool hadByteOrderMark = false;
 };

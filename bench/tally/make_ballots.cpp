@@ -1,4 +1,4 @@
-// Writes a master ballot and COUNT returned ballots of 5 categories with 10 entries each into a
+// Writes a master ballot and COUNT returned ballot files of 5 categories with 10 entries each into a
 // folder, scores drawn from a fixed seed, for the tally benchmark.
 #include <cstdio>
 #include <cstdlib>

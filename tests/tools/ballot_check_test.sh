@@ -48,7 +48,7 @@ tone "$H/Long/a-name-that-is-far-too-long-for-it.mod" "long" 440
 { ballot_block Long "a-name-that-is-far-too-long-for-it.mod:[x]"; ballot_block Nothing; } >"$H/vote.txt"
 run "$BALLOT" check "$H"
 expect_status 1 "hand-made ballot"
-expect_err "$H/Long/a-name-that-is-far-too-long-for-it.mod: name is longer than 31 characters, more than the ballot holds" "long name"
+expect_err "$H/Long/a-name-that-is-far-too-long-for-it.mod: name is longer than 31 bytes, more than the ballot holds" "long name"
 expect_err "$H/vote.txt: warning: category 'Nothing' has no entries" "empty category"
 
 # No ballot, or no categories in it.

@@ -27,7 +27,7 @@ expect_err "$D/Empty: warning: empty category: left out of the ballot" "make"
 expect_err "$D/Chip/sub: warning: a folder inside a category is not an entry: left out" "make"
 expect_err "$D/over-theme.mod: warning: a module outside every category folder: left out" "make"
 expect_same_file "$D/vote.txt" "$SCRATCH/byte-order.txt" "make in byte order"
-[ -z "$(find "$D" -name '.*.new-*')" ] || fail "make left a temporary file"
+[ -z "$(find "$D" -name '.*.save-*')" ] || fail "make left a temporary file"
 
 # A ballot without votes is simply made again.
 run "$BALLOT" make "$D"
@@ -90,7 +90,7 @@ for c in "Trail " "Trail-" Dup dup; do tone "$R/$c/x.mod" "x" 440; done
 run "$BALLOT" make "$R"
 expect_status 1 "refusals"
 while IFS= read -r line; do expect_err "$line" "refusals"; done <<EOT
-$R/C/abcdefghijklmnopqrstuvwxyz012345.mod: name is 36 characters long; the ballot holds at most 31
+$R/C/abcdefghijklmnopqrstuvwxyz012345.mod: name is 36 bytes long; the ballot holds at most 31
 $R/C/-dash.mod: name starts with '-', which the ballot reads as a rule line
 $R/C/two\x0Alines.mod: name holds a line end, which the ballot cannot carry
 $R/C/end\x1A.mod: name holds byte 26, which ends a text file on Windows
@@ -155,4 +155,44 @@ echo '# other build' >>"$SCRATCH/inst/a/b/bin/vexomir"
 run env PATH=/nonexistent "$SCRATCH/inst/a/b/bin/vexomir-ballot" make --copy-program "$D"
 expect_status 0 "--copy-program next to the tool"
 expect_same_file "$D/vexomir" "$SCRATCH/inst/a/b/bin/vexomir" "--copy-program next to the tool"
+# vote.txt is written through a symbolic link, keeping its permission bits; what is not a
+# regular file is refused with a message instead of blocking or being replaced.
+K=$SCRATCH/kept
+mkdir -p "$K/Chip" "$SCRATCH/store"
+tone "$K/Chip/a.mod" "a" 440
+: >"$SCRATCH/store/ballot.txt" && chmod 640 "$SCRATCH/store/ballot.txt"
+ln -s ../store/ballot.txt "$K/vote.txt"
+run "$BALLOT" make "$K"
+expect_status 0 "make through a link"
+[ -L "$K/vote.txt" ] || fail "make through a link: the link became a file"
+grep -q '^a.mod: *\[x\]' "$SCRATCH/store/ballot.txt" || fail "make through a link: target not written"
+[ "$(stat -c %a "$SCRATCH/store/ballot.txt")" = 640 ] || fail "make through a link: mode $(stat -c %a "$SCRATCH/store/ballot.txt")"
+rm "$K/vote.txt"
+for name in order.txt vote.txt README.txt; do
+  mkfifo "$K/$name"
+  run timeout 60 "$BALLOT" make --force --program "$SCRATCH/fake-vexomir" "$K"
+  expect_status 1 "$name a FIFO"
+  case $name in
+    order.txt) expect_err "$K/order.txt: cannot read: not a regular file" "order.txt a FIFO" ;;
+    *) expect_err "$K/$name: not a regular file: not replaced" "$name a FIFO" ;;
+  esac
+  [ -p "$K/$name" ] || fail "$name a FIFO: replaced"
+  rm "$K/$name"
+done
+
+# order.txt lines that name nothing on the ballot are not passed over in silence; a link to a
+# category folder is not a second category.
+mkdir -p "$K/.git" "$K/Empty"
+ln -s Chip "$K/Chip again"
+printf 'Chip\n.git\nEmpty\nEmpty/x.mod\n' >"$K/order.txt"
+run "$BALLOT" make "$K"
+expect_status 1 "order.txt naming what is not on the ballot"
+expect_err "$K/order.txt:2: '.git' is a hidden folder, which is never a category" "order.txt hidden"
+expect_err "$K/order.txt:3: warning: category 'Empty' holds no module and is not on the ballot: line ignored" "order.txt empty"
+expect_err "$K/order.txt:4: no module 'x.mod' in category 'Empty', which holds none" "order.txt empty"
+expect_err "$K/Chip again: warning: the same folder as 'Chip' (one is a link to the other): left out" "linked category"
+printf 'Chip\n' >"$K/order.txt"
+run "$BALLOT" make "$K"
+expect_status 0 "linked category"
+[ "$(grep -c '^- Category' "$K/vote.txt")" -eq 1 ] || fail "linked category: $(cat "$K/vote.txt")"
 finish

@@ -79,7 +79,7 @@ Tracked
 
  1. c.mod                16 pts  (2 votes, avg 8.00)
 
-3 ballots counted, 0 rejected, 0 duplicates
+3 ballots counted, 0 rejected
 EOT
 expect_same_file "$SCRATCH/results.txt" "$SCRATCH/expected-results.txt" "results of the three voters"
 finish

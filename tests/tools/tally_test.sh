@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# vexomir-tally on returned ballots built here: the ranking in results.txt and the CSV file,
-# duplicated, tampered, truncated, foreign and stray files, --partial, and outputs it must not
-# write over.
+# vexomir-tally on ballot files built here: the ranking and CSV, linked, tampered, cut, foreign
+# and stray files, --partial, the folders it searches and the outputs it must not write over.
 source "$(dirname "$0")/lib.sh"
 
 # mark VALUE: the mark the program writes for a score (x: no vote).
@@ -27,7 +26,7 @@ ballot "$W/b6.txt" 7 6 7 x x x x x
 ballot "$W/b7.txt" 7 6 7 x x x x 6
 ballot "$W/b8.txt" 7 6 x x x x x x
 sed 's/\r$//' "$W/b8.txt" >"$W/b8-lf.txt" && rm "$W/b8.txt"  # a mail program took the CRs
-cp "$W/mail/b3.txt" "$W/mail/bob/b3-again.txt"               # the same ballot mailed twice
+ln "$W/mail/b3.txt" "$W/mail/bob/b3-again.txt"               # the same file twice, by a link
 
 # Ballots left out: each with the line that says why.
 ballot "$W/odd/twelve.txt" 7 7 7 7 x x x x
@@ -52,10 +51,10 @@ Chip
  3. b.mod                 0 pts  (no votes)
  3. c.mod                 0 pts  (no votes)
 
-8 ballots counted, 4 rejected, 1 duplicate
+8 ballots counted, 4 rejected
 EOT
 expect_same_file "$W/results.txt" "$SCRATCH/expected.txt" "results.txt"
-expect_out "$W/results.txt: 8 ballots counted, 4 rejected, 1 duplicate" "tally summary"
+expect_out "$W/results.txt: 8 ballots counted, 4 rejected" "tally summary"
 printf '%s\r\n' "category,rank,entry,points,votes,average" \
   "Tracked music,1,stardust.xm,57,8,7.13" "Tracked music,2,lost_in_time.it,49,8,6.13" \
   "Tracked music,2,neon.s3m,49,7,7.00" "Tracked music,4,toy.mod,12,3,4.00" \
@@ -63,7 +62,7 @@ printf '%s\r\n' "category,rank,entry,points,votes,average" \
   >"$SCRATCH/expected.csv"
 expect_same_file "$W/results.csv" "$SCRATCH/expected.csv" "results.csv"
 while IFS= read -r line; do expect_err "$line" "tally"; done <<EOT
-$W/mail/bob/b3-again.txt: warning: same bytes as $W/mail/b3.txt: counted once
+$W/mail/bob/b3-again.txt: warning: the same file as $W/mail/b3.txt: read once
 $W/odd/twelve.txt:7: score mark '[12]' is not one the program writes ([x], [1] to [10])
 $W/odd/twelve.txt: left out of the count
 $W/odd/truncated.txt: category 'Chip' is missing
@@ -106,7 +105,7 @@ $E/renamed.txt:12: category 'Chop' is not on the ballot sent out
 $E/renamed.txt: category 'Chip' is missing
 EOT
 [ "$(grep -c 'left out of the count' <<<"$err")" -eq 8 ] || fail "edited ballots: all left out:"$'\n'"$err"
-expect_out "0 ballots counted, 8 rejected, 0 duplicates" "edited ballots"
+expect_out "0 ballots counted, 8 rejected" "edited ballots"
 
 # --partial counts what matches: the entries with marks the program writes, each once.
 run "$TALLY" --partial -o - "$W/vote.txt" "$E"/{zero,twice,deleted}.txt
@@ -116,13 +115,13 @@ expect_out " 1. stardust.xm          21 pts  (3 votes, avg 7.00)" "--partial"
 expect_out " 3. neon.s3m             14 pts  (2 votes, avg 7.00)" "--partial"
 expect_out " 2. d.mod                 8 pts  (2 votes, avg 4.00)" "--partial"
 expect_out " 4. a.mod                 2 pts  (2 votes, avg 1.00)" "--partial"
-expect_out "3 ballots counted (3 in part), 0 rejected, 0 duplicates" "--partial"
+expect_out "3 ballots counted (3 in part), 0 rejected" "--partial"
 
 # Clean ballots only: status 0. The master among the ballots is left out, not counted.
 run "$TALLY" -o "$W/clean.txt" "$W/vote.txt" "$W/mail/b1.txt" "$W/b6.txt" "$W/vote.txt"
 expect_status 0 "clean tally"
 expect_err "$W/vote.txt: warning: is the ballot sent out: left out" "master among ballots"
-expect_out "$W/clean.txt: 2 ballots counted, 0 rejected, 0 duplicates" "clean tally"
+expect_out "$W/clean.txt: 2 ballots counted, 0 rejected" "clean tally"
 
 # CSV text a spreadsheet would misread: quoted, formulas defused.
 ballot_block "Odd, names" '=1+1.mod:[5]' 'say "hi".mod:[x]' >"$SCRATCH/odd-master.txt"
@@ -154,4 +153,108 @@ for args in "" "$W/vote.txt" "--frobnicate $W/vote.txt $W/b6.txt" "-o"; do
   expect_status 2 "usage: '$args'"
   grep -q '^usage: vexomir-tally' <<<"$err" || fail "usage: '$args' shows no usage"
 done
+# Outputs are written through a symbolic link to its target, keeping its permission bits;
+# what is not a regular file is refused, and so is one file given twice or an empty name.
+O=$SCRATCH/outputs
+mkdir -p "$O/real"
+echo old >"$O/real/results.txt" && chmod 640 "$O/real/results.txt"
+ln -s real/results.txt "$O/results.txt"
+run "$TALLY" -o "$O/results.txt" "$W/vote.txt" "$W/b6.txt"
+expect_status 0 "output through a link"
+[ -L "$O/results.txt" ] || fail "output through a link: the link became a file"
+grep -q '^1 ballot counted, 0 rejected$' "$O/real/results.txt" || fail "output through a link: target not written"
+[ "$(stat -c %a "$O/real/results.txt")" = 640 ] || fail "output through a link: mode $(stat -c %a "$O/real/results.txt")"
+mkfifo "$O/fifo"
+ln -s fifo "$O/to-fifo"
+for target in "$O/fifo" "$O/to-fifo" /dev/null; do
+  run timeout 60 "$TALLY" -o "$target" "$W/vote.txt" "$W/b6.txt"
+  expect_status 2 "output $target"
+  expect_err "$target: cannot be written: Not a regular file" "output $target"
+done
+[ -p "$O/fifo" ] && [ -L "$O/to-fifo" ] && [ -c /dev/null ] || fail "a refused output was replaced"
+echo keep >"$O/x"
+run "$TALLY" -o "$O/x" --csv "$O/x" "$W/vote.txt" "$W/b6.txt"
+expect_status 2 "-o and --csv the same file"
+expect_err "$O/x: given for both -o and --csv: each output needs its own file" "-o and --csv the same file"
+run "$TALLY" -o "$O/x" --report "$O/real/../x" "$W/vote.txt" "$W/b6.txt"
+expect_status 2 "-o and --report the same file by another path"
+[ "$(cat "$O/x")" = keep ] || fail "a refused output was written"
+run "$TALLY" -o "$O/r.txt" --csv "$O/nodir/r.csv" "$W/vote.txt" "$W/b6.txt"
+expect_status 2 "--csv in a missing folder"
+expect_err "$O/nodir/r.csv: cannot be written: No such file or directory" "--csv in a missing folder"
+[ ! -e "$O/r.txt" ] || fail "results written before the csv file was refused"
+for option in -o --csv --report --voters --deadline; do
+  run "$TALLY" "$option" '' "$W/vote.txt" "$W/b6.txt"
+  expect_status 2 "$option ''"
+  grep -qF -- "vexomir-tally: $option needs a value, not an empty one" <<<"$err" || fail "$option '': $err"
+done
+
+# Ballot folders: links that loop end at once and read each ballot once, dangling links, FIFOs
+# and unlistable folders are reported and make the status 1, and the run's own results.txt
+# in a ballot folder is skipped on the next run.
+L=$SCRATCH/loops
+mkdir -p "$L/mail/sub"
+cp "$W/b6.txt" "$L/mail/one.txt"
+cp "$W/b7.txt" "$L/mail/sub/two.txt"
+ln -s . "$L/mail/a"
+ln -s .. "$L/mail/sub/b"
+run timeout 60 "$TALLY" -o "$L/mail/results.txt" "$W/vote.txt" "$L/mail"
+expect_status 0 "link loops"
+expect_out "$L/mail/results.txt: 2 ballots counted, 0 rejected" "link loops"
+expect_err "$L/mail/a: warning: the same folder as $L/mail: searched once" "link loops"
+run timeout 60 "$TALLY" -o "$L/mail/results.txt" "$W/vote.txt" "$L/mail"
+expect_status 0 "own results.txt among the ballots"
+expect_err "$L/mail/results.txt: warning: is this run's output (-o): skipped" "own results.txt"
+expect_out "$L/mail/results.txt: 2 ballots counted, 0 rejected" "own results.txt"
+rm "$L/mail/results.txt"
+ln -s gone.txt "$L/mail/dangling.txt"
+mkfifo "$L/mail/pipe.txt"
+run timeout 60 "$TALLY" -o - --report "$L/report.csv" "$W/vote.txt" "$L/mail"
+expect_status 1 "dangling link and FIFO"
+expect_err "$L/mail/dangling.txt: a symbolic link to nothing (No such file or directory): no ballot read" "dangling link"
+expect_err "$L/mail/pipe.txt: not a regular file (a FIFO, socket or device): not read" "FIFO"
+expect_out "2 ballots counted, 2 rejected" "dangling link and FIFO"
+grep -q '/mail/pipe.txt",*,*,rejected,\|/mail/pipe.txt,,,rejected,' "$L/report.csv" || fail "FIFO not in the report:"$'\n'"$(cat "$L/report.csv")"
+rm "$L/mail/dangling.txt" "$L/mail/pipe.txt"
+mkdir "$L/mail/locked"
+chmod 755 "$SCRATCH"
+chmod -R a+rX "$L" "$W"
+chmod 000 "$L/mail/locked"
+runner=()
+[ "$(id -u)" -eq 0 ] && runner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+run "${runner[@]}" "$TALLY" -o - "$W/vote.txt" "$L/mail"
+expect_status 1 "unlistable folder"
+expect_err "$L/mail/locked: cannot list: Permission denied" "unlistable folder"
+expect_out "2 ballots counted, 1 rejected" "unlistable folder"
+chmod 755 "$L/mail/locked"
+
+# The master is read once, so it may come through a pipe.
+run "$TALLY" -o - <(cat "$W/vote.txt") "$W/b6.txt"
+expect_status 0 "master through a pipe"
+expect_out "1 ballot counted, 0 rejected" "master through a pipe"
+
+# Broken ballots: names in messages are cut, a byte-order mark is named and skipped, a ballot
+# cut inside its first header is called cut short.
+B=$SCRATCH/broken
+mkdir -p "$B"
+{ printf -- '- Category '; head -c 20000000 /dev/zero | tr '\0' 'x'; printf ' -\n'; } >"$B/one-line.txt"
+tr '\n' '\r' <"$W/b6.txt" >"$B/cr-only.txt"
+printf '\xef\xbb\xbf' >"$B/bom.txt" && cat "$W/b6.txt" >>"$B/bom.txt"
+head -c 15 "$W/b6.txt" >"$B/cut-header.txt"
+run "$TALLY" -o - "$W/vote.txt" "$B/one-line.txt" "$B/cr-only.txt" "$B/bom.txt" "$B/cut-header.txt"
+expect_status 1 "broken ballots"
+[ "${#err}" -lt 2000 ] || fail "broken ballots: ${#err} bytes of messages"
+expect_err "$B/one-line.txt:1: foreign ballot: category 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' (20000000 bytes) and the others are not on the ballot sent out" "20 MB line"
+expect_err "$B/cr-only.txt: its lines end in CR alone, which the program does not take for line ends: the whole file is one line" "CR-only ballot"
+expect_err "$B/bom.txt: warning: starts with a UTF-8 byte-order mark (a Windows editor adds one): read without it" "byte-order mark"
+expect_err "$B/cut-header.txt:1: ends inside its first category header: cut short?" "cut inside the header"
+expect_out "1 ballot counted, 3 rejected" "broken ballots"
+
+# Names padded by characters, not bytes; a ';' in a CSV cell is quoted.
+ballot_block "Düsseldorf; Köln" 'über.mod:[x]' 'plain.mod:[x]' >"$SCRATCH/utf8-master.txt"
+ballot_block "Düsseldorf; Köln" 'über.mod:[7]' 'plain.mod:[5]' >"$SCRATCH/utf8-ballot.txt"
+run "$TALLY" -o - --csv "$SCRATCH/utf8.csv" "$SCRATCH/utf8-master.txt" "$SCRATCH/utf8-ballot.txt"
+expect_out " 1. über.mod              7 pts  (1 vote, avg 7.00)" "UTF-8 names"
+expect_out " 2. plain.mod             5 pts  (1 vote, avg 5.00)" "UTF-8 names"
+grep -qF '"Düsseldorf; Köln",1,über.mod,7,1,7.00' "$SCRATCH/utf8.csv" || fail "';' not quoted: $(cat "$SCRATCH/utf8.csv")"
 finish

@@ -1,7 +1,7 @@
 // `vexomir-ballot check DIR`: reads DIR/vote.txt as the program does and shows, entry by entry,
 // what voters will get: each module's type, length and title, or why it will not play.
-#include "BallotFile.h"
-#include "votesheet/VoteSheet.h"
+#include "AtomicFile.h"
+#include "VoteSheet.h"
 #include "Folders.h"
 #include "Messages.h"
 #include "ModuleProbe.h"
@@ -52,7 +52,7 @@ int RunCheck(const std::string& dir)
         messages.Error(votePath, "cannot read: " + error);
         return kExitFailed;
     }
-    auto sheet = std::make_unique<VoteSheet>(votePath.c_str());
+    auto sheet = VoteSheet::FromBytes(votePath.c_str(), bytes);
     if (sheet->GetCategoryCount() == 0) {
         messages.Error(votePath, "holds no category: not a ballot");
         return kExitProblems;
@@ -66,39 +66,38 @@ int RunCheck(const std::string& dir)
         std::printf("%s (%d %s)\n", Printable(category).c_str(), count,
                     count == 1 ? "entry" : "entries");
         if (count == 0)
-            messages.Warning(votePath, "category '" + category + "' has no entries");
+            messages.Warning(votePath, "category " + Quoted(category) + " has no entries");
         for (int e = 0; e < count; ++e) {
             std::string name = sheet->GetEntryName(c, e);
             std::string path = JoinPath(folder, name);
             ++entries;
             votes += sheet->GetScore(c, e) > 0;
             if (name.size() > kMaxEntryName)
-                messages.Error(path, "name is longer than 31 characters, more than the ballot "
-                                     "holds");
+                messages.Error(path, "name is longer than 31 bytes, more than the ballot holds");
             PathKind kind = KindOf(path);
             if (kind == PathKind::Missing) {
                 ++missing;
-                std::printf("  %-31s  missing\n", Printable(name).c_str());
+                std::printf("  %s  missing\n", PadRight(Printable(name), kMaxEntryName).c_str());
                 messages.Error(path, "missing");
                 continue;
             }
             if (kind != PathKind::File) {
                 ++failing;
-                std::printf("  %-31s  not a file\n", Printable(name).c_str());
+                std::printf("  %s  not a file\n", PadRight(Printable(name), kMaxEntryName).c_str());
                 messages.Error(path, "not a regular file");
                 continue;
             }
             ModuleInfo module = ProbeModule(path);
             if (module.status != ModuleInfo::Loads) {
                 ++failing;
-                std::printf("  %-31s  does not load\n", Printable(name).c_str());
+                std::printf("  %s  does not load\n", PadRight(Printable(name), kMaxEntryName).c_str());
                 messages.Error(path, module.status == ModuleInfo::Unreadable
                                          ? "cannot read: " + module.problem
                                          : module.problem);
                 continue;
             }
             ++loading;
-            std::printf("  %-31s  %-4s %6s  \"%s\"\n", Printable(name).c_str(),
+            std::printf("  %s  %-4s %6s  \"%s\"\n", PadRight(Printable(name), kMaxEntryName).c_str(),
                         Printable(module.type).c_str(), FormatLength(module.seconds).c_str(),
                         Printable(module.title).c_str());
         }

@@ -1,11 +1,15 @@
-// Folder listings and path kinds on POSIX.
+// Files and folders on POSIX for the organiser's tools.
 #include "Folders.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 PathKind KindOf(const std::string& path)
 {
@@ -34,4 +38,91 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& names, std:
     closedir(dir);
     std::sort(names.begin(), names.end());  // std::string compares bytes as unsigned
     return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, bool anyKind)
+{
+    bytes.clear();
+    // Non-blocking, so that opening a FIFO does not wait for a writer before it is refused.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (anyKind ? 0 : O_NONBLOCK));
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        error = std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    if (!anyKind && !S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        close(fd);
+        return false;
+    }
+    if (!anyKind)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (S_ISREG(info.st_mode))
+        bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::strerror(errno);  // EISDIR lands here
+            close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return true;
+}
+
+bool ReadFileHead(const std::string& path, std::string& bytes, std::string& error)
+{
+    constexpr size_t kHeadSize = 65536;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = fd < 0 ? std::strerror(errno) : "not a regular file";
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    bytes.resize(kHeadSize);
+    ssize_t got;
+    while ((got = pread(fd, bytes.data(), kHeadSize, 0)) < 0 && errno == EINTR) {
+    }
+    if (got < 0)
+        error = std::strerror(errno);
+    close(fd);
+    bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
+    return got >= 0;
+}
+
+bool IdOf(const std::string& path, FileId& id)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    id = {info.st_dev, info.st_ino};
+    return true;
+}
+
+std::string FileIdentity(const std::string& path)
+{
+    FileId id;
+    if (IdOf(path, id))
+        return "file " + std::to_string(id.device) + ":" + std::to_string(id.inode);
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    char* real = realpath(folder.c_str(), nullptr);
+    std::string identity = "path " + std::string(real ? real : folder) + "/" +
+                           path.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::free(real);
+    return identity;
 }

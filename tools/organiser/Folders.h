@@ -1,7 +1,9 @@
-// Folder listings for the organiser's tools: names in byte order, hidden names left out.
+// Files and folders for the organiser's tools: listings in byte order with hidden names left
+// out, path kinds, whole-file reads and file identities.
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 enum class PathKind { Missing, File, Folder, Other };
@@ -11,6 +13,30 @@ PathKind KindOf(const std::string& path);
 
 // Every name in `folder` that does not start with '.', in byte order.
 bool ListFolder(const std::string& folder, std::vector<std::string>& names, std::string& error);
+
+// The whole file. Anything but a regular file is refused unless `anyKind` (a pipe, say, that
+// can be read once), so that a FIFO never blocks the tool.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error,
+                   bool anyKind = false);
+
+// The first bytes of a regular file, enough to tell what it holds (a mail header block, say).
+bool ReadFileHead(const std::string& path, std::string& bytes, std::string& error);
+
+// The file a path leads to (device and inode, links followed); false when there is none.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator<(const FileId& other) const
+    {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
+    bool operator==(const FileId& other) const = default;
+};
+bool IdOf(const std::string& path, FileId& id);
+
+// Equal for two paths that lead to the same file, whether it exists yet or not: its device
+// and inode, or the real path of its folder with its name.
+std::string FileIdentity(const std::string& path);
 
 inline std::string JoinPath(const std::string& folder, const std::string& name)
 {

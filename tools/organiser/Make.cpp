@@ -1,7 +1,7 @@
 // `vexomir-ballot make DIR`: every subfolder of DIR is a category, every module in it an entry.
 // Checks that each name fits the ballot and each file loads, then writes DIR/vote.txt.
-#include "BallotFile.h"
-#include "votesheet/VoteSheet.h"
+#include "AtomicFile.h"
+#include "VoteSheet.h"
 #include "Folders.h"
 #include "Messages.h"
 #include "ModuleProbe.h"
@@ -22,9 +22,11 @@
 
 namespace {
 
+using BallotCategory = VoteSheet::Category;
+
 constexpr const char* kOrderFile = "order.txt";
 // Readers with the ballot's fixed buffers collect the category names, one line end each,
-// in 4096 characters.
+// in 4096 bytes.
 constexpr size_t kCategoryNamesRoom = 4095;
 
 std::string Lower(std::string_view text)
@@ -35,8 +37,6 @@ std::string Lower(std::string_view text)
             c = static_cast<char>(c - 'A' + 'a');
     return lower;
 }
-
-std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
 // Bytes the vote file cannot hold inside a name: line ends, and byte 26, which ends the data
 // of a text file on Windows.
@@ -59,7 +59,7 @@ void CheckEntryName(const std::string& path, const std::string& name, Messages& 
 {
     if (name.size() > kMaxEntryName)
         messages.Error(path, "name is " + std::to_string(name.size()) +
-                                 " characters long; the ballot holds at most 31");
+                                 " bytes long; the ballot holds at most 31");
     if (name[0] == '-')
         messages.Error(path, "name starts with '-', which the ballot reads as a rule line");
     if (HoldsLineEnd(name))
@@ -134,8 +134,24 @@ void ApplyOrderFile(const std::string& dir, std::vector<BallotCategory>& categor
         size_t slash = line.find('/');
         std::string_view categoryName = line.substr(0, slash);
         int c = findCategory(categoryName);
-        if (c < 0 && KindOf(JoinPath(dir, std::string(categoryName))) == PathKind::Folder)
-            continue;  // an empty category, already reported and left out
+        bool isFolder = KindOf(JoinPath(dir, std::string(categoryName))) == PathKind::Folder;
+        if (c < 0 && isFolder && !categoryName.empty() && categoryName[0] == '.') {
+            messages.Error(path, lineNumber, Quoted(categoryName) +
+                                                 " is a hidden folder, which is never a category");
+            continue;
+        }
+        if (c < 0 && isFolder && slash == line.npos) {
+            messages.Warning(path + ":" + std::to_string(lineNumber),
+                             "category " + Quoted(categoryName) +
+                                 " holds no module and is not on the ballot: line ignored");
+            continue;
+        }
+        if (c < 0 && isFolder) {
+            messages.Error(path, lineNumber, "no module " + Quoted(line.substr(slash + 1)) +
+                                                 " in category " + Quoted(categoryName) +
+                                                 ", which holds none");
+            continue;
+        }
         if (c < 0) {
             messages.Error(path, lineNumber, "no category folder " + Quoted(categoryName) +
                                                  " with modules in " + dir);
@@ -182,10 +198,22 @@ void ApplyOrderFile(const std::string& dir, std::vector<BallotCategory>& categor
     categories = std::move(ordered);
 }
 
+// A file the tool writes must be a regular file (or not exist): a FIFO or device never is.
+void CheckReplaceable(const std::string& path, Messages& messages)
+{
+    std::string error;
+    if (!CanReplaceFile(path, error))
+        messages.Error(path, "cannot be written: " + error);
+}
+
 // A vote.txt may be replaced when it is missing or holds a ballot without votes.
 void CheckOldBallot(const std::string& path, bool force, Messages& messages)
 {
     PathKind kind = KindOf(path);
+    if (kind == PathKind::Other) {
+        messages.Error(path, "not a regular file: not replaced");
+        return;
+    }
     if (kind == PathKind::Missing || force)
         return;
     std::string bytes, error;
@@ -193,7 +221,7 @@ void CheckOldBallot(const std::string& path, bool force, Messages& messages)
         messages.Error(path, "cannot read: " + error);
         return;
     }
-    auto sheet = std::make_unique<VoteSheet>(path.c_str());
+    auto sheet = VoteSheet::FromBytes(path.c_str(), bytes);
     int votes = 0;
     for (int c = 0; c < sheet->GetCategoryCount(); ++c)
         for (int e = 0; e < sheet->GetEntryCount(c); ++e)
@@ -261,6 +289,7 @@ int RunMake(const MakeOptions& options)
     }
     std::vector<BallotCategory> categories;
     std::vector<std::string> categoryNames;
+    std::map<FileId, std::string> categoryFolders;  // a link to a category is not a second one
     for (const std::string& name : names) {
         std::string folder = JoinPath(dir, name);
         PathKind kind = KindOf(folder);
@@ -268,6 +297,15 @@ int RunMake(const MakeOptions& options)
             messages.Warning(folder, "a module outside every category folder: left out");
         if (kind != PathKind::Folder)
             continue;
+        FileId id;
+        if (IdOf(folder, id)) {
+            auto [it, fresh] = categoryFolders.emplace(id, name);
+            if (!fresh) {
+                messages.Warning(folder, "the same folder as " + Quoted(it->second) +
+                                             " (one is a link to the other): left out");
+                continue;
+            }
+        }
         categoryNames.push_back(name);
         CheckCategoryName(folder, name, messages);
         CheckPortableName(folder, name, options.allow8bit, messages);
@@ -310,13 +348,15 @@ int RunMake(const MakeOptions& options)
         namesRoom += category.name.size() + 1;
     if (namesRoom > kCategoryNamesRoom)
         messages.Error(dir, "the category names take " + std::to_string(namesRoom) +
-                                " characters with their line ends; the ballot reader holds 4095");
+                                " bytes with their line ends; the ballot reader holds 4095");
     if (categories.empty())
         messages.Error(dir, "no category folder holds a module: nothing to vote on");
     ApplyOrderFile(dir, categories, messages);
 
     std::string votePath = JoinPath(dir, "vote.txt");
     CheckOldBallot(votePath, options.force, messages);
+    if (KindOf(votePath) != PathKind::Other)
+        CheckReplaceable(votePath, messages);
 
     std::string program, windowsProgram, readme, readmePath = JoinPath(dir, "README.txt");
     if (options.copyProgram) {
@@ -336,9 +376,17 @@ int RunMake(const MakeOptions& options)
             messages.Error(windowsProgram, "the program to copy is not a file");
         readme = VoterReadme();
         std::string oldReadme;
-        if (KindOf(readmePath) != PathKind::Missing && !options.force &&
-            (!ReadWholeFile(readmePath, oldReadme, error) || oldReadme != readme))
+        PathKind readmeKind = KindOf(readmePath);
+        if (readmeKind == PathKind::Other)
+            messages.Error(readmePath, "not a regular file: not replaced");
+        else if (readmeKind != PathKind::Missing && !options.force &&
+                 (!ReadWholeFile(readmePath, oldReadme, error) || oldReadme != readme))
             messages.Error(readmePath, "exists with other text; --force replaces it");
+        else
+            CheckReplaceable(readmePath, messages);
+        CheckReplaceable(JoinPath(dir, "vexomir"), messages);
+        if (!windowsProgram.empty())
+            CheckReplaceable(JoinPath(dir, "vexomir.exe"), messages);
     }
 
     if (messages.errors > 0) {
@@ -347,12 +395,14 @@ int RunMake(const MakeOptions& options)
         return kExitProblems;
     }
 
-    auto readsBack = [&](const std::string& written) {
+    AtomicFileOptions readsBack;
+    readsBack.verify = [&](const std::string& written, std::string& why) {
         VoteSheet sheet(written.c_str());
-        error = "the ballot does not read back as written";
+        why = "the ballot does not read back as written";
         return sheet.IsLoaded() && ReadsBackAsMeant(sheet, categories);
     };
-    if (!WriteFileAtomically(votePath, BallotText(categories), 0644, error, readsBack)) {
+    auto ballot = VoteSheet::FromCategories(votePath.c_str(), categories);
+    if (!ReplaceFile(votePath, ballot->GetText(), error, readsBack)) {
         messages.Error(votePath, "cannot write: " + error);
         return kExitFailed;
     }
@@ -366,25 +416,26 @@ int RunMake(const MakeOptions& options)
     if (options.copyProgram) {
         struct Copy {
             std::string from, to;
-            int mode;
         };
-        std::vector<Copy> copies = {{program, JoinPath(dir, "vexomir"), 0755}};
+        std::vector<Copy> copies = {{program, JoinPath(dir, "vexomir")}};
         if (!windowsProgram.empty())
-            copies.push_back({windowsProgram, JoinPath(dir, "vexomir.exe"), 0755});
+            copies.push_back({windowsProgram, JoinPath(dir, "vexomir.exe")});
+        AtomicFileOptions executable;
+        executable.newFileMode = 0777;
         for (const Copy& copy : copies) {
             std::string bytes;
             if (!ReadWholeFile(copy.from, bytes, error)) {
                 messages.Error(copy.from, "cannot read: " + error);
                 return kExitFailed;
             }
-            if (!WriteFileAtomically(copy.to, bytes, copy.mode, error)) {
+            if (!ReplaceFile(copy.to, bytes, error, executable)) {
                 messages.Error(copy.to, "cannot write: " + error);
                 return kExitFailed;
             }
             std::printf("%s: copied from %s\n", Printable(copy.to).c_str(),
                         Printable(copy.from).c_str());
         }
-        if (!WriteFileAtomically(readmePath, readme, 0644, error)) {
+        if (!ReplaceFile(readmePath, readme, error)) {
             messages.Error(readmePath, "cannot write: " + error);
             return kExitFailed;
         }

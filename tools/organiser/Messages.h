@@ -1,4 +1,5 @@
-// One-line messages for the organiser, each naming the file it is about, and their count.
+// One-line messages for the organiser, each naming the file it is about, and their count;
+// names shown in them and padded in tables.
 #pragma once
 
 #include <cstdio>
@@ -19,6 +20,45 @@ inline std::string Printable(std::string_view text)
         }
     }
     return shown;
+}
+
+// A name in quotes, cut to a readable length: a broken ballot may hold a whole file in one line.
+inline std::string Quoted(std::string_view name)
+{
+    constexpr size_t kShown = 60;
+    if (name.size() <= kShown)
+        return "'" + std::string(name) + "'";
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;  // not inside a UTF-8 character
+    return "'" + std::string(name.substr(0, cut)) + "...' (" + std::to_string(name.size()) +
+           " bytes)";
+}
+
+// Columns the name takes on a terminal: its characters when it is UTF-8, else its bytes.
+inline size_t DisplayWidth(std::string_view text)
+{
+    size_t width = 0;
+    for (size_t i = 0; i < text.size(); ++width) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (length == 0 || i + length > text.size())
+            return text.size();
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return text.size();
+        i += length;
+    }
+    return width;
+}
+
+inline std::string PadRight(std::string_view text, size_t width)
+{
+    std::string padded(text);
+    size_t shown = DisplayWidth(text);
+    if (shown < width)
+        padded.append(width - shown, ' ');
+    return padded;
 }
 
 struct Messages {

@@ -1,13 +1,18 @@
 // Module probing for the organiser's tools, on libopenmpt's C interface.
 #include "ModuleProbe.h"
 
-#include "BallotFile.h"
+#include "Folders.h"
 
 #include <libopenmpt/libopenmpt.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,23 +30,51 @@ std::string Metadata(openmpt_module* module, const char* key)
     return copy;
 }
 
+// libopenmpt's verdict on the file's first bytes, read without loading the rest.
+bool ProbeHeader(const std::string& path, std::string& problem)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        problem = fd < 0 ? std::strerror(errno) : "not a regular file";
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    std::string head(openmpt_probe_file_header_get_recommended_size(), '\0');
+    ssize_t got = pread(fd, head.data(), head.size(), 0);
+    close(fd);
+    if (got < 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    int probe = openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, head.data(),
+                                          static_cast<size_t>(got), static_cast<uint64_t>(info.st_size),
+                                          openmpt_log_func_silent, nullptr,
+                                          openmpt_error_func_ignore, nullptr, nullptr, nullptr);
+    // Too few bytes for a verdict: the full load below decides.
+    return probe != OPENMPT_PROBE_FILE_HEADER_RESULT_FAILURE;
+}
+
 }  // namespace
 
 ModuleInfo ProbeModule(const std::string& path)
 {
     ModuleInfo info;
+    std::string problem;
+    if (!ProbeHeader(path, problem)) {
+        if (!problem.empty()) {
+            info.problem = problem;
+            info.status = ModuleInfo::Unreadable;
+            return info;
+        }
+        info.status = ModuleInfo::NotModule;
+        info.problem = "not a module file libopenmpt knows";
+        return info;
+    }
     std::string bytes;
     if (!ReadWholeFile(path, bytes, info.problem)) {
         info.status = ModuleInfo::Unreadable;
-        return info;
-    }
-    int probe = openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, bytes.data(),
-                                          bytes.size(), bytes.size(), openmpt_log_func_silent,
-                                          nullptr, openmpt_error_func_ignore, nullptr, nullptr,
-                                          nullptr);
-    if (probe != OPENMPT_PROBE_FILE_HEADER_RESULT_SUCCESS) {
-        info.status = ModuleInfo::NotModule;
-        info.problem = "not a module file libopenmpt knows";
         return info;
     }
     int error = 0;

@@ -1,12 +1,16 @@
 // The two commands of vexomir-ballot; vexomir-tally lives in Tally.h.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Exit statuses shared by both tools.
 constexpr int kExitOk = 0;
 constexpr int kExitProblems = 1;  // problems found and reported
 constexpr int kExitFailed = 2;    // bad usage, or a file could not be read or written
+
+// Entry names longer than this, in bytes, do not fit the ballot's name field with its colon.
+constexpr std::size_t kMaxEntryName = 31;
 
 struct MakeOptions {
     std::string dir;

@@ -1,8 +1,7 @@
 // `vexomir-ballot pack DIR`: checks the voting folder as `check` does, then writes one zip with
 // what a voter needs under one top folder: vote.txt, the ballot's modules, the programs and
 // README.txt, every file deflated and the run bit kept.
-#include "BallotFile.h"
-#include "votesheet/VoteSheet.h"
+#include "VoteSheet.h"
 #include "Folders.h"
 #include "Messages.h"
 #include "Organiser.h"

@@ -1,6 +1,8 @@
 // Ranking the counted entries, and writing results.txt and the CSV file.
 #include "Tally.h"
 
+#include "Messages.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -11,8 +13,12 @@ std::string Plural(long long count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// Quoted when needed (RFC 4180), and text that a spreadsheet would run as a formula gets a
-// leading apostrophe: entry names come from the entrants.
+int Digits(long long number) { return static_cast<int>(std::to_string(number).size()); }
+
+}  // namespace
+
+// Entry names come from the entrants, so a cell must neither split nor run as a formula in a
+// spreadsheet, whichever separator it splits on.
 std::string CsvField(std::string_view text)
 {
     std::string field(text);
@@ -20,7 +26,7 @@ std::string CsvField(std::string_view text)
         return field;
     if (std::string_view("=+-@\t\r").find(field[0]) != std::string_view::npos)
         field.insert(0, "'");
-    if (field.find_first_of(",\"\r\n") == std::string::npos && field.front() != ' ' &&
+    if (field.find_first_of(",;\"\r\n") == std::string::npos && field.front() != ' ' &&
         field.back() != ' ')
         return field;
     std::string quoted = "\"";
@@ -31,10 +37,6 @@ std::string CsvField(std::string_view text)
     }
     return quoted + "\"";
 }
-
-int Digits(long long number) { return static_cast<int>(std::to_string(number).size()); }
-
-}  // namespace
 
 std::vector<RankedEntry> Rank(const CategoryResult& category)
 {
@@ -75,7 +77,7 @@ std::string ResultsText(const std::vector<CategoryResult>& results, const TallyS
     for (const CategoryResult& category : results) {
         rankWidth = std::max(rankWidth, Digits(static_cast<long long>(category.entries.size())));
         for (const EntryResult& entry : category.entries) {
-            nameWidth = std::max(nameWidth, entry.name.size());
+            nameWidth = std::max(nameWidth, DisplayWidth(entry.name));
             pointsWidth = std::max(pointsWidth, Digits(entry.points));
         }
     }
@@ -85,8 +87,7 @@ std::string ResultsText(const std::vector<CategoryResult>& results, const TallyS
         text += category.name + "\n\n";
         for (const RankedEntry& ranked : Rank(category)) {
             const EntryResult& entry = *ranked.entry;
-            std::string name = entry.name;
-            name.resize(nameWidth, ' ');
+            std::string name = PadRight(entry.name, nameWidth);
             std::snprintf(line, sizeof line, "%*d. ", rankWidth, ranked.rank);
             text += line + name;
             std::snprintf(line, sizeof line, " %*lld pts  ", pointsWidth, entry.points);
@@ -99,12 +100,22 @@ std::string ResultsText(const std::vector<CategoryResult>& results, const TallyS
         }
         text += "\n";
     }
-    text += Plural(summary.counted, "ballot", "ballots") + " counted";
+    return text + SummaryLine(summary);
+}
+
+std::string SummaryLine(const TallySummary& summary)
+{
+    std::string text = Plural(summary.counted, "ballot", "ballots") + " counted";
     if (summary.inPart > 0)
         text += " (" + std::to_string(summary.inPart) + " in part)";
-    text += ", " + std::to_string(summary.rejected) + " rejected, " +
-            Plural(summary.duplicates, "duplicate", "duplicates") + "\n";
-    return text;
+    text += ", " + std::to_string(summary.rejected) + " rejected";
+    if (summary.replaced > 0)
+        text += ", " + std::to_string(summary.replaced) + " replaced";
+    if (summary.late > 0)
+        text += ", " + std::to_string(summary.late) + " late";
+    if (summary.unknownVoters > 0)
+        text += ", " + Plural(summary.unknownVoters, "from an unknown voter", "from unknown voters");
+    return text + "\n";
 }
 
 std::string ResultsCsv(const std::vector<CategoryResult>& results)

@@ -1,13 +1,11 @@
 // Checking each returned ballot against the master and adding up its scores.
 #include "Tally.h"
 
-#include "BallotFile.h"
+#include "Messages.h"
 
 #include <algorithm>
 
 namespace {
-
-std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
 struct Cast {
     int masterEntry = -1;  // -1: not on the master
@@ -47,24 +45,37 @@ bool Tally::SetMaster(const VoteSheet& master, std::string& problem)
     return true;
 }
 
+bool IsWrittenMark(std::string_view mark)
+{
+    static const char* const written[] = {"[x]", "[1]", "[2]", "[3]", "[4]", "[5]",
+                                          "[6]", "[7]", "[8]", "[9]", "[10]"};
+    for (const char* w : written)
+        if (mark == w)
+            return true;
+    return false;
+}
+
+bool Tally::Recognises(const VoteSheet& ballot) const
+{
+    for (int c = 0; c < ballot.GetCategoryCount(); ++c)
+        if (categoryIndex_.count(ballot.GetCategoryName(c)))
+            return true;
+    return false;
+}
+
 Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool inPart,
-                          std::vector<BallotProblem>& problems)
+                          std::vector<BallotProblem>& problems, int& entriesCounted)
 {
     problems.clear();
-    std::vector<CategoryLines> lines = FindBallotLines(bytes);
-    auto headerLine = [&](int c) {
-        return c < static_cast<int>(lines.size()) ? lines[c].headerLine : 0;
-    };
-    auto entryLine = [&](int c, int e) -> const EntryLine* {
-        if (c >= static_cast<int>(lines.size()) || e >= static_cast<int>(lines[c].entries.size()))
-            return nullptr;
-        return &lines[c].entries[e];
-    };
+    entriesCounted = 0;
+    auto headerLine = [&](int c) { return ballot.GetCategoryLine(c); };
     int categories = ballot.GetCategoryCount();
     if (categories == 0) {
         problems.push_back({0, "not a ballot: no category header line"});
         return Outcome::Rejected;
     }
+    bool endsInsideLine = !bytes.empty() && bytes.back() != '\n';
+    int lastLine = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
 
     // Which master category each of the ballot's categories is, by name.
     std::vector<int> masterCategory(categories, -1);
@@ -76,6 +87,15 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
             anyKnown = true;
             masterCategory[c] = found->second;
         }
+    }
+    if (bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos) {
+        problems.push_back({0, "its lines end in CR alone, which the program does not take for "
+                               "line ends: the whole file is one line"});
+        return Outcome::Rejected;
+    }
+    if (!anyKnown && categories == 1 && endsInsideLine && headerLine(0) == lastLine) {
+        problems.push_back({headerLine(0), "ends inside its first category header: cut short?"});
+        return Outcome::Rejected;
     }
     if (!anyKnown) {
         problems.push_back({headerLine(0), "foreign ballot: category " +
@@ -120,11 +140,10 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
         int lastEntry = -1;
         bool entriesInOrder = true;
         for (int e = 0; e < ballot.GetEntryCount(c); ++e) {
-            const EntryLine* where = entryLine(c, e);
             Cast cast;
-            cast.line = where ? where->line : 0;
+            cast.line = ballot.GetEntryLine(c, e);
             cast.score = ballot.GetScore(c, e);
-            cast.markWritten = where && IsWrittenMark(where->mark);
+            cast.markWritten = IsWrittenMark(ballot.GetEntryMark(c, e));
             std::string name = ballot.GetEntryName(c, e);
             auto found = index.find(name);
             if (found == index.end()) {
@@ -148,7 +167,7 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
             }
             if (cast.masterEntry >= 0 && !cast.markWritten)
                 problems.push_back(
-                    {cast.line, "score mark " + Quoted(where ? where->mark : "") +
+                    {cast.line, "score mark " + Quoted(ballot.GetEntryMark(c, e)) +
                                     " is not one the program writes ([x], [1] to [10])"});
             casts[c].push_back(cast);
         }
@@ -158,14 +177,17 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
                                                        " of category " + Quoted(results_[m].name) +
                                                        " is missing"});
     }
-    if (!bytes.empty() && bytes.back() != '\n')
+    if (endsInsideLine)
         problems.push_back({0, "ends in the middle of a line: cut short?"});
 
     if (!problems.empty() && !inPart)
         return Outcome::Rejected;
     for (int c = 0; c < categories; ++c) {
         for (const Cast& cast : casts[c]) {
-            if (cast.masterEntry < 0 || cast.twice || !cast.markWritten || cast.score <= 0)
+            if (cast.masterEntry < 0 || cast.twice || !cast.markWritten)
+                continue;
+            ++entriesCounted;
+            if (cast.score <= 0)
                 continue;
             EntryResult& entry = results_[masterCategory[c]].entries[cast.masterEntry];
             entry.points += cast.score;
