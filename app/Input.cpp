@@ -48,25 +48,20 @@ static void SaveAndOpenVoteFile()
     OpenVoteFile();
 }
 
-static void RateFromButton(int id) { RateCurrentTrack(id - HS_SCORE_0); }
-
-// What a click on each hotspot does, indexed by hotspot id.
-static void (*const commands[HOTSPOT_COUNT])(int id) = {
-    [](int) { DestroyWindow(mainWindow); },  // HS_CLOSE: the shutdown saves the ballot
-    [](int) { PreviousTrack(); },            // HS_PREVIOUS
-    [](int) { PlayTrack(); },                // HS_PLAY
-    [](int) { StopTrack(); },                // HS_STOP
-    [](int) { NextTrack(); },                // HS_NEXT
-    [](int) { SaveAndOpenVoteFile(); },      // HS_VOTE_FILE
-    [](int) { MailOrganiser(); },            // HS_MAIL
-    RateFromButton, RateFromButton, RateFromButton, RateFromButton,  // HS_SCORE_0 to HS_SCORE_10
-    RateFromButton, RateFromButton, RateFromButton, RateFromButton,
-    RateFromButton, RateFromButton, RateFromButton,
-};
-
+// What a click on a hotspot does: its row's command, with the row's argument for a rating.
 void RunCommand(int id)
 {
-    commands[id](id);
+    const Hotspot& hotspot = hotspotTable[id];
+    switch (hotspot.command) {
+    case HotspotCommand::Close: DestroyWindow(mainWindow); break;  // the shutdown saves the ballot
+    case HotspotCommand::PreviousTrack: PreviousTrack(); break;
+    case HotspotCommand::PlayTrack: PlayTrack(); break;
+    case HotspotCommand::StopTrack: StopTrack(); break;
+    case HotspotCommand::NextTrack: NextTrack(); break;
+    case HotspotCommand::OpenVoteFile: SaveAndOpenVoteFile(); break;
+    case HotspotCommand::MailOrganiser: MailOrganiser(); break;
+    case HotspotCommand::Rate: RateCurrentTrack(hotspot.argument); break;
+    }
 }
 
 // Asks the desktop to open `target` with its associated program. A "start" program exists

@@ -4,9 +4,6 @@
 
 #include "Hotspots.h"
 
-#define IDB_LIT 101
-#define IDB_BACKGROUND 104
-
 extern HDC skinDC;
 extern HBITMAP backgroundBitmap;
 extern HBITMAP litBitmap;

@@ -29,7 +29,7 @@ LRESULT OnPaint(HWND window, WPARAM, LPARAM)
     HDC windowDC = BeginPaint(window, &paint);
 
     HGDIOBJ keptBitmap = SelectObject(skinDC, backgroundBitmap);
-    BitBlt(windowDC, 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, skinDC, 0, 0, SRCCOPY);
+    BitBlt(windowDC, 0, 0, windowWidth, windowHeight, skinDC, 0, 0, SRCCOPY);
     SelectObject(skinDC, litBitmap);
     if (trackCount > 0)
         CopyLitHotspot(windowDC, HS_SCORE_0 + voteSheet->GetScore(currentCategory, currentEntry));

@@ -22,12 +22,6 @@ std::string ballotNotice;
 
 static const char voteFileName[] = "vote.txt";
 
-#ifdef _WIN32
-static const char pathSeparator = '\\';
-#else
-static const char pathSeparator = '/';
-#endif
-
 static const RECT& ScoreButton(int score)
 {
     return hotspotRects[HS_SCORE_0 + score];
@@ -86,8 +80,9 @@ void LoadCurrentTrack()
     currentEntry = r;
     if (isPlaying == 1)
         BASSMOD_MusicStop();
+    // The one place a module's path is built: <category>/<entry>, from the voting folder.
     std::string modulePath = voteSheet->GetCategoryName(c);
-    modulePath += pathSeparator;
+    modulePath += '/';
     modulePath += voteSheet->GetEntryName(c, r);
     BASSMOD_MusicFree();
     BASSMOD_MusicLoad(FALSE, modulePath.c_str(), 0, 0,

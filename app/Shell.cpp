@@ -78,7 +78,7 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
     }
 
     mainWindow = CreateWindowExA(0, windowClassName, "Vexomir", WS_POPUP, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, WINDOW_WIDTH, WINDOW_HEIGHT, nullptr, nullptr,
+                                 CW_USEDEFAULT, windowWidth, windowHeight, nullptr, nullptr,
                                  instance, nullptr);
     if (!mainWindow) {
         std::fprintf(stderr, "vexomir: the window could not be opened (is a display available?)\n");
@@ -106,12 +106,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     // Without a window there is nothing to vote with: that is a failed start.
     if (!InitInstance(instance, showCommand))
         return 1;
-    MSG msg;
+    MSG msg = {};
     BOOL got;
-    // -1 is an error (an invalid window or message buffer), not a message: the loop ends.
+    // -1 is an error, not a message: the loop ends, and so does the run, as a failure.
     while ((got = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    return got == 0 ? static_cast<int>(msg.wParam) : 1;
+    return got < 0 ? 1 : static_cast<int>(msg.wParam);
 }

@@ -1,10 +1,9 @@
 // BMP encoding and reading for the skin images: file header, info header, palette, pixel rows.
 #include "Bitmap.h"
+#include "WholeFile.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -89,12 +88,12 @@ bool BmpBytes(const PaletteImage& image, std::string& bytes, std::string& error)
 }
 
 bool ReadBmp(const std::string& path, PaletteImage& image, int& bitsPerPixel, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": cannot open";
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, error)) {
+        error = path + ": " + error;
         return false;
     }
-    const std::vector<std::uint8_t> in((std::istreambuf_iterator<char>(file)), {});
+    const std::vector<std::uint8_t> in(bytes.begin(), bytes.end());
     const auto fail = [&](const char* why) {
         error = path + ": " + why;
         return false;

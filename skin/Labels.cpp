@@ -106,7 +106,7 @@ constexpr int endMargin = 1;
 Label Place(int hotspot, Mask ink, int cellTop, bool fromLeft = false) {
     Label label{hotspot, std::move(ink), 0, cellTop};
     const InkBox box = BoxOf(label);
-    const RECT& r = hotspotRects[hotspot];
+    const PixelRect& r = hotspotTable[hotspot].rect;
     const int inkWidth = box.right - box.left;
     const int slack = r.right - r.left - 2 * sideMargin - inkWidth;
     const int wanted = fromLeft ? r.left + sideMargin + std::clamp(slack, 0, 2)
@@ -116,13 +116,13 @@ Label Place(int hotspot, Mask ink, int cellTop, bool fromLeft = false) {
 }
 
 int RoomFor(int hotspot) {
-    const RECT& r = hotspotRects[hotspot];
+    const PixelRect& r = hotspotTable[hotspot].rect;
     return r.right - r.left - 2 * sideMargin;
 }
 
 bool FitsItsHotspot(const Label& label) {
     const InkBox box = BoxOf(label);
-    const RECT& r = hotspotRects[label.hotspot];
+    const PixelRect& r = hotspotTable[label.hotspot].rect;
     return !box.empty && box.left >= r.left + sideMargin && box.right <= r.right - sideMargin &&
            box.top >= r.top + endMargin && box.bottom <= r.bottom - endMargin;
 }

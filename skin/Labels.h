@@ -1,7 +1,7 @@
 // The hotspots' labels, shared by both faces: the ink of each, where it lies on the face.
 #pragma once
 
-#include "Hotspots.h"
+#include "HotspotTable.h"
 #include "PixelText.h"
 #include "Skin.h"
 

@@ -1,20 +1,11 @@
 // Setting Windows-1252 text in the system font's glyphs and in the compact link font.
 #include "PixelText.h"
 
-#include "SystemFont.h"
+#include "system_font.h"
 
 #include <array>
-#include <cstdio>
 
 namespace {
-
-// Code points of the bytes 0x80..0x9F; 0 where Windows-1252 has no character.
-constexpr std::array<char32_t, 32> windows1252High = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 // The compact font, drawn for addresses too long for the system font: glyph rows from the cap
 // line down ('#' ink), '/' between rows; capitals six rows high, descenders two more.
@@ -135,46 +126,6 @@ bool HasInk(const GlyphRows& glyph) {
 }
 
 }  // namespace
-
-bool Utf8ToWindows1252(std::string_view utf8, std::string& text, std::string& error) {
-    text.clear();
-    for (std::size_t at = 0; at < utf8.size();) {
-        const unsigned char lead = utf8[at];
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                           : (lead >> 3) == 30 ? 4 : 0;
-        if (length == 0 || at + length > utf8.size()) {
-            error = "is not UTF-8 text";
-            return false;
-        }
-        char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-        for (int i = 1; i < length; ++i) {
-            const unsigned char next = utf8[at + i];
-            if ((next >> 6) != 2) {
-                error = "is not UTF-8 text";
-                return false;
-            }
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        at += length;
-
-        char buffer[32];
-        if (codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0x80 && codePoint < 0xA0)) {
-            std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(codePoint));
-            error = std::string("holds the control character ") + buffer;
-            return false;
-        }
-        int byte = codePoint < 0x100 ? int(codePoint) : -1;
-        for (std::size_t i = 0; byte < 0 && i < windows1252High.size(); ++i)
-            if (windows1252High[i] == codePoint) byte = int(0x80 + i);
-        if (byte < 0) {
-            std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(codePoint));
-            error = std::string("holds ") + buffer + ", which the program's font (Windows-1252) lacks";
-            return false;
-        }
-        text.push_back(char(byte));
-    }
-    return true;
-}
 
 bool CompactFontCovers(std::string_view text) {
     for (unsigned char byte : text)

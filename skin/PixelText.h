@@ -7,11 +7,6 @@
 #include <string>
 #include <string_view>
 
-// The Windows-1252 bytes of a UTF-8 string, as the program's font indexes them. Fails, naming
-// the character, for a byte sequence that is not UTF-8, a character Windows-1252 lacks, or a
-// control character.
-bool Utf8ToWindows1252(std::string_view utf8, std::string& text, std::string& error);
-
 enum class Face { System, Compact };
 
 // Both faces set their glyphs in cells of 16 rows with the same baseline, below row 11; the

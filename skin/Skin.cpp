@@ -185,7 +185,7 @@ void DrawRuns(PaletteImage& image, int x, int top, const std::vector<Run>& runs)
 }
 
 void DrawCentred(PaletteImage& image, int top, const std::vector<Run>& runs) {
-    DrawRuns(image, (WINDOW_WIDTH - RunsWidth(runs)) / 2, top, runs);
+    DrawRuns(image, (windowWidth - RunsWidth(runs)) / 2, top, runs);
 }
 
 // ---- The banner: sky, stars, a rising sun over a grid floor, the name in large type.
@@ -218,7 +218,7 @@ void DrawBackdrop(PaletteImage& image, const Inks& k) {
     }
 
     // The sun, cut by widening gaps towards the horizon.
-    const int sunX = WINDOW_WIDTH / 2, radius = 34;
+    const int sunX = windowWidth / 2, radius = 34;
     for (int y = horizon - radius; y < horizon; ++y) {
         const int fromTop = y - (horizon - radius);
         const int gapEvery = 7;
@@ -263,7 +263,7 @@ struct BannerName {
 };
 
 void DrawNameLine(PaletteImage& image, const Inks& k, const Mask& name, int scale, int capsTop) {
-    const int left = (WINDOW_WIDTH - name.width) / 2;
+    const int left = (windowWidth - name.width) / 2;
     const int top = capsTop - 2 * scale;          // capitals start on the cell's third row
     const int capsHeight = 10 * scale;
     const auto inName = [&](int x, int y) { return name.At(x - left, y - top); };
@@ -345,9 +345,9 @@ void DrawAnalyser(PaletteImage& image, const Inks& k, int left, int right, int b
 
 void DrawFace(PaletteImage& image, const Inks& k, const BannerName& name,
               const std::vector<Label>& labels) {
-    Gradient(image, 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, k.body);
-    Bevel(image, 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, k.panelLight, k.panelDark);
-    Bevel(image, 1, 1, WINDOW_WIDTH - 1, WINDOW_HEIGHT - 1, k.panelEdge, k.panelDark);
+    Gradient(image, 0, 0, windowWidth, windowHeight, k.body);
+    Bevel(image, 0, 0, windowWidth, windowHeight, k.panelLight, k.panelDark);
+    Bevel(image, 1, 1, windowWidth - 1, windowHeight - 1, k.panelEdge, k.panelDark);
 
     Bevel(image, bannerLeft - 1, bannerTop - 1, bannerRight + 1, bannerBottom + 7, k.panelDark,
           k.panelLight);
@@ -362,13 +362,13 @@ void DrawFace(PaletteImage& image, const Inks& k, const BannerName& name,
     DrawCentred(image, 172, {{"Judge each piece by how well it fits its category.", k.text}});
 
     Panel(image, k, 16, 200, 448, 250);
-    const int wellLeft = INFO_RECT.left - 5, wellTop = INFO_RECT.top - 4;
-    const int wellRight = INFO_RECT.right + 5, wellBottom = INFO_RECT.bottom + 4;
+    const int wellLeft = infoArea.left - 5, wellTop = infoArea.top - 4;
+    const int wellRight = infoArea.right + 5, wellBottom = infoArea.bottom + 4;
     Fill(image, wellLeft, wellTop, wellRight, wellBottom, k.well);
     Bevel(image, wellLeft - 1, wellTop - 1, wellRight + 1, wellBottom + 1, k.panelDark, k.wellEdge);
     const int labelRight = wellLeft - 8;
-    DrawText(image, labelRight - TextWidth("Song:"), INFO_RECT.top, "Song:", k.label);
-    DrawText(image, labelRight - TextWidth("Category:"), INFO_RECT.top + 16, "Category:", k.label);
+    DrawText(image, labelRight - TextWidth("Song:"), infoArea.top, "Song:", k.label);
+    DrawText(image, labelRight - TextWidth("Category:"), infoArea.top + 16, "Category:", k.label);
 
     Panel(image, k, 16, 254, 448, 310);
     DrawCentred(image, 265, {{"-=", k.textDim}, {"Rate this piece", k.gold}, {"=-", k.textDim}});
@@ -388,17 +388,17 @@ void DrawFace(PaletteImage& image, const Inks& k, const BannerName& name,
     const InkBox fileBox = BoxOf(*voteFile), mailBox = BoxOf(*mail);
     // The sentence around the links keeps out of their rectangles, which light up black.
     const char* before = "Please e-mail";
-    DrawText(image, hotspotRects[HS_VOTE_FILE].left - 4 - TextWidth(before), linkCellTop, before, k.text);
+    DrawText(image, hotspotTable[HS_VOTE_FILE].rect.left - 4 - TextWidth(before), linkCellTop, before, k.text);
     const int gap = mailBox.left - fileBox.right;
     DrawText(image, fileBox.right + (gap - TextWidth("to")) / 2, linkCellTop, "to", k.text);
 
-    CopperBar(image, 6, WINDOW_WIDTH - 6, 452, 23, k.copperBlue);
+    CopperBar(image, 6, windowWidth - 6, 452, 23, k.copperBlue);
     DrawCentred(image, 455, {{"click a button to use it  *  drag the face to move the window", k.panelDark}});
 
     // Buttons behind the labels that have one; the links stay plain text.
     for (const Label& label : labels) {
         if (label.hotspot == HS_VOTE_FILE || label.hotspot == HS_MAIL) continue;
-        const RECT& r = hotspotRects[label.hotspot];
+        const PixelRect& r = hotspotTable[label.hotspot].rect;
         Gradient(image, r.left, r.top, r.right, r.bottom, k.buttonFill);
         Bevel(image, r.left, r.top, r.right, r.bottom, k.buttonLight, k.buttonDark);
     }
@@ -428,19 +428,19 @@ bool DrawSkin(const SkinSettings& settings, PaletteImage& background, PaletteIma
     if (!FitName(settings.competitionName, name, problem)) return false;
 
     const Inks k = MakeInks();
-    background = PaletteImage(WINDOW_WIDTH, WINDOW_HEIGHT, k.palette);
+    background = PaletteImage(windowWidth, windowHeight, k.palette);
     DrawFace(background, k, name, labels);
     for (const Label& label : labels)
         DrawLabel(background, label,
                   label.hotspot == HS_VOTE_FILE || label.hotspot == HS_MAIL ? k.link : k.buttonText);
 
-    lit = PaletteImage(WINDOW_WIDTH, WINDOW_HEIGHT, LitPalette());
+    lit = PaletteImage(windowWidth, windowHeight, LitPalette());
     for (std::size_t i = 0; i < lit.pixels.size(); ++i) {
         const Colour c = k.palette[background.pixels[i]];
         const int luma = (c.red * 3 + c.green * 6 + c.blue) / 10;
         lit.pixels[i] = std::uint8_t(2 + luma * 13 / 255);
     }
-    for (const RECT& r : hotspotRects) Fill(lit, r.left, r.top, r.right, r.bottom, 0);
+    for (const Hotspot& h : hotspotTable) Fill(lit, h.rect.left, h.rect.top, h.rect.right, h.rect.bottom, 0);
     for (const Label& label : labels) DrawLabel(lit, label, 1);
     return true;
 }

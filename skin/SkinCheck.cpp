@@ -2,7 +2,7 @@
 // rectangle's edges, the same label on both faces, and a plain area for the information text.
 // Usage: skin_check BACKGROUND.bmp LIT.bmp
 #include "Bitmap.h"
-#include "Hotspots.h"
+#include "HotspotTable.h"
 
 #include <cstdio>
 #include <set>
@@ -27,9 +27,9 @@ bool Load(const char* path, int wantedBits, PaletteImage& image) {
         Fault(error);
         return false;
     }
-    if (image.width != WINDOW_WIDTH || image.height != WINDOW_HEIGHT)
-        Fault(std::string(path) + ": not " + std::to_string(WINDOW_WIDTH) + " x " +
-              std::to_string(WINDOW_HEIGHT));
+    if (image.width != windowWidth || image.height != windowHeight)
+        Fault(std::string(path) + ": not " + std::to_string(windowWidth) + " x " +
+              std::to_string(windowHeight));
     if (bits != wantedBits || image.palette.size() != (1u << wantedBits))
         Fault(std::string(path) + ": not " + std::to_string(wantedBits) + " bits with a full palette");
     return failures == 0;
@@ -40,7 +40,7 @@ int Luma(const Colour& c) { return (c.red * 3 + c.green * 6 + c.blue) / 10; }
 // In the lit skin a hotspot is black but for its label; the label keeps a pixel clear of
 // the rectangle shown (left..right-1, top..bottom-1), and the skin has the same label.
 void CheckHotspot(int hotspot, const PaletteImage& background, const PaletteImage& lit) {
-    const RECT& r = hotspotRects[hotspot];
+    const PixelRect& r = hotspotTable[hotspot].rect;
     std::set<std::pair<int, int>> litInk;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
@@ -95,10 +95,10 @@ int main(int argc, char** argv) {
 
     // The information text is drawn at run time, transparent, in yellow: its area must be
     // one dark colour.
-    const std::uint8_t well = background.At(INFO_RECT.left, INFO_RECT.top);
+    const std::uint8_t well = background.At(infoArea.left, infoArea.top);
     bool plain = Luma(background.palette[well]) < 40;
-    for (int y = INFO_RECT.top; y < INFO_RECT.bottom; ++y)
-        for (int x = INFO_RECT.left; x < INFO_RECT.right; ++x) plain = plain && background.At(x, y) == well;
+    for (int y = infoArea.top; y < infoArea.bottom; ++y)
+        for (int x = infoArea.left; x < infoArea.right; ++x) plain = plain && background.At(x, y) == well;
     if (!plain) Fault("the information area is not one dark colour");
     return failures == 0 ? 0 : 1;
 }

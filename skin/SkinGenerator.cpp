@@ -3,13 +3,41 @@
 // Writes OUTPUT_DIR/background.bmp (256 colours) and OUTPUT_DIR/lit.bmp (16 colours).
 #include "AtomicFile.h"
 #include "Bitmap.h"
-#include "PixelText.h"
 #include "Skin.h"
+#include "Windows1252.h"
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
+
+// The Windows-1252 bytes of a UTF-8 setting, as the program's font indexes them. Fails, naming
+// the character, for bytes that are not UTF-8, a character Windows-1252 lacks, or a control
+// character, which no label can show.
+bool SettingText(std::string_view utf8, std::string& text, std::string& error) {
+    text.clear();
+    for (std::size_t at = 0; at < utf8.size();) {
+        const char32_t codePoint = DecodeUtf8(utf8, at);
+        if (codePoint == notUtf8) {
+            error = "is not UTF-8 text";
+            return false;
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", unsigned(codePoint));
+        if (codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0x80 && codePoint < 0xA0)) {
+            error = std::string("holds the control character ") + name;
+            return false;
+        }
+        const int byte = CodePointToWindows1252(codePoint);
+        if (byte < 0) {
+            error = std::string("holds ") + name + ", which the program's font (Windows-1252) lacks";
+            return false;
+        }
+        text.push_back(char(byte));
+    }
+    return true;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "skin_generator: %s\n", message.c_str());
@@ -26,9 +54,9 @@ int main(int argc, char** argv) {
     const std::string outputDir = argv[1];
     SkinSettings settings;
     std::string error;
-    if (!Utf8ToWindows1252(argv[2], settings.competitionName, error))
+    if (!SettingText(argv[2], settings.competitionName, error))
         return Fail("VEXOMIR_COMPETITION_NAME \"" + std::string(argv[2]) + "\" " + error);
-    if (!Utf8ToWindows1252(argv[3], settings.organiserEmail, error))
+    if (!SettingText(argv[3], settings.organiserEmail, error))
         return Fail("VEXOMIR_ORGANISER_EMAIL \"" + std::string(argv[3]) + "\" " + error);
 
     PaletteImage background, lit;

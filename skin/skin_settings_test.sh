@@ -22,6 +22,7 @@ cases=(
   "fail|Supercalifragilisticexpialidocious2027|votes@example.org|VEXOMIR_COMPETITION_NAME"
   "fail|Party ✓|votes@example.org|VEXOMIR_COMPETITION_NAME \"Party ✓\" holds U+2713"
   "fail|$(printf 'Two\nLines')|votes@example.org|control character"
+  "fail|$(printf 'Caf\351 2027')|votes@example.org|is not UTF-8 text"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r -d '' expect name email message < <(printf '%s\0' "$entry")

@@ -7,17 +7,17 @@
 
 namespace {
 
-constexpr int kCategories = 5;
-constexpr int kEntries = 10;
+constexpr int categoryCount = 5;
+constexpr int entryCount = 10;
 
 std::string Ballot(std::mt19937* random)
 {
     std::string text;
-    for (int c = 0; c < kCategories; ++c) {
+    for (int c = 0; c < categoryCount; ++c) {
         std::string name = "Category number " + std::to_string(c + 1);
         std::string rule(name.size() + 13, '-');
         text += "- Category " + name + " -\r\n\r\n" + rule + "\r\n";
-        for (int e = 0; e < kEntries; ++e) {
+        for (int e = 0; e < entryCount; ++e) {
             std::string field = "entry-" + std::to_string(c) + "-" + std::to_string(e) + ".xm:";
             field.resize(32, ' ');
             int score = random ? static_cast<int>((*random)() % 11) : 0;

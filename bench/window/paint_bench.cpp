@@ -1,15 +1,16 @@
 // Times a full-window paint through the Win32 layer on a real display: the whole background
 // image, a lit rectangle from the second image and two lines of text, as the program paints.
 // Usage: paint_bench BACKGROUND.bmp LIT.bmp [PAINTS]; prints the median and mean in ms.
-#include "BoundResources.h"
+#include "bound_resources.h"
+#include "HotspotTable.h"
+#include "WholeFile.h"
 #include "win32.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,15 +23,17 @@ LRESULT CALLBACK BenchProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     HGDIOBJ kept = SelectObject(skin, background);
-    BitBlt(dc, 0, 0, 464, 481, skin, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, windowWidth, windowHeight, skin, 0, 0, SRCCOPY);
     SelectObject(skin, lit);
-    BitBlt(dc, 305, 288, 21, 13, skin, 305, 288, SRCCOPY);
-    BitBlt(dc, 256, 335, 48, 17, skin, 256, 335, SRCCOPY);
+    for (int id : {HS_SCORE_7, HS_PLAY}) {   // the lit score and the hovered button
+        const PixelRect& r = hotspotTable[id].rect;
+        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, skin, r.left, r.top, SRCCOPY);
+    }
     SelectObject(skin, kept);
     HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 17));
-    RECT info{115, 208, 430, 240};
+    RECT info{infoArea.left, infoArea.top, infoArea.right, infoArea.bottom};
     DrawTextA(dc, "Neon Pulse (remix) by somebody\nChiptune 4 channels\n", -1, &info,
               DT_NOPREFIX | DT_WORDBREAK | DT_VCENTER);
     SelectObject(dc, font);
@@ -38,9 +41,10 @@ LRESULT CALLBACK BenchProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-std::vector<unsigned char> ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+std::string ReadImage(const char* path) {
+    std::string bytes, error;
+    if (!ReadWholeFile(path, bytes, error)) std::fprintf(stderr, "paint_bench: %s: %s\n", path, error.c_str());
+    return bytes;
 }
 
 }  // namespace
@@ -51,18 +55,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int paints = argc > 3 ? std::atoi(argv[3]) : 500;
-    const std::vector<unsigned char> backgroundBytes = ReadFile(argv[1]), litBytes = ReadFile(argv[2]);
-    const BoundResource images[] = {{104, backgroundBytes.data(), backgroundBytes.size()},
-                                    {101, litBytes.data(), litBytes.size()}};
+    const std::string backgroundBytes = ReadImage(argv[1]), litBytes = ReadImage(argv[2]);
+    const auto bytes = [](const std::string& image) { return reinterpret_cast<const unsigned char*>(image.data()); };
+    const BoundResource images[] = {{IDB_BACKGROUND, bytes(backgroundBytes), backgroundBytes.size()},
+                                    {IDB_LIT, bytes(litBytes), litBytes.size()}};
     BindResources(images, 2);
 
     WNDCLASSA windowClass{CS_HREDRAW | CS_VREDRAW, BenchProc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
                           "BenchClass"};
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "BenchClass", "Vexomir", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, 464, 481,
-                                  nullptr, nullptr, nullptr, nullptr);
-    background = LoadBitmapA(nullptr, MAKEINTRESOURCEA(104));
-    lit = LoadBitmapA(nullptr, MAKEINTRESOURCEA(101));
+    HWND window = CreateWindowExA(0, "BenchClass", "Vexomir", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, windowWidth,
+                                  windowHeight, nullptr, nullptr, nullptr, nullptr);
+    background = LoadBitmapA(nullptr, MAKEINTRESOURCEA(IDB_BACKGROUND));
+    lit = LoadBitmapA(nullptr, MAKEINTRESOURCEA(IDB_LIT));
     skin = CreateCompatibleDC(nullptr);
     if (!window || !background || !lit) {
         std::fprintf(stderr, "paint_bench: no window or images\n");

@@ -28,7 +28,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int device, int frequency, Fill f
   wanted.freq = frequency;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 2;
-  wanted.samples = kBufferFrames;
+  wanted.samples = bufferFrames;
   wanted.callback = Callback;
   wanted.userdata = output.get();
   SDL_AudioSpec obtained{};

@@ -12,7 +12,7 @@ namespace bassmod {
 
 // About 46 ms at 44100 Hz: how soon Stop is heard. Half of it costs half as much again in
 // wake-ups while playing (0.9 % of a core against 0.6 % for a 4-channel MOD here).
-constexpr int kBufferFrames = 2048;
+constexpr int bufferFrames = 2048;
 
 class AudioOutput {
  public:

@@ -16,14 +16,14 @@ namespace bassmod {
 namespace {
 
 // Bigger files are refused rather than read whole: no real module comes near this.
-constexpr long long kMaxFileBytes = 512ll << 20;
+constexpr long long maxFileBytes = 512ll << 20;
 
 // The hard-panned Amiga family (left, right, right, left): full separation sounds as if
-// each ear heard a different band on headphones, so these play at kAmigaSeparation.
-constexpr const char* kAmigaTypes[] = {"mod", "m15", "stk", "st26", "pt36", "ice", "nst", "wow",
+// each ear heard a different band on headphones, so these play at amigaSeparation.
+constexpr const char* amigaTypes[] = {"mod", "m15", "stk", "st26", "pt36", "ice", "nst", "wow",
                                        "flt", "sfx", "sfx2", "mms", "kris", "unic", "digi", "med"};
-constexpr int kAmigaSeparation = 60;
-constexpr int kFullSeparation = 100;
+constexpr int amigaSeparation = 60;
+constexpr int fullSeparation = 100;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -46,7 +46,7 @@ bool ReadModuleFile(const char* path, unsigned offset, unsigned length, std::vec
   struct stat info;
   if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   long long size = info.st_size;
-  if (size > kMaxFileBytes || offset >= size) return false;
+  if (size > maxFileBytes || offset >= size) return false;
   long long wanted = length == 0 ? size - offset : std::min<long long>(length, size - offset);
   if (std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) return false;
   bytes.resize(static_cast<std::size_t>(wanted));
@@ -77,9 +77,9 @@ Module OpenModule(const void* data, std::size_t size, unsigned flags) {
 std::string ModuleTitle(openmpt_module* module) { return Utf8ToWindows1252(Metadata(module, "title")); }
 
 int StereoSeparationFor(const std::string& type) {
-  for (const char* amiga : kAmigaTypes)
-    if (type == amiga) return kAmigaSeparation;
-  return kFullSeparation;
+  for (const char* amiga : amigaTypes)
+    if (type == amiga) return amigaSeparation;
+  return fullSeparation;
 }
 
 }  // namespace bassmod

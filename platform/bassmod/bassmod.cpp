@@ -41,7 +41,7 @@ Player player;
 
 // A waiting audio thread still hands SDL a buffer of silence this often, so that an SDL_Quit
 // that closes the device behind the layer's back is not kept waiting for ever.
-constexpr auto kIdleWake = std::chrono::seconds(1);
+constexpr auto idleWake = std::chrono::seconds(1);
 
 // On SDL's audio thread. After Stop (or before the first Play) one buffer of silence lets the
 // last sound out, then the thread waits here until Play or closing.
@@ -63,7 +63,7 @@ void FillOutput(void* user, std::int16_t* frames, int frameCount) {
       p.ended = true;
     }
     if (!p.lastBufferSilent || waitedLong) break;
-    waitedLong = p.wake.wait_for(guard, kIdleWake) == std::cv_status::timeout;
+    waitedLong = p.wake.wait_for(guard, idleWake) == std::cv_status::timeout;
   }
   std::memset(frames, 0, static_cast<std::size_t>(frameCount) * 4);
   p.lastBufferSilent = true;

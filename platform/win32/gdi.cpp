@@ -1,7 +1,7 @@
 // GDI bitmaps and contexts: bitmaps bound into the executable, memory contexts, selection and
 // the exact SRCCOPY copy; the stock font and the text settings that DrawTextA reads.
-#include "BoundResources.h"
-#include "Layer.h"
+#include "bound_resources.h"
+#include "layer.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 // ShellExecuteA: the desktop's open request through xdg-open, started with fork and exec so that
 // no character of the name can reach a shell. File names become absolute file:// URLs.
-#include "Layer.h"
+#include "layer.h"
+#include "Paths.h"
 
 #include <cctype>
 #include <csignal>
@@ -56,10 +57,9 @@ std::string CurrentDirectory() {
     return directory;
 }
 
+// A relative name is taken from the directory; an absolute one stands as it is.
 std::string Join(const std::string& directory, const std::string& name) {
-    if (!name.empty() && name[0] == '/') return name;
-    if (directory.empty()) return name;
-    return directory.back() == '/' ? directory + name : directory + "/" + name;
+    return !name.empty() && name[0] == '/' ? name : JoinPath(directory, name);
 }
 
 // Starts xdg-open with the one argument and does not wait for it: the child forks again and

@@ -1,5 +1,5 @@
 // The layer's entry: main() hands over to the program's WinMain, as the Windows loader does.
-#include "Layer.h"
+#include "layer.h"
 
 struct HINSTANCE__ {};
 

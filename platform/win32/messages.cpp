@@ -1,6 +1,6 @@
 // The message queue: GetMessageA's order (posted, input, quit, paint), SDL events turned into
 // messages, dispatch, default handling and the modal move loop of a caption drag.
-#include "Layer.h"
+#include "layer.h"
 
 #include <SDL_syswm.h>
 

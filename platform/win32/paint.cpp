@@ -1,6 +1,6 @@
 // The update region and painting: RedrawWindow adds to it, WM_PAINT comes while it is not
 // empty, BeginPaint hands out a context clipped to it, EndPaint shows what changed.
-#include "Layer.h"
+#include "layer.h"
 
 #include <algorithm>
 

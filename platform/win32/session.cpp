@@ -1,6 +1,6 @@
 // The end of the user's session: SIGTERM, SIGINT, SIGHUP and the loss of the X connection all
 // become one WM_CLOSE for each window, so the program's own shutdown runs before the process ends.
-#include "Layer.h"
+#include "layer.h"
 
 #include <SDL_syswm.h>
 

@@ -1,7 +1,7 @@
 // DrawTextA with the system's fixed-pitch font: Windows-1252 bytes as 8 x 16 glyphs, lines at
 // '\n', word wrapping, '&' prefixes unless DT_NOPREFIX, clipped to the rectangle.
-#include "Layer.h"
-#include "SystemFont.h"
+#include "layer.h"
+#include "system_font.h"
 
 #include <cstring>
 #include <string>

@@ -5,7 +5,7 @@
 // gdi.cpp (bitmaps, contexts, BitBlt), text.cpp (DrawTextA), handover.cpp (ShellExecuteA),
 // session.cpp (signals and the X connection's loss), main.cpp (main calling WinMain).
 //
-// What the layer does: one queue per thread, posted messages before input before WM_QUIT before
+// What the layer does: one message queue, posted messages before input before WM_QUIT before
 // WM_PAINT; GetMessageA sleeps while nothing happens. Left-button and motion messages only while
 // the pointer is over the window (no capture, no double clicks). WM_NCLBUTTONDOWN/HTCAPTION in
 // DefWindowProcA drags the window until the release. The window manager's close, SIGTERM,

@@ -1,6 +1,6 @@
 // Window classes and the window itself: creation over SDL, showing, destruction, and the
 // icon and cursor stand-ins.
-#include "Layer.h"
+#include "layer.h"
 
 #include <SDL_syswm.h>
 

@@ -13,7 +13,7 @@ class CaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UseDiskDriver(capture);
-    ASSERT_EQ(BASSMOD_Init(-1, kRate, BASSMOD_DEVICE_NOVOL), 1);
+    ASSERT_EQ(BASSMOD_Init(-1, rate, BASSMOD_DEVICE_NOVOL), 1);
   }
   void TearDown() override { BASSMOD_Free(); }
   std::uintmax_t Position() const { return CapturedBytes(capture); }
@@ -34,7 +34,7 @@ class CaptureTest : public ::testing::Test {
 
 TEST_F(CaptureTest, SilentUntilPlayThenThePitchThenSilentSoonAfterStop) {
   std::string tone = WriteModule(modwriter::MakeTone("A440", 440), dir.File("a440.mod"));
-  ASSERT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, kLoopFlags), 1);
+  ASSERT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, loopFlags), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::uintmax_t play = PlayFor(1.0);
   ASSERT_EQ(BASSMOD_MusicStop(), 1);
@@ -45,13 +45,13 @@ TEST_F(CaptureTest, SilentUntilPlayThenThePitchThenSilentSoonAfterStop) {
 
   EXPECT_EQ(FirstSound(s, 0, Index(play)), Index(play)) << "sound before Play";
   std::size_t onset = FirstSound(s, Index(play), s.size());
-  EXPECT_LE(onset, Index(play + 2 * kBufferBytes)) << "Play took more than two buffers";
-  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.05)), kRate / 2), 440.0, 440 * 0.02);
-  EXPECT_GT(LastSound(s, Index(stop - kBufferBytes), Index(stop)), Index(stop - kBufferBytes))
+  EXPECT_LE(onset, Index(play + 2 * bufferBytes)) << "Play took more than two buffers";
+  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.05)), rate / 2), 440.0, 440 * 0.02);
+  EXPECT_GT(LastSound(s, Index(stop - bufferBytes), Index(stop)), Index(stop - bufferBytes))
       << "it was still sounding when stopped";
-  EXPECT_LE(LastSound(s, Index(stop), s.size()), Index(stop + 2 * kBufferBytes))
+  EXPECT_LE(LastSound(s, Index(stop), s.size()), Index(stop + 2 * bufferBytes))
       << "more than two buffers of sound after Stop";
-  EXPECT_LE(idle - stop, 3u * kBufferBytes) << "the output kept running while stopped";
+  EXPECT_LE(idle - stop, 3u * bufferBytes) << "the output kept running while stopped";
 }
 
 // Two patterns of 220 Hz, then 440 Hz: a resume that restarted would sound 220 Hz.
@@ -60,23 +60,23 @@ TEST_F(CaptureTest, PlayAfterStopResumesWhereItStopped) {
   module.patterns[0].At(0, 0).period = 428;  // an octave down: 220 Hz
   module.patterns[1].At(0, 0) = {214, 1, 0, 0};
   std::string path = WriteModule(module, dir.File("two.mod"));
-  ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, kLoopFlags), 1);
+  ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1);
   PlayFor(0.9);  // pattern 1 starts at 0.63 s
   BASSMOD_MusicStop();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::uintmax_t resume = PlayFor(0.4);
   std::vector<std::int16_t> s = Finish();
   std::size_t onset = FirstSound(s, Index(resume), s.size());
-  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), kRate / 5), 440.0, 440 * 0.02);
+  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), rate / 5), 440.0, 440 * 0.02);
 }
 
 TEST_F(CaptureTest, ReloadPlaysFromTheBeginning) {
   std::string tune = WriteModule(*modwriter::MakeDemoTune("pixel-quest"), dir.File("tune.mod"));
-  ASSERT_EQ(BASSMOD_MusicLoad(0, tune.c_str(), 0, 0, kLoopFlags), 1);
+  ASSERT_EQ(BASSMOD_MusicLoad(0, tune.c_str(), 0, 0, loopFlags), 1);
   std::uintmax_t first = PlayFor(0.6);
   BASSMOD_MusicStop();
   BASSMOD_MusicFree();
-  ASSERT_EQ(BASSMOD_MusicLoad(0, tune.c_str(), 0, 0, kLoopFlags), 1);
+  ASSERT_EQ(BASSMOD_MusicLoad(0, tune.c_str(), 0, 0, loopFlags), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::uintmax_t second = PlayFor(0.6);
   std::vector<std::int16_t> s = Finish();
@@ -96,7 +96,7 @@ TEST_F(CaptureTest, LoopFlagKeepsAOnePatternSongGoing) {
   struct Case {
     unsigned flags;
     bool soundsLater;
-  } cases[] = {{kLoopFlags, true}, {BASSMOD_MUSIC_RAMPS, false}};
+  } cases[] = {{loopFlags, true}, {BASSMOD_MUSIC_RAMPS, false}};
   std::vector<std::pair<std::uintmax_t, bool>> starts;
   for (const Case& c : cases) {
     ASSERT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, c.flags), 1);
@@ -132,7 +132,7 @@ std::vector<std::int16_t> Reference(const std::string& bytes, int separation, st
   openmpt_module_set_repeat_count(module, -1);
   openmpt_module_ctl_set_integer(module, "dither", 0);
   openmpt_module_set_render_param(module, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT, separation);
-  openmpt_module_read_interleaved_stereo(module, kRate, frames, out.data());
+  openmpt_module_read_interleaved_stereo(module, rate, frames, out.data());
   openmpt_module_destroy(module);
   return out;
 }
@@ -148,7 +148,7 @@ TEST_F(CaptureTest, OutputIsTheDecodersWithTheFormatsSeparation) {
   std::vector<std::uintmax_t> starts;
   for (const Case& c : cases) {
     std::string path = std::string(DEPS_DIR) + c.file;
-    ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, kLoopFlags), 1) << path;
+    ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1) << path;
     starts.push_back(PlayFor(0.5));
     BASSMOD_MusicStop();
     BASSMOD_MusicFree();
@@ -177,8 +177,8 @@ TEST_F(CaptureTest, PlayAfterTheEndStartsAgain) {
   std::uintmax_t again = PlayFor(0.3);
   std::vector<std::int16_t> s = Finish();
   std::size_t onset = FirstSound(s, Index(again), s.size());
-  EXPECT_LE(onset, Index(again + 2 * kBufferBytes));
-  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), kRate / 5), 330.0, 330 * 0.02);
+  EXPECT_LE(onset, Index(again + 2 * bufferBytes));
+  EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), rate / 5), 330.0, 330 * 0.02);
 }
 
 }  // namespace

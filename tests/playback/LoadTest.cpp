@@ -37,9 +37,9 @@ TEST_F(LoadTest, RealModulesCarryTheReferenceTitles) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(DEPS_DIR) + "/" + folder)) {
       if (entry.path().extension() != ".mod") continue;
       std::string path = entry.path().string();
-      ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, kLoopFlags), 1) << path;
+      ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1) << path;
       ASSERT_NE(BASSMOD_MusicGetName(), nullptr) << path;
-      EXPECT_EQ(BASSMOD_MusicGetName(), bassmod::Utf8ToWindows1252(ReferenceTitle(path))) << path;
+      EXPECT_EQ(BASSMOD_MusicGetName(), Utf8ToWindows1252(ReferenceTitle(path))) << path;
       BASSMOD_MusicFree();
       ++checked;
     }
@@ -49,7 +49,7 @@ TEST_F(LoadTest, RealModulesCarryTheReferenceTitles) {
 TEST_F(LoadTest, NonAsciiTitleComesBackInWindows1252) {
   const std::string latin1 = "Caf\xE9 \xAB\xF1o\xBB \xB0\xFF";  // Latin-1 as trackers store it
   std::string path = WriteModule(modwriter::MakeTone(latin1, 440), dir.File("accents.mod"));
-  ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, kLoopFlags), 1);
+  ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1);
   EXPECT_EQ(std::string(BASSMOD_MusicGetName()), latin1);
 }
 
@@ -67,13 +67,13 @@ TEST(Windows1252, ConvertsUtf8) {
       {"cut \xE2\x82", "cut ?"},                            // truncated sequence
       {"\xC0\xAF", "??"},                                   // overlong form
   };
-  for (const Case& c : cases) EXPECT_EQ(bassmod::Utf8ToWindows1252(c.utf8), c.expected) << c.utf8;
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.expected) << c.utf8;
 }
 
 TEST_F(LoadTest, TitleStaysUntilFreeThenNull) {
   EXPECT_EQ(BASSMOD_MusicGetName(), nullptr);
   std::string path = WriteModule(modwriter::MakeTone("Held Title", 440), dir.File("a.mod"));
-  ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, kLoopFlags), 1);
+  ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1);
   const char* title = BASSMOD_MusicGetName();
   BASSMOD_MusicPlay();
   BASSMOD_MusicStop();
@@ -104,20 +104,20 @@ TEST_F(LoadTest, BadFilesFailAndLeaveNoModule) {
       {"empty path", ""},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(BASSMOD_MusicLoad(0, good.c_str(), 0, 0, kLoopFlags), 1);
-    EXPECT_EQ(BASSMOD_MusicLoad(0, c.path.c_str(), 0, 0, kLoopFlags), 0) << c.what;
+    ASSERT_EQ(BASSMOD_MusicLoad(0, good.c_str(), 0, 0, loopFlags), 1);
+    EXPECT_EQ(BASSMOD_MusicLoad(0, c.path.c_str(), 0, 0, loopFlags), 0) << c.what;
     EXPECT_EQ(BASSMOD_MusicGetName(), nullptr) << c.what << ": the old module must be gone";
     EXPECT_EQ(BASSMOD_MusicPlay(), 0) << c.what;
     EXPECT_EQ(BASSMOD_MusicStop(), 0) << c.what;
   }
-  EXPECT_EQ(BASSMOD_MusicLoad(0, nullptr, 0, 0, kLoopFlags), 0);
-  EXPECT_EQ(BASSMOD_MusicLoad(0, good.c_str(), 1u << 30, 0, kLoopFlags), 0) << "offset past the end";
+  EXPECT_EQ(BASSMOD_MusicLoad(0, nullptr, 0, 0, loopFlags), 0);
+  EXPECT_EQ(BASSMOD_MusicLoad(0, good.c_str(), 1u << 30, 0, loopFlags), 0) << "offset past the end";
 }
 
 TEST_F(LoadTest, TruncatedModuleStillLoadsAndPlays) {
   std::string whole = ReadBytes(WriteModule(*modwriter::MakeDemoTune("neon-pulse"), dir.File("full.mod")));
   WriteBytes(dir.File("cut.mod"), whole.substr(0, whole.size() * 2 / 3));
-  ASSERT_EQ(BASSMOD_MusicLoad(0, dir.File("cut.mod").c_str(), 0, 0, kLoopFlags), 1);
+  ASSERT_EQ(BASSMOD_MusicLoad(0, dir.File("cut.mod").c_str(), 0, 0, loopFlags), 1);
   EXPECT_STREQ(BASSMOD_MusicGetName(), "Neon Pulse");
   EXPECT_EQ(BASSMOD_MusicPlay(), 1);
 }
@@ -126,18 +126,18 @@ TEST_F(LoadTest, PathsOffsetsAndMemory) {
   std::string module = ReadBytes(WriteModule(modwriter::MakeTone("Inside", 440), dir.File("t.mod")));
   std::string nonUtf8 = dir.File("caf\xE9 \xFF.mod");
   WriteBytes(nonUtf8, module);
-  ASSERT_EQ(BASSMOD_MusicLoad(0, nonUtf8.c_str(), 0, 0, kLoopFlags), 1) << "path bytes that are not UTF-8";
+  ASSERT_EQ(BASSMOD_MusicLoad(0, nonUtf8.c_str(), 0, 0, loopFlags), 1) << "path bytes that are not UTF-8";
   EXPECT_STREQ(BASSMOD_MusicGetName(), "Inside");
 
   std::string wrapped = std::string(100, 'x') + module + std::string(50, 'y');
   WriteBytes(dir.File("wrapped.bin"), wrapped);
   ASSERT_EQ(BASSMOD_MusicLoad(0, dir.File("wrapped.bin").c_str(), 100,
-                              static_cast<unsigned>(module.size()), kLoopFlags), 1);
+                              static_cast<unsigned>(module.size()), loopFlags), 1);
   EXPECT_STREQ(BASSMOD_MusicGetName(), "Inside");
 
-  ASSERT_EQ(BASSMOD_MusicLoad(1, wrapped.data(), 100, static_cast<unsigned>(module.size()), kLoopFlags), 1);
+  ASSERT_EQ(BASSMOD_MusicLoad(1, wrapped.data(), 100, static_cast<unsigned>(module.size()), loopFlags), 1);
   EXPECT_STREQ(BASSMOD_MusicGetName(), "Inside");
-  EXPECT_EQ(BASSMOD_MusicLoad(1, wrapped.data(), 0, 0, kLoopFlags), 0) << "memory needs a length";
+  EXPECT_EQ(BASSMOD_MusicLoad(1, wrapped.data(), 0, 0, loopFlags), 0) << "memory needs a length";
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ struct OpenedModule {
     return text;
   }
   std::vector<std::int16_t> Render(double seconds) {
-    std::vector<std::int16_t> out(static_cast<std::size_t>(seconds * kRate) * 2);
-    out.resize(2 * openmpt_module_read_interleaved_stereo(module, kRate, out.size() / 2, out.data()));
+    std::vector<std::int16_t> out(static_cast<std::size_t>(seconds * rate) * 2);
+    out.resize(2 * openmpt_module_read_interleaved_stereo(module, rate, out.size() / 2, out.data()));
     return out;
   }
   openmpt_module* module;
@@ -79,13 +79,26 @@ TEST(ModWriter, RefusesWhatTheFormatCannotHold) {
   }
 }
 
+TEST(ModWriter, TitlesFromUtf8ToLatin1) {
+  const struct {
+    const char* utf8;
+    const char* latin1;
+  } cases[] = {
+      {"Tone Caf\xC3\xA9", "Tone Caf\xE9"},
+      {"\xE2\x82\xAC \xE2\x98\x83", "? ?"},         // beyond Latin-1
+      {"caf\xE9 \xFF", "caf\xE9 \xFF"},                // Latin-1 already: kept
+      {"cut \xE2\x82", "cut \xE2\x82"},                // not UTF-8: kept byte for byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(modwriter::Utf8ToLatin1(c.utf8), c.latin1) << c.utf8;
+}
+
 TEST(ModWriter, ToneSoundsAtItsPitchAndLoops) {
   for (double hz : {110.0, 440.0, 1234.5, 3000.0}) {
     OpenedModule tone(Image(modwriter::MakeTone("tone", hz)));
     ASSERT_NE(tone.module, nullptr);
     EXPECT_NEAR(openmpt_module_get_duration_seconds(tone.module), 0.627, 0.01);
     std::vector<std::int16_t> s = tone.Render(0.5);
-    EXPECT_NEAR(PitchHz(s, Index(Seconds(0.05)), kRate / 4), hz, hz * 0.005) << hz;
+    EXPECT_NEAR(PitchHz(s, Index(Seconds(0.05)), rate / 4), hz, hz * 0.005) << hz;
   }
 }
 
@@ -104,7 +117,7 @@ TEST(ModWriter, DemoTunesAreDistinctFullPieces) {
     for (const modwriter::Pattern& pattern : tune->patterns)
       for (int channel = 0; channel < 4; ++channel) {
         int notes = 0;
-        for (int row = 0; row < modwriter::kRowsPerPattern; ++row) notes += pattern.At(row, channel).period != 0;
+        for (int row = 0; row < modwriter::rowsPerPattern; ++row) notes += pattern.At(row, channel).period != 0;
         EXPECT_GE(notes, 4) << "channel " << channel;
       }
     OpenedModule opened(Image(*tune));

@@ -47,14 +47,14 @@ TEST_P(NoOutputTest, LoadsAndNamesWithOneLineOfReason) {
   std::string tone = WriteModule(modwriter::MakeTone("Still Named", 440), dir.File("t.mod"));
   int initResult = -1;
   std::string errors = CaptureStderr(dir.File("stderr.txt"), [&] {
-    initResult = BASSMOD_Init(-1, kRate, BASSMOD_DEVICE_NOVOL);
-    EXPECT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, kLoopFlags), 1);
+    initResult = BASSMOD_Init(-1, rate, BASSMOD_DEVICE_NOVOL);
+    EXPECT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, loopFlags), 1);
     EXPECT_STREQ(BASSMOD_MusicGetName(), "Still Named");
     EXPECT_EQ(BASSMOD_MusicPlay(), 1);
     EXPECT_EQ(BASSMOD_MusicStop(), 1);
     BASSMOD_MusicFree();
     EXPECT_EQ(BASSMOD_MusicGetName(), nullptr);
-    EXPECT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, kLoopFlags), 1);
+    EXPECT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, loopFlags), 1);
     BASSMOD_Free();
   });
   EXPECT_EQ(initResult, 0);

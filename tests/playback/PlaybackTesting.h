@@ -18,12 +18,14 @@
 
 #include "AudioOutput.h"
 #include "ModWriter.h"
+#include "bassmod.h"
 
 namespace playbacktest {
 
-constexpr int kRate = 44100;
-constexpr int kBufferBytes = bassmod::kBufferFrames * 4;  // one buffer of the layer's output
-constexpr unsigned kLoopFlags = 262;    // the program's flags: ramping, loop, position reset
+constexpr int rate = 44100;
+constexpr int bufferBytes = bassmod::bufferFrames * 4;  // one buffer of the layer's output
+// The program's flags.
+constexpr unsigned loopFlags = BASSMOD_MUSIC_RAMPS | BASSMOD_MUSIC_LOOP | BASSMOD_MUSIC_POSRESET;
 
 class TempDir {
  public:
@@ -76,7 +78,7 @@ inline bool WaitForCapture(const std::string& path, std::uintmax_t bytes, double
   return true;
 }
 
-inline std::uintmax_t Seconds(double s) { return static_cast<std::uintmax_t>(s * kRate) * 4; }
+inline std::uintmax_t Seconds(double s) { return static_cast<std::uintmax_t>(s * rate) * 4; }
 
 // The captured stream as interleaved samples; positions below are sample indexes (2 a frame).
 inline std::vector<std::int16_t> ReadCapture(const std::string& path) {
@@ -114,7 +116,7 @@ inline double PitchHz(const std::vector<std::int16_t>& s, std::size_t from, std:
       if (crossings++ == 0) first = f;
       last = f;
     }
-  return crossings < 2 ? 0 : (crossings - 1) * double(kRate) / double(last - first);
+  return crossings < 2 ? 0 : (crossings - 1) * double(rate) / double(last - first);
 }
 
 }  // namespace playbacktest

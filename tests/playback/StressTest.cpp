@@ -21,11 +21,11 @@ TEST(StressTest, RapidCallsWhileTheAudioThreadRenders) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   int rounds = 0;
   for (int init = 0; std::chrono::steady_clock::now() < end; ++init) {
-    ASSERT_EQ(BASSMOD_Init(-1, kRate, BASSMOD_DEVICE_NOVOL), 1);
+    ASSERT_EQ(BASSMOD_Init(-1, rate, BASSMOD_DEVICE_NOVOL), 1);
     for (int i = 0; i < 200; ++i, ++rounds) {
       switch (next(6)) {
         case 0: BASSMOD_MusicFree(); [[fallthrough]];
-        case 1: BASSMOD_MusicLoad(0, modules[next(modules.size())].c_str(), 0, 0, next(2) ? kLoopFlags : 0); break;
+        case 1: BASSMOD_MusicLoad(0, modules[next(modules.size())].c_str(), 0, 0, next(2) ? loopFlags : 0); break;
         case 2: case 3: BASSMOD_MusicPlay(); break;
         case 4: BASSMOD_MusicStop(); break;
         case 5: {

@@ -8,21 +8,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "WholeFile.h"
+
 namespace {
 
-constexpr double kBlockSeconds = 0.05;
-constexpr double kSilence = 0.003;     // RMS of full scale below which a block is silent
-constexpr double kShortestOther = 0.2; // seconds; shorter runs of neither are transitions
+constexpr double blockSeconds = 0.05;
+constexpr double silenceRms = 0.003;     // RMS of full scale below which a block is silent
+constexpr double shortestOther = 0.2; // seconds; shorter runs of neither are transitions
 
 std::vector<float> ReadChannel0(const char* path, const std::string& format, int channels)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes, error;
+    if (!ReadWholeFile(path, bytes, error))
+        std::fprintf(stderr, "audioprobe: %s: %s\n", path, error.c_str());
     std::vector<float> samples;
     size_t width = format == "f32" ? 4 : 2;
     size_t frame = width * channels;
@@ -47,12 +48,12 @@ std::string Classify(const float* block, size_t count, int rate, const std::vect
     size_t sounding = 0;  // a block where a tone starts or ends is measured over the tone alone
     for (size_t i = 0; i < count; ++i) {
         energy += block[i] * block[i];
-        if (std::fabs(block[i]) > kSilence)
+        if (std::fabs(block[i]) > silenceRms)
             ++sounding;
         if (i > 0 && (block[i - 1] < 0) != (block[i] < 0))
             ++crossings;
     }
-    if (std::sqrt(energy / count) < kSilence || sounding == 0)
+    if (std::sqrt(energy / count) < silenceRms || sounding == 0)
         return "silent";
     double hz = crossings / 2.0 / (static_cast<double>(sounding) / rate);
     for (double tone : tones)
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
     std::vector<double> tones;
     for (int i = first; i < argc; ++i)
         tones.push_back(std::atof(argv[i]));
-    size_t block = static_cast<size_t>(rate * kBlockSeconds);
+    size_t block = static_cast<size_t>(rate * blockSeconds);
 
     if (mode == "tail") {
         size_t count = static_cast<size_t>(std::atof(argv[6]) * rate);
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
     }
     std::string last;
     for (const auto& [label, blocks] : runs) {
-        if ((label == "other" && blocks * kBlockSeconds < kShortestOther) || label == last)
+        if ((label == "other" && blocks * blockSeconds < shortestOther) || label == last)
             continue;
         std::printf("%s\n", label.c_str());
         last = label;

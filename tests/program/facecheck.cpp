@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Hotspots.h"
+#include "HotspotTable.h"
 
 namespace {
 
@@ -34,21 +34,21 @@ bool ReadPpm(const char* path, Image& image)
     return static_cast<bool>(in);
 }
 
-bool SpotRect(const std::string& spot, RECT& rect)
+bool SpotRect(const std::string& spot, PixelRect& rect)
 {
     if (spot == "info") {
-        rect = INFO_RECT;
+        rect = infoArea;
         return true;
     }
     char* end = nullptr;
     long id = std::strtol(spot.c_str(), &end, 10);
     if (*end || id < 0 || id >= HOTSPOT_COUNT)
         return false;
-    rect = hotspotRects[id];
+    rect = hotspotTable[id].rect;
     return true;
 }
 
-bool SameIn(const Image& a, const Image& b, const RECT& r)
+bool SameIn(const Image& a, const Image& b, const PixelRect& r)
 {
     if (a.width < r.right || b.width < r.right || a.height < r.bottom || b.height < r.bottom)
         return false;
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "facecheck: cannot read the face\n");
         return 2;
     }
-    RECT r;
+    PixelRect r;
     if (std::strcmp(argv[2], "cut") == 0) {
         if (argc != 5 || !SpotRect(argv[3], r))
             return 2;

@@ -3,6 +3,7 @@
 # with the run bit kept, and the unpacked program votes; names that cannot travel are refused.
 source "$(dirname "$0")/lib.sh"
 : "${PROGRAM:?path of the vexomir program}" "${XSESSION:?path of tests/support/xsession.sh}"
+: "${HOTSPOT_TABLE:?path of print_hotspots}"
 
 D=$SCRATCH/Party2027
 mkdir -p "$D/Chip" "$D/Tracked"
@@ -100,8 +101,8 @@ xsession_defer "kill $pid 2>/dev/null"
 window=$(xsession_wait_window Vexomir 60) || { fail "no window from the unpacked program"; finish; }
 xsession_poll 60 sh -c '[ "$(import -window "$1" -format %k info: 2>/dev/null)" -gt 1 ]' _ "$window" \
   || fail "the unpacked program's window stayed blank"
-xdotool mousemove --window "$window" 315 294 click 1   # score 7
-xdotool mousemove --window "$window" 435 23 click 1    # close
+click_hotspot "$window" score7
+click_hotspot "$window" close
 xsession_poll 60 sh -c '! kill -0 "$1" 2>/dev/null' _ "$pid" || fail "the unpacked program did not close"
 wait "$pid" || fail "the unpacked program ended with status $?"
 { ballot_block Chip "a.mod:[7]" "b.mod:[x]"; ballot_block Tracked "c.mod:[x]"; } >"$SCRATCH/expected.txt"

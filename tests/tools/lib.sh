@@ -49,6 +49,16 @@ ballot_block() {
   printf '%s\r\n\r\n\r\n\r\n' "$rule"
 }
 
+# click_hotspot WINDOW NAME: clicks the middle of the program's hotspot NAME ("score7",
+# "next", "close", ...), from the program's own table that $HOTSPOT_TABLE prints.
+click_hotspot() {
+  local left top right bottom
+  read -r left top right bottom < <("${HOTSPOT_TABLE:?path of print_hotspots}" |
+                                      awk -v spot="$2" '$1 == spot { print $2, $3, $4, $5 }')
+  [ -n "${bottom:-}" ] || { fail "no hotspot $2 in the program's table"; return 1; }
+  xdotool mousemove --window "$1" $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+}
+
 finish() {
   if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed" >&2

@@ -4,6 +4,7 @@
 # vexomir-tally counts the three returned ballots to the expected ranking.
 source "$(dirname "$0")/lib.sh"
 : "${PROGRAM:?path of the vexomir program}" "${XSESSION:?path of tests/support/xsession.sh}"
+: "${HOTSPOT_TABLE:?path of print_hotspots}"
 source "$XSESSION"
 
 D=$SCRATCH/party
@@ -21,12 +22,6 @@ xsession_start || exit 1
 xsession_defer 'rm -rf "$SCRATCH"'  # the session's exit trap replaces the one of lib.sh
 export SDL_AUDIODRIVER=dummy
 
-# Client pixels of the hotspots' middles: score s, next, close.
-score_x=(67 123 156 187 219 251 283 315 347 379 417)
-score_y=294
-next=(344 343)
-close=(435 23)
-
 # vote FOLDER CLICK...: runs the folder's own copy of the program there and clicks; a click is a
 # score 0..10, "next" or "close". Returns once the program has ended.
 vote() {
@@ -40,9 +35,8 @@ vote() {
     || { fail "$folder: the window stayed blank"; return; }
   for click in "$@"; do
     case $click in
-      next) xdotool mousemove --window "$window" "${next[@]}" click 1 ;;
-      close) xdotool mousemove --window "$window" "${close[@]}" click 1 ;;
-      *) xdotool mousemove --window "$window" "${score_x[$click]}" "$score_y" click 1 ;;
+      next|close) click_hotspot "$window" "$click" ;;
+      *) click_hotspot "$window" "score$click" ;;
     esac
   done
   xsession_poll 60 sh -c '! kill -0 "$1" 2>/dev/null' _ "$pid" || fail "$folder: the program did not close"

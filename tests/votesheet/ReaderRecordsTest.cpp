@@ -4,7 +4,7 @@
 
 namespace {
 
-const std::string kBallot =
+const std::string ballot =
     "- Category Tracked music -\r\n\r\n--------------------------\r\n"
     "stardust.xm:                    [7]\r\nneon.s3m:                       [ 7]\r\n"
     "--------------------------\r\n\r\n\r\n\r\n"
@@ -38,7 +38,7 @@ std::vector<int> HeaderLines(const VoteSheet& sheet)
 TEST(ReaderRecords, LinesAndMarksOfAWrittenBallot)
 {
     TestFolder folder;
-    WriteFile(folder / "vote.txt", kBallot);
+    WriteFile(folder / "vote.txt", ballot);
     VoteSheet sheet((folder / "vote.txt").c_str());
     EXPECT_EQ(HeaderLines(sheet), (std::vector<int>{1, 10}));
     EXPECT_EQ(EntryRecords(sheet),
@@ -77,9 +77,9 @@ TEST(ReaderRecords, LinesOfOddFiles)
 TEST(ReaderRecords, SheetFromBytesReadsAsTheFileDoes)
 {
     TestFolder folder;
-    WriteFile(folder / "vote.txt", kBallot);
+    WriteFile(folder / "vote.txt", ballot);
     VoteSheet fromFile((folder / "vote.txt").c_str());
-    auto fromBytes = VoteSheet::FromBytes((folder / "copy.txt").c_str(), kBallot);
+    auto fromBytes = VoteSheet::FromBytes((folder / "copy.txt").c_str(), ballot);
     EXPECT_EQ(SheetOf(*fromBytes), SheetOf(fromFile));
     ASSERT_TRUE(fromBytes->Save()) << fromBytes->GetSaveError();
     EXPECT_EQ(ReadFile(folder / "copy.txt"), fromFile.GetText());

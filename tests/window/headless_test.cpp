@@ -1,9 +1,9 @@
 // The Win32 layer in one process on SDL's offscreen video driver: message order, destruction,
 // mouse messages, the update region, exact BitBlt copies and DrawTextA's output, read back from
 // the window's screen surface.
-#include "Layer.h"
-#include "SystemFont.h"
-#include "TestBitmaps.h"
+#include "layer.h"
+#include "system_font.h"
+#include "test_bitmaps.h"
 
 #include <gtest/gtest.h>
 

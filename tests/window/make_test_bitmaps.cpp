@@ -1,5 +1,5 @@
-// Writes the test images of TestBitmaps.h: make_test_bitmaps EIGHT_BIT.bmp FOUR_BIT.bmp
-#include "TestBitmaps.h"
+// Writes the test images of test_bitmaps.h: make_test_bitmaps EIGHT_BIT.bmp FOUR_BIT.bmp
+#include "test_bitmaps.h"
 
 #include <cstdio>
 

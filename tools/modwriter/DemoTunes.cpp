@@ -11,7 +11,7 @@ namespace modwriter {
 namespace {
 
 enum class Scale { Major, Minor, Dorian, Mixolydian };
-constexpr int kScaleSteps[][7] = {
+constexpr int scaleSteps[][7] = {
     {0, 2, 4, 5, 7, 9, 11},   // major
     {0, 2, 3, 5, 7, 8, 10},   // natural minor
     {0, 2, 3, 5, 7, 9, 10},   // dorian
@@ -45,7 +45,7 @@ struct Tune {
 // name, title, style; speed, tempo, bar, beat, key, scale, pentatonic; chords; lead wave,
 // decay, sustain, brightness, vibrato; bass wave; kick, snare, hat, bass; lead rhythms;
 // arpeggio, seed
-const Tune kTunes[] = {
+const Tune tunes[] = {
     {{"sunrise-avenue", "Sunrise Avenue", "bright pop"},
      6, 118, 16, 4, 64, Scale::Major, false,
      {0, 4, 5, 3, 0, 4, 5, 3, 5, 3, 0, 4, 0, 4, 5, 3},
@@ -96,7 +96,7 @@ const Tune kTunes[] = {
      {"x---x---x-------", "x-------x---x---"}, true, 71},
 };
 
-enum SampleSlot : std::uint8_t { kLead = 1, kBass, kKick, kSnare, kHat, kOpenHat, kArp };
+enum SampleSlot : std::uint8_t { Lead = 1, Bass, Kick, Snare, Hat, OpenHat, Arp };
 
 struct Random {
   std::uint32_t state;
@@ -107,7 +107,7 @@ struct Random {
 };
 
 int Semitones(const Tune& tune, int degree) {
-  const int* steps = kScaleSteps[static_cast<int>(tune.scale)];
+  const int* steps = scaleSteps[static_cast<int>(tune.scale)];
   int octave = degree >= 0 ? degree / 7 : -((6 - degree) / 7);
   return 12 * octave + steps[degree - 7 * octave];
 }
@@ -132,18 +132,18 @@ std::vector<int> MakeMotif(const Tune& tune, int id, const char* rhythm) {
       if (row % tune.beatRows == 0) {
         // Strong beat: a chord tone near the last note, moving on to a new one more often
         // than staying, so the line does not stand still.
-        static constexpr int kChordTones[] = {-3, 0, 2, 4, 7, 9, 11};
+        static constexpr int chordTones[] = {-3, 0, 2, 4, 7, 9, 11};
         bool stay = random.Below(4) == 0;
         int best = 99;
-        for (int tone : kChordTones) {
+        for (int tone : chordTones) {
           if (tone == degree && !stay) continue;
           int distance = std::abs(tone - degree), bestDistance = std::abs(best - degree);
           if (distance < bestDistance || (distance == bestDistance && random.Below(2))) best = tone;
         }
         degree = best;
       } else {
-        static constexpr int kSteps[] = {-2, -1, -1, 1, 1, 2, -1, 1};
-        degree += kSteps[random.Below(8)];
+        static constexpr int steps[] = {-2, -1, -1, 1, 1, 2, -1, 1};
+        degree += steps[random.Below(8)];
       }
     }
     degree = std::clamp(degree, -3, id >= 4 ? 10 : 8);
@@ -154,8 +154,8 @@ std::vector<int> MakeMotif(const Tune& tune, int id, const char* rhythm) {
 }
 
 // Which motif each bar plays: a phrase, its repeat with a new answer, a contrast, the return.
-constexpr int kEndMotif = 7;
-constexpr int kBarMotifs[16] = {0, 1, 0, 2, 0, 1, 0, 3, 4, 5, 4, 6, 0, 1, 0, kEndMotif};
+constexpr int endMotif = 7;
+constexpr int barMotifs[16] = {0, 1, 0, 2, 0, 1, 0, 3, 4, 5, 4, 6, 0, 1, 0, endMotif};
 
 void Put(Cell& cell, int note, std::uint8_t sample) {
   cell.period = NotePeriod(note);
@@ -167,14 +167,14 @@ void Effect(Cell& cell, std::uint8_t effect, std::uint8_t param) {
 }
 
 void WriteLead(const Tune& tune, Pattern& pattern, int bar, int rowBase) {
-  int motif = kBarMotifs[bar];
+  int motif = barMotifs[bar];
   const char* rhythm = tune.leadRhythms[motif % 2];
   std::string ending(tune.barRows, '-');
   ending[0] = 'x';
   ending[tune.barRows / 2] = 'x';
   ending.back() = '.';
   std::vector<int> degrees;
-  if (motif == kEndMotif) {
+  if (motif == endMotif) {
     rhythm = ending.c_str();
     degrees.assign(tune.barRows, -99);
     degrees[0] = 2;
@@ -190,7 +190,7 @@ void WriteLead(const Tune& tune, Pattern& pattern, int bar, int rowBase) {
       int degree = root + degrees[row];
       int inScale = ((degree % 7) + 7) % 7;
       if (tune.pentatonic && (inScale == 3 || inScale == 6)) --degree;
-      Put(cell, TableNote(tune.key + Semitones(tune, degree), 48), kLead);
+      Put(cell, TableNote(tune.key + Semitones(tune, degree), 48), Lead);
       sounding = true;
     } else if (rhythm[row] == '-' && sounding && tune.vibrato) {
       Effect(cell, 0x4, tune.vibrato);
@@ -202,7 +202,7 @@ void WriteLead(const Tune& tune, Pattern& pattern, int bar, int rowBase) {
 }
 
 void WriteBass(const Tune& tune, Pattern& pattern, int bar, int rowBase) {
-  static constexpr char kDegreeMarks[] = "1.3.5678";  // mark -> degree over the root
+  static constexpr char degreeMarks[] = "1.3.5678";  // mark -> degree over the root
   bool sounding = false;
   int bassKey = tune.key - 24;
   for (int row = 0; row < tune.barRows; ++row) {
@@ -210,12 +210,12 @@ void WriteBass(const Tune& tune, Pattern& pattern, int bar, int rowBase) {
     char mark = tune.bassLine[row];
     if (mark == 'a') {  // leads into the next chord
       int degree = tune.chords[(bar + 1) % 16] - 1;
-      Put(cell, TableNote(bassKey + Semitones(tune, degree), 36), kBass);
+      Put(cell, TableNote(bassKey + Semitones(tune, degree), 36), Bass);
       sounding = true;
     } else if (mark >= '1' && mark <= '8' && mark != '2' && mark != '4') {
-      int offset = static_cast<int>(std::string_view(kDegreeMarks).find(mark));
+      int offset = static_cast<int>(std::string_view(degreeMarks).find(mark));
       int degree = tune.chords[bar] + offset;
-      Put(cell, TableNote(bassKey + Semitones(tune, degree), 36), kBass);
+      Put(cell, TableNote(bassKey + Semitones(tune, degree), 36), Bass);
       sounding = true;
     } else if (mark == '.' && sounding) {
       Effect(cell, 0xC, 0);
@@ -229,11 +229,11 @@ void WriteDrums(const Tune& tune, Pattern& pattern, int rowBase) {
   for (int row = 0; row < tune.barRows; ++row) {
     Cell& drum = pattern.At(rowBase + row, 2);
     if (tune.snare[row] == 'x')
-      Put(drum, 24, kSnare);
+      Put(drum, 24, Snare);
     else if (tune.kick[row] == 'x')
-      Put(drum, 24, kKick);
+      Put(drum, 24, Kick);
     Cell& hat = pattern.At(rowBase + row, hatChannel);
-    if (tune.hat[row] != '.' && hat.sample == 0) Put(hat, 24, tune.hat[row] == 'o' ? kOpenHat : kHat);
+    if (tune.hat[row] != '.' && hat.sample == 0) Put(hat, 24, tune.hat[row] == 'o' ? OpenHat : Hat);
   }
 }
 
@@ -243,7 +243,7 @@ void WriteArpeggio(const Tune& tune, Pattern& pattern, int bar, int rowBase) {
   int fifth = Semitones(tune, root + 4) - Semitones(tune, root);
   for (int row = 0; row < tune.barRows; ++row) {
     Cell& cell = pattern.At(rowBase + row, 3);
-    if (row % tune.beatRows == 0) Put(cell, TableNote(tune.key - 12 + Semitones(tune, root), 48), kArp);
+    if (row % tune.beatRows == 0) Put(cell, TableNote(tune.key - 12 + Semitones(tune, root), 48), Arp);
     Effect(cell, 0x0, static_cast<std::uint8_t>(third << 4 | fifth));
   }
 }
@@ -252,14 +252,14 @@ Module Compose(const Tune& tune) {
   Module module;
   module.title = tune.info.title;
   module.samples = {
-      MakePitched("lead", tune.lead, kLeadCycle, tune.leadDecay, tune.leadSustain,
+      MakePitched("lead", tune.lead, leadCycle, tune.leadDecay, tune.leadSustain,
                   tune.leadBrightness, 40),
-      MakePitched("bass", tune.bass, kBassCycle, 60, 0.5, 0.04, 50),
+      MakePitched("bass", tune.bass, bassCycle, 60, 0.5, 0.04, 50),
       MakeKick(),
       MakeSnare(),
       MakeHat(false),
       MakeHat(true),
-      MakePitched("chord", Wave::Square, kLeadCycle, 30, 0.5, 0.02, 16),
+      MakePitched("chord", Wave::Square, leadCycle, 30, 0.5, 0.02, 16),
   };
   for (int p = 0; p < 4; ++p) {
     module.patterns.emplace_back(4);
@@ -275,7 +275,7 @@ Module Compose(const Tune& tune) {
   }
   Effect(module.patterns[0].At(0, 1), 0xF, static_cast<std::uint8_t>(tune.speed));
   Effect(module.patterns[0].At(0, 2), 0xF, static_cast<std::uint8_t>(tune.tempo));
-  if (4 * tune.barRows < kRowsPerPattern)
+  if (4 * tune.barRows < rowsPerPattern)
     for (Pattern& pattern : module.patterns) Effect(pattern.At(4 * tune.barRows - 1, 2), 0xD, 0);
   return module;
 }
@@ -285,7 +285,7 @@ Module Compose(const Tune& tune) {
 Module Widen(Module module, int channels) {
   for (Pattern& pattern : module.patterns) {
     Pattern wide(channels);
-    for (int row = 0; row < kRowsPerPattern; ++row)
+    for (int row = 0; row < rowsPerPattern; ++row)
       for (int c = 0; c < channels; ++c) {
         int delay = c / 4, source = row - delay;
         if (source < 0) continue;
@@ -304,15 +304,15 @@ Module Widen(Module module, int channels) {
 std::span<const TuneInfo> DemoTunes() {
   static const std::vector<TuneInfo> infos = [] {
     std::vector<TuneInfo> list;
-    for (const Tune& tune : kTunes) list.push_back(tune.info);
+    for (const Tune& tune : tunes) list.push_back(tune.info);
     return list;
   }();
   return infos;
 }
 
 std::optional<Module> MakeDemoTune(std::string_view name, int channels) {
-  if (channels < 4 || channels > kMaxChannels) return std::nullopt;
-  for (const Tune& tune : kTunes)
+  if (channels < 4 || channels > maxChannels) return std::nullopt;
+  for (const Tune& tune : tunes)
     if (name == tune.info.name) return channels == 4 ? Compose(tune) : Widen(Compose(tune), channels);
   return std::nullopt;
 }

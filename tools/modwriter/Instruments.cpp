@@ -10,8 +10,8 @@ namespace modwriter {
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr double kDrumRate = kAmigaClock / 214;  // bytes a second at C-3
+constexpr double twoPi = 2 * std::numbers::pi;
+constexpr double drumRate = amigaClock / 214;  // bytes a second at C-3
 
 // Amplitude of harmonic h (1-based) for each waveform.
 double Harmonic(Wave wave, int h) {
@@ -67,7 +67,7 @@ Sample MakePitched(const char* name, Wave wave, int cycle, int decayCycles, doub
     double age = std::min(c, decayCycles) / static_cast<double>(std::max(decayCycles, 1));
     double level = sustain + (1 - sustain) * std::exp(-4 * age);
     for (int i = 0; i < cycle; ++i) {
-      double phase = kTwoPi * i / cycle, v = 0;
+      double phase = twoPi * i / cycle, v = 0;
       for (int h = 1; h < top; ++h) {
         double a = Harmonic(wave, h);
         if (a != 0) v += a * std::exp(-brightness * age * (h - 1)) * std::sin(h * phase);
@@ -83,12 +83,12 @@ Sample MakePitched(const char* name, Wave wave, int cycle, int decayCycles, doub
 }
 
 Sample MakeKick() {
-  std::vector<double> signal(static_cast<std::size_t>(0.32 * kDrumRate));
+  std::vector<double> signal(static_cast<std::size_t>(0.32 * drumRate));
   double phase = 0;
   for (std::size_t i = 0; i < signal.size(); ++i) {
-    double t = i / kDrumRate;
+    double t = i / drumRate;
     double freq = 48 + 130 * std::exp(-t / 0.03);
-    phase += kTwoPi * freq / kDrumRate;
+    phase += twoPi * freq / drumRate;
     double body = std::sin(phase) * std::exp(-t / 0.12);
     double click = i < 40 ? (1 - i / 40.0) * 0.4 : 0;
     signal[i] = body + click;
@@ -98,14 +98,14 @@ Sample MakeKick() {
 }
 
 Sample MakeSnare() {
-  std::vector<double> signal(static_cast<std::size_t>(0.24 * kDrumRate));
+  std::vector<double> signal(static_cast<std::size_t>(0.24 * drumRate));
   Noise noise;
   double low = 0;
   for (std::size_t i = 0; i < signal.size(); ++i) {
-    double t = i / kDrumRate;
+    double t = i / drumRate;
     low += 0.5 * (noise.Next() - low);  // soften the hiss a little
     double rattle = low * std::exp(-t / 0.06);
-    double body = std::sin(kTwoPi * 185 * t) * std::exp(-t / 0.035);
+    double body = std::sin(twoPi * 185 * t) * std::exp(-t / 0.035);
     signal[i] = 0.8 * rattle + 0.6 * body;
   }
   Normalize(signal, 0.9);
@@ -113,11 +113,11 @@ Sample MakeSnare() {
 }
 
 Sample MakeHat(bool open) {
-  std::vector<double> signal(static_cast<std::size_t>((open ? 0.22 : 0.06) * kDrumRate));
+  std::vector<double> signal(static_cast<std::size_t>((open ? 0.22 : 0.06) * drumRate));
   Noise noise;
   double previous = 0;
   for (std::size_t i = 0; i < signal.size(); ++i) {
-    double t = i / kDrumRate, n = noise.Next();
+    double t = i / drumRate, n = noise.Next();
     signal[i] = (n - previous) * std::exp(-t / (open ? 0.07 : 0.015));  // high-passed noise
     previous = n;
   }

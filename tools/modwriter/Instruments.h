@@ -10,8 +10,8 @@ enum class Wave { Sine, Triangle, Square, Pulse, Saw, Organ };
 
 // Samples per cycle of the pitched instruments: 32 puts table note 0 (C-1) at MIDI 48 (C3),
 // 64 at MIDI 36 (C2).
-constexpr int kLeadCycle = 32;
-constexpr int kBassCycle = 64;
+constexpr int leadCycle = 32;
+constexpr int bassCycle = 64;
 
 // A pitched instrument: `cycle` samples a period, decaying from full level to `sustain`
 // over `decayCycles` periods with the upper harmonics fading `brightness` times faster.

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <numbers>
 
+#include "Windows1252.h"
+
 namespace modwriter {
 
 namespace {
 
 // ProTracker's finetune-0 periods, C-1 to B-3.
-constexpr std::uint16_t kPeriods[36] = {
+constexpr std::uint16_t periods[36] = {
     856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
     428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
     214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,
@@ -41,17 +43,17 @@ bool Fail(std::string& error, std::string reason) {
 }
 
 bool Check(const Module& module, std::string& error) {
-  if (module.channels < 1 || module.channels > kMaxChannels)
+  if (module.channels < 1 || module.channels > maxChannels)
     return Fail(error, "channel count must be 1 to 32");
-  if (module.samples.size() > kMaxSamples) return Fail(error, "more than 31 samples");
-  if (module.patterns.empty() || module.patterns.size() > kMaxPatterns)
+  if (module.samples.size() > maxSamples) return Fail(error, "more than 31 samples");
+  if (module.patterns.empty() || module.patterns.size() > maxPatterns)
     return Fail(error, "pattern count must be 1 to 64");
   if (module.order.empty() || module.order.size() > 128)
     return Fail(error, "song length must be 1 to 128 positions");
   for (std::uint8_t p : module.order)
     if (p >= module.patterns.size()) return Fail(error, "order list names a missing pattern");
   for (const Sample& s : module.samples) {
-    if (s.data.size() % 2 != 0 || s.data.size() > kMaxSampleBytes)
+    if (s.data.size() % 2 != 0 || s.data.size() > maxSampleBytes)
       return Fail(error, "sample length must be even and at most 131070 bytes");
     if (s.volume > 64 || s.finetune > 15) return Fail(error, "sample volume or finetune out of range");
     if (s.loopLength != 0 && (s.loopStart % 2 != 0 || s.loopLength % 2 != 0 ||
@@ -69,13 +71,13 @@ bool Check(const Module& module, std::string& error) {
 
 }  // namespace
 
-std::uint16_t NotePeriod(int note) { return kPeriods[std::clamp(note, 0, 35)]; }
+std::uint16_t NotePeriod(int note) { return periods[std::clamp(note, 0, 35)]; }
 
 std::optional<std::vector<std::uint8_t>> Encode(const Module& module, std::string& error) {
   if (!Check(module, error)) return std::nullopt;
   std::vector<std::uint8_t> out;
-  PutText(out, module.title, kTitleBytes);
-  for (int i = 0; i < kMaxSamples; ++i) {
+  PutText(out, module.title, titleBytes);
+  for (int i = 0; i < maxSamples; ++i) {
     Sample empty;
     const Sample& s = i < static_cast<int>(module.samples.size()) ? module.samples[i] : empty;
     PutText(out, s.name, 22);
@@ -121,8 +123,8 @@ bool Save(const Module& module, const std::string& path, std::string& error) {
 }
 
 Module MakeTone(std::string_view title, double frequencyHz, int patterns) {
-  constexpr int kNote = 24;  // C-3, period 214
-  const double rate = kAmigaClock / NotePeriod(kNote);
+  constexpr int toneNote = 24;  // C-3, period 214
+  const double rate = amigaClock / NotePeriod(toneNote);
   frequencyHz = std::clamp(frequencyHz, 20.0, 8000.0);
   // About a second of whole cycles, so the loop joins without a click and the pitch is exact.
   double cycles = std::max(1.0, std::round(frequencyHz));
@@ -137,13 +139,13 @@ Module MakeTone(std::string_view title, double frequencyHz, int patterns) {
   Module module;
   module.title = std::string(title);
   module.samples.push_back(std::move(tone));
-  patterns = std::clamp(patterns, 1, kMaxPatterns);
+  patterns = std::clamp(patterns, 1, maxPatterns);
   for (int p = 0; p < patterns; ++p) {
     module.patterns.emplace_back(module.channels);
     module.order.push_back(static_cast<std::uint8_t>(p));
   }
   Pattern& first = module.patterns[0];
-  first.At(0, 0) = Cell{NotePeriod(kNote), 1, 0, 0};
+  first.At(0, 0) = Cell{NotePeriod(toneNote), 1, 0, 0};
   first.At(0, 1) = Cell{0, 0, 0xF, 1};     // speed 1: a row a tick
   first.At(0, 2) = Cell{0, 0, 0xF, 255};   // fastest tempo, 64 rows in 0.63 s
   return module;
@@ -151,29 +153,15 @@ Module MakeTone(std::string_view title, double frequencyHz, int patterns) {
 
 std::string Utf8ToLatin1(std::string_view text) {
   std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 && lead < 0xF0 ? 2
-                        : lead >= 0xC2 && lead < 0xE0 ? 1 : 0;
-    std::uint32_t code = lead & (0x3F >> extra);
-    bool valid = extra > 0;
-    for (std::size_t k = 1; valid && k <= extra; ++k) {
-      if (i + k >= text.size()) {
-        valid = false;
-        break;
-      }
-      unsigned char next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    const char32_t code = DecodeUtf8(text, at);
+    if (code == notUtf8) {  // a byte that starts no UTF-8 character is kept as it is
+      out.push_back(text[start]);
+      at = start + 1;
+    } else {
+      out.push_back(code < 0x100 ? static_cast<char>(code) : '?');
     }
-    if (!valid) {  // ASCII, or a byte that starts no UTF-8 sequence: kept as it is
-      out.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    out.push_back(code < 0x100 ? static_cast<char>(code) : '?');
-    i += extra + 1;
   }
   return out;
 }

@@ -11,15 +11,15 @@
 
 namespace modwriter {
 
-constexpr int kRowsPerPattern = 64;
-constexpr int kMaxSamples = 31;
-constexpr int kMaxChannels = 32;
-constexpr int kMaxPatterns = 64;
-constexpr std::size_t kMaxSampleBytes = 131070;  // 65535 words
-constexpr std::size_t kTitleBytes = 20;
+constexpr int rowsPerPattern = 64;
+constexpr int maxSamples = 31;
+constexpr int maxChannels = 32;
+constexpr int maxPatterns = 64;
+constexpr std::size_t maxSampleBytes = 131070;  // 65535 words
+constexpr std::size_t titleBytes = 20;
 
-// Paula's clock over two: a sample played at period p advances kAmigaClock / p bytes a second.
-constexpr double kAmigaClock = 3546894.6;
+// Paula's clock over two: a sample played at period p advances amigaClock / p bytes a second.
+constexpr double amigaClock = 3546894.6;
 
 // One cell of a pattern: period 0 means no note, sample 0 means no sample change.
 struct Cell {
@@ -30,7 +30,7 @@ struct Cell {
 };
 
 struct Pattern {
-  explicit Pattern(int channels) : channels(channels), cells(kRowsPerPattern * channels) {}
+  explicit Pattern(int channels) : channels(channels), cells(rowsPerPattern * channels) {}
   Cell& At(int row, int channel) { return cells[row * channels + channel]; }
   const Cell& At(int row, int channel) const { return cells[row * channels + channel]; }
   int channels;
@@ -39,7 +39,7 @@ struct Pattern {
 
 struct Sample {
   std::string name;               // at most 22 bytes are kept
-  std::vector<std::int8_t> data;  // even length, at most kMaxSampleBytes
+  std::vector<std::int8_t> data;  // even length, at most maxSampleBytes
   std::uint8_t volume = 64;       // 0..64
   std::uint8_t finetune = 0;      // 0..15 (signed nibble)
   std::size_t loopStart = 0;      // bytes, even; loopLength 0 = no loop

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kUsage[] =
+const char usageText[] =
     "usage: vexomir-ballot make [--force] [--copy-program] [--program FILE] [--allow-8bit] DIR\n"
     "       vexomir-ballot check DIR\n"
     "       vexomir-ballot pack DIR [-o FILE.zip]\n"
@@ -30,8 +30,8 @@ const char kUsage[] =
 
 int Usage(const char* problem)
 {
-    std::fprintf(stderr, "vexomir-ballot: %s\n%s", problem, kUsage);
-    return kExitFailed;
+    std::fprintf(stderr, "vexomir-ballot: %s\n%s", problem, usageText);
+    return exitFailed;
 }
 
 std::string OwnFolder()
@@ -106,8 +106,8 @@ int main(int argc, char** argv)
         return Usage("no command given");
     std::string_view command = argv[1];
     if (command == "--help" || command == "-h") {
-        std::fputs(kUsage, stdout);
-        return kExitOk;
+        std::fputs(usageText, stdout);
+        return exitOk;
     }
     MakeOptions options;
     std::string zipOutput;

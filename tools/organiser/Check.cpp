@@ -50,12 +50,12 @@ int RunCheck(const std::string& dir)
     std::string votePath = JoinPath(dir, "vote.txt"), bytes, error;
     if (!ReadWholeFile(votePath, bytes, error)) {
         messages.Error(votePath, "cannot read: " + error);
-        return kExitFailed;
+        return exitFailed;
     }
     auto sheet = VoteSheet::FromBytes(votePath.c_str(), bytes);
     if (sheet->GetCategoryCount() == 0) {
         messages.Error(votePath, "holds no category: not a ballot");
-        return kExitProblems;
+        return exitProblems;
     }
 
     int entries = 0, loading = 0, missing = 0, failing = 0, votes = 0;
@@ -72,32 +72,32 @@ int RunCheck(const std::string& dir)
             std::string path = JoinPath(folder, name);
             ++entries;
             votes += sheet->GetScore(c, e) > 0;
-            if (name.size() > kMaxEntryName)
+            if (name.size() > maxEntryName)
                 messages.Error(path, "name is longer than 31 bytes, more than the ballot holds");
             PathKind kind = KindOf(path);
             if (kind == PathKind::Missing) {
                 ++missing;
-                std::printf("  %s  missing\n", PadRight(Printable(name), kMaxEntryName).c_str());
+                std::printf("  %s  missing\n", PadRight(Printable(name), maxEntryName).c_str());
                 messages.Error(path, "missing");
                 continue;
             }
             if (kind != PathKind::File) {
                 ++failing;
-                std::printf("  %s  not a file\n", PadRight(Printable(name), kMaxEntryName).c_str());
+                std::printf("  %s  not a file\n", PadRight(Printable(name), maxEntryName).c_str());
                 messages.Error(path, "not a regular file");
                 continue;
             }
             ModuleInfo module = ProbeModule(path);
             if (module.status != ModuleInfo::Loads) {
                 ++failing;
-                std::printf("  %s  does not load\n", PadRight(Printable(name), kMaxEntryName).c_str());
+                std::printf("  %s  does not load\n", PadRight(Printable(name), maxEntryName).c_str());
                 messages.Error(path, module.status == ModuleInfo::Unreadable
                                          ? "cannot read: " + module.problem
                                          : module.problem);
                 continue;
             }
             ++loading;
-            std::printf("  %s  %-4s %6s  \"%s\"\n", PadRight(Printable(name), kMaxEntryName).c_str(),
+            std::printf("  %s  %-4s %6s  \"%s\"\n", PadRight(Printable(name), maxEntryName).c_str(),
                         Printable(module.type).c_str(), FormatLength(module.seconds).c_str(),
                         Printable(module.title).c_str());
         }
@@ -112,5 +112,5 @@ int RunCheck(const std::string& dir)
     std::printf("%d %s: %d %s, %d missing, %d %s not load\n", entries,
                 entries == 1 ? "entry" : "entries", loading, loading == 1 ? "loads" : "load",
                 missing, failing, failing == 1 ? "does" : "do");
-    return messages.errors > 0 ? kExitProblems : kExitOk;
+    return messages.errors > 0 ? exitProblems : exitOk;
 }

@@ -84,7 +84,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 
 bool ReadFileHead(const std::string& path, std::string& bytes, std::string& error)
 {
-    constexpr size_t kHeadSize = 65536;
+    constexpr size_t headSize = 65536;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -93,9 +93,9 @@ bool ReadFileHead(const std::string& path, std::string& bytes, std::string& erro
             close(fd);
         return false;
     }
-    bytes.resize(kHeadSize);
+    bytes.resize(headSize);
     ssize_t got;
-    while ((got = pread(fd, bytes.data(), kHeadSize, 0)) < 0 && errno == EINTR) {
+    while ((got = pread(fd, bytes.data(), headSize, 0)) < 0 && errno == EINTR) {
     }
     if (got < 0)
         error = std::strerror(errno);

@@ -2,6 +2,8 @@
 // out, path kinds, whole-file reads and file identities.
 #pragma once
 
+#include "Paths.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -37,10 +39,3 @@ bool IdOf(const std::string& path, FileId& id);
 // Equal for two paths that lead to the same file, whether it exists yet or not: its device
 // and inode, or the real path of its folder with its name.
 std::string FileIdentity(const std::string& path);
-
-inline std::string JoinPath(const std::string& folder, const std::string& name)
-{
-    if (folder.empty())
-        return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}

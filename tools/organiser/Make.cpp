@@ -24,10 +24,10 @@ namespace {
 
 using BallotCategory = VoteSheet::Category;
 
-constexpr const char* kOrderFile = "order.txt";
+constexpr const char* orderFile = "order.txt";
 // Readers with the ballot's fixed buffers collect the category names, one line end each,
 // in 4096 bytes.
-constexpr size_t kCategoryNamesRoom = 4095;
+constexpr size_t categoryNamesRoom = 4095;
 
 std::string Lower(std::string_view text)
 {
@@ -57,7 +57,7 @@ void CheckCategoryName(const std::string& path, const std::string& name, Message
 
 void CheckEntryName(const std::string& path, const std::string& name, Messages& messages)
 {
-    if (name.size() > kMaxEntryName)
+    if (name.size() > maxEntryName)
         messages.Error(path, "name is " + std::to_string(name.size()) +
                                  " bytes long; the ballot holds at most 31");
     if (name[0] == '-')
@@ -104,7 +104,7 @@ std::vector<std::string_view> OrderLines(std::string_view text)
 void ApplyOrderFile(const std::string& dir, std::vector<BallotCategory>& categories,
                     Messages& messages)
 {
-    std::string path = JoinPath(dir, kOrderFile);
+    std::string path = JoinPath(dir, orderFile);
     if (KindOf(path) == PathKind::Missing)
         return;
     std::string text, error;
@@ -279,13 +279,13 @@ int RunMake(const MakeOptions& options)
     Messages messages;
     if (KindOf(dir) != PathKind::Folder) {
         messages.Error(dir, "not a folder");
-        return kExitFailed;
+        return exitFailed;
     }
     std::vector<std::string> names;
     std::string error;
     if (!ListFolder(dir, names, error)) {
         messages.Error(dir, "cannot list: " + error);
-        return kExitFailed;
+        return exitFailed;
     }
     std::vector<BallotCategory> categories;
     std::vector<std::string> categoryNames;
@@ -346,7 +346,7 @@ int RunMake(const MakeOptions& options)
     size_t namesRoom = 0;
     for (const BallotCategory& category : categories)
         namesRoom += category.name.size() + 1;
-    if (namesRoom > kCategoryNamesRoom)
+    if (namesRoom > categoryNamesRoom)
         messages.Error(dir, "the category names take " + std::to_string(namesRoom) +
                                 " bytes with their line ends; the ballot reader holds 4095");
     if (categories.empty())
@@ -392,7 +392,7 @@ int RunMake(const MakeOptions& options)
     if (messages.errors > 0) {
         std::fprintf(stderr, "%s: not written: %d %s\n", Printable(votePath).c_str(),
                      messages.errors, messages.errors == 1 ? "problem" : "problems");
-        return kExitProblems;
+        return exitProblems;
     }
 
     AtomicFileOptions readsBack;
@@ -404,7 +404,7 @@ int RunMake(const MakeOptions& options)
     auto ballot = VoteSheet::FromCategories(votePath.c_str(), categories);
     if (!ReplaceFile(votePath, ballot->GetText(), error, readsBack)) {
         messages.Error(votePath, "cannot write: " + error);
-        return kExitFailed;
+        return exitFailed;
     }
     int entryCount = 0;
     for (const BallotCategory& category : categories)
@@ -426,20 +426,20 @@ int RunMake(const MakeOptions& options)
             std::string bytes;
             if (!ReadWholeFile(copy.from, bytes, error)) {
                 messages.Error(copy.from, "cannot read: " + error);
-                return kExitFailed;
+                return exitFailed;
             }
             if (!ReplaceFile(copy.to, bytes, error, executable)) {
                 messages.Error(copy.to, "cannot write: " + error);
-                return kExitFailed;
+                return exitFailed;
             }
             std::printf("%s: copied from %s\n", Printable(copy.to).c_str(),
                         Printable(copy.from).c_str());
         }
         if (!ReplaceFile(readmePath, readme, error)) {
             messages.Error(readmePath, "cannot write: " + error);
-            return kExitFailed;
+            return exitFailed;
         }
         std::printf("%s: written\n", Printable(readmePath).c_str());
     }
-    return kExitOk;
+    return exitOk;
 }

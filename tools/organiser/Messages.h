@@ -25,10 +25,10 @@ inline std::string Printable(std::string_view text)
 // A name in quotes, cut to a readable length: a broken ballot may hold a whole file in one line.
 inline std::string Quoted(std::string_view name)
 {
-    constexpr size_t kShown = 60;
-    if (name.size() <= kShown)
+    constexpr size_t shownMost = 60;
+    if (name.size() <= shownMost)
         return "'" + std::string(name) + "'";
-    size_t cut = kShown;
+    size_t cut = shownMost;
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
         --cut;  // not inside a UTF-8 character
     return "'" + std::string(name.substr(0, cut)) + "...' (" + std::to_string(name.size()) +

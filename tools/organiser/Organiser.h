@@ -5,12 +5,12 @@
 #include <string>
 
 // Exit statuses shared by both tools.
-constexpr int kExitOk = 0;
-constexpr int kExitProblems = 1;  // problems found and reported
-constexpr int kExitFailed = 2;    // bad usage, or a file could not be read or written
+constexpr int exitOk = 0;
+constexpr int exitProblems = 1;  // problems found and reported
+constexpr int exitFailed = 2;    // bad usage, or a file could not be read or written
 
 // Entry names longer than this, in bytes, do not fit the ballot's name field with its colon.
-constexpr std::size_t kMaxEntryName = 31;
+constexpr std::size_t maxEntryName = 31;
 
 struct MakeOptions {
     std::string dir;

@@ -80,15 +80,15 @@ int RunPack(const std::string& dir, const std::string& output)
     std::string folder = Resolved(dir);
     if (folder.empty() || KindOf(folder) != PathKind::Folder) {
         messages.Error(dir, "not a folder");
-        return kExitFailed;
+        return exitFailed;
     }
     std::string top = folder.substr(folder.rfind('/') + 1);
     if (top.empty()) {
         messages.Error(dir, "the top folder of the zip needs a name: pack a folder below /");
-        return kExitFailed;
+        return exitFailed;
     }
     int checked = RunCheck(folder);
-    if (checked != kExitOk) {
+    if (checked != exitOk) {
         std::fprintf(stderr, "%s: not packed: the folder has problems\n", Printable(dir).c_str());
         return checked;
     }
@@ -97,7 +97,7 @@ int RunPack(const std::string& dir, const std::string& output)
     PathKind outputKind = KindOf(zipPath);
     if (outputKind != PathKind::Missing && outputKind != PathKind::File) {
         messages.Error(zipPath, "exists and is not a regular file: not written over");
-        return kExitFailed;
+        return exitFailed;
     }
     if (outputKind == PathKind::File)
         zipPath = Resolved(zipPath);  // a symbolic link is written through, not replaced
@@ -126,7 +126,7 @@ int RunPack(const std::string& dir, const std::string& output)
     }
     if (programs == 0) {
         messages.Error(dir, "holds no program to vote with: run make --copy-program first");
-        return kExitProblems;
+        return exitProblems;
     }
     std::string readme = JoinPath(folder, "README.txt");
     if (KindOf(readme) == PathKind::File)
@@ -141,7 +141,7 @@ int RunPack(const std::string& dir, const std::string& output)
         zip_error_init_with_code(&reason, zipError);
         messages.Error(zipPath, std::string("cannot write: ") + zip_error_strerror(&reason));
         zip_error_fini(&reason);
-        return kExitFailed;
+        return exitFailed;
     }
     std::string error;
     bool added = AddFolder(zip, top + "/", error);
@@ -156,11 +156,11 @@ int RunPack(const std::string& dir, const std::string& output)
             messages.Error(zipPath, "cannot write: " + (added ? std::string(zip_strerror(zip))
                                                               : error));
         zip_discard(zip);
-        return kExitFailed;
+        return exitFailed;
     }
     struct stat info;
     long long size = stat(zipPath.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
     std::printf("%s: %zu files in %s/, %lld bytes\n", Printable(zipPath).c_str(), files.size(),
                 Printable(top).c_str(), size);
-    return kExitOk;
+    return exitOk;
 }

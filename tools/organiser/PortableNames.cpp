@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::string_view kWindowsForbidden = "<>:\"/\\|?*";
+constexpr std::string_view windowsForbidden = "<>:\"/\\|?*";
 
 // CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name devices on Windows, with any extension too.
 bool IsWindowsDeviceName(std::string_view name)
@@ -44,7 +44,7 @@ void CheckPortableName(const std::string& path, const std::string& name, bool al
                    c != '\x1a';
         }))
         messages.Error(path, "name holds control characters, which Windows cannot store");
-    size_t forbidden = name.find_first_of(kWindowsForbidden);
+    size_t forbidden = name.find_first_of(windowsForbidden);
     if (forbidden != name.npos)
         messages.Error(path, std::string("name holds '") + name[forbidden] +
                                  "', which Windows cannot store in a file name");

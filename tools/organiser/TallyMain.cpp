@@ -18,7 +18,7 @@
 
 namespace {
 
-const char kUsage[] =
+const char usageText[] =
     "usage: vexomir-tally [OPTION]... MASTER BALLOT...\n"
     "MASTER is the vote.txt that was sent out. A BALLOT is a returned vote.txt, a mail message,\n"
     "an mbox file, or a folder (a Maildir, say) whose files and subfolders' files are all these.\n"
@@ -29,12 +29,12 @@ const char kUsage[] =
     "  --first            count a voter's earliest ballot, not the latest\n"
     "  --voters FILE      count only mail from these addresses (one a line, # comments)\n"
     "  --deadline TIME    leave out mail sent after \"YYYY-MM-DD HH:MM[:SS] [+ZONE]\"\n";
-constexpr size_t kShownProblems = 10;
+constexpr size_t shownProblems = 10;
 
 int Usage(const std::string& problem)
 {
-    std::fprintf(stderr, "vexomir-tally: %s\n%s", problem.c_str(), kUsage);
-    return kExitFailed;
+    std::fprintf(stderr, "vexomir-tally: %s\n%s", problem.c_str(), usageText);
+    return exitFailed;
 }
 
 struct Options {
@@ -200,14 +200,14 @@ TallySummary CountBallots(std::vector<BallotRow>& rows, Tally& tally, bool inPar
         Tally::Outcome outcome = tally.Add(row.bytes, *sheet, inPart, problems, row.entries);
         std::string{}.swap(row.bytes);
         std::string where = row.isMail ? row.source + " (" + row.shownVoter + ")" : row.source;
-        for (size_t p = 0; p < problems.size() && p < kShownProblems; ++p) {
+        for (size_t p = 0; p < problems.size() && p < shownProblems; ++p) {
             if (problems[p].line > 0)
                 messages.Error(where, problems[p].line, problems[p].text);
             else
                 messages.Error(where, problems[p].text);
         }
-        if (problems.size() > kShownProblems)
-            messages.Error(where, std::to_string(problems.size() - kShownProblems) +
+        if (problems.size() > shownProblems)
+            messages.Error(where, std::to_string(problems.size() - shownProblems) +
                                       " more problems");
         if (!problems.empty())
             row.reason = problems[0].text;
@@ -233,13 +233,13 @@ TallySummary CountBallots(std::vector<BallotRow>& rows, Tally& tally, bool inPar
 int main(int argc, char** argv)
 {
     Options options;
-    enum { kCsv = 256, kReport, kPartial, kFirst, kVoters, kDeadline };
+    enum { CsvOption = 256, ReportOption, PartialOption, FirstOption, VotersOption, DeadlineOption };
     const option longOptions[] = {
-        {"output", required_argument, nullptr, 'o'}, {"csv", required_argument, nullptr, kCsv},
-        {"report", required_argument, nullptr, kReport},
-        {"partial", no_argument, nullptr, kPartial}, {"first", no_argument, nullptr, kFirst},
-        {"voters", required_argument, nullptr, kVoters},
-        {"deadline", required_argument, nullptr, kDeadline},
+        {"output", required_argument, nullptr, 'o'}, {"csv", required_argument, nullptr, CsvOption},
+        {"report", required_argument, nullptr, ReportOption},
+        {"partial", no_argument, nullptr, PartialOption}, {"first", no_argument, nullptr, FirstOption},
+        {"voters", required_argument, nullptr, VotersOption},
+        {"deadline", required_argument, nullptr, DeadlineOption},
         {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
     opterr = 0;
     for (int option; (option = getopt_long(argc, argv, ":o:h", longOptions, nullptr)) != -1;) {
@@ -247,13 +247,13 @@ int main(int argc, char** argv)
             return Usage(OptionName(option, longOptions) + " needs a value, not an empty one");
         switch (option) {
         case 'o': options.output = optarg; break;
-        case kCsv: options.csv = optarg; break;
-        case kReport: options.report = optarg; break;
-        case kPartial: options.inPart = true; break;
-        case kFirst: options.first = true; break;
-        case kVoters: options.voters = optarg; break;
-        case kDeadline: options.deadline = optarg; break;
-        case 'h': std::fputs(kUsage, stdout); return kExitOk;
+        case CsvOption: options.csv = optarg; break;
+        case ReportOption: options.report = optarg; break;
+        case PartialOption: options.inPart = true; break;
+        case FirstOption: options.first = true; break;
+        case VotersOption: options.voters = optarg; break;
+        case DeadlineOption: options.deadline = optarg; break;
+        case 'h': std::fputs(usageText, stdout); return exitOk;
         case ':': return Usage(OptionName(optopt, longOptions) + " needs a value");
         default: return Usage("unknown option " + std::string(argv[optind - 1]));
         }
@@ -278,7 +278,7 @@ int main(int argc, char** argv)
         std::string error;
         if (!ReadVoterList(options.voters, voters, error)) {
             messages.Error(options.voters, error);
-            return kExitFailed;
+            return exitFailed;
         }
     }
 
@@ -294,14 +294,14 @@ int main(int argc, char** argv)
         std::string error;
         if (!CanReplaceFile(output.path, error)) {
             messages.Error(output.path, "cannot be written: " + error);
-            return kExitFailed;
+            return exitFailed;
         }
         std::string same = FileIdentity(output.path);
         auto [it, fresh] = outputFiles.emplace(same, output.option);
         if (!fresh) {
             messages.Error(output.path, std::string("given for both ") + it->second + " and " +
                                             output.option + ": each output needs its own file");
-            return kExitFailed;
+            return exitFailed;
         }
     }
 
@@ -310,14 +310,14 @@ int main(int argc, char** argv)
     std::string masterBytes, error;
     if (!ReadWholeFile(masterPath, masterBytes, error, true)) {
         messages.Error(masterPath, "cannot read: " + error);
-        return kExitFailed;
+        return exitFailed;
     }
     Tally tally;
     {
         auto master = VoteSheet::FromBytes(masterPath.c_str(), masterBytes);
         if (!tally.SetMaster(*master, error)) {
             messages.Error(masterPath, error);
-            return kExitFailed;
+            return exitFailed;
         }
         int masterVotes = 0;
         for (int c = 0; c < master->GetCategoryCount(); ++c)
@@ -346,12 +346,12 @@ int main(int argc, char** argv)
     BallotSources sources;
     std::vector<std::string> ballotOperands(operands.begin() + 1, operands.end());
     if (!FindBallots(ballotOperands, skip, sources, messages))
-        return kExitFailed;
+        return exitFailed;
     for (const SourceFile& file : sources.files) {
         auto output = outputIds.find(file.id);
         if (output != outputIds.end()) {
             messages.Error(output->second->path, "is one of the ballots given: not written over");
-            return kExitFailed;
+            return exitFailed;
         }
     }
 
@@ -374,10 +374,10 @@ int main(int argc, char** argv)
         }
         if (!ReplaceFile(output.path, output.text, error)) {
             messages.Error(output.path, "cannot write: " + error);
-            return kExitFailed;
+            return exitFailed;
         }
     }
     if (options.output != "-")
         std::printf("%s: %s", Printable(options.output).c_str(), SummaryLine(summary).c_str());
-    return summary.rejected > 0 || summary.inPart > 0 ? kExitProblems : kExitOk;
+    return summary.rejected > 0 || summary.inPart > 0 ? exitProblems : exitOk;
 }

@@ -29,28 +29,20 @@ struct Region {
 RECT Intersect(const RECT& a, const RECT& b);
 bool IsEmpty(const RECT& rect);
 
-enum class GdiKind { bitmap, font };
-
-// Bitmaps and fonts begin with their kind, so SelectObject can tell them apart.
-struct GdiObject {
-    GdiKind kind;
-};
-
 struct SurfaceFree {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
+// SelectObject tells the one font from bitmaps by its address, and bitmaps by the layer's list
+// of live ones.
 struct HBITMAP__ {
-    GdiObject header{GdiKind::bitmap};
     SurfacePtr pixels;  // 32-bit XRGB
     int selections = 0;  // contexts holding it: such a bitmap cannot be deleted
     bool stock = false;
 };
 
-struct HFONT__ {
-    GdiObject header{GdiKind::font};
-};
+struct HFONT__ {};
 
 // A drawing context: a window's (from BeginPaint, drawing on its screen surface and clipped to
 // the update region) or a memory one (drawing on its selected bitmap).

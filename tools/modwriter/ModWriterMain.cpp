@@ -7,10 +7,11 @@
 #include <sys/stat.h>
 
 #include "ModWriter.h"
+#include "Paths.h"
 
 namespace {
 
-const char kUsage[] =
+const char usage[] =
     "usage: modwriter tone FILE TITLE FREQ_HZ [PATTERNS]   a sine at FREQ_HZ, looping song\n"
     "       modwriter tune NAME FILE [CHANNELS]           one demo tune (4..32 channels)\n"
     "       modwriter tunes DIR                           every demo tune as DIR/<name>.mod\n"
@@ -18,7 +19,7 @@ const char kUsage[] =
     "TITLE is UTF-8, stored as Latin-1 (at most 20 bytes).\n";
 
 int Usage() {
-  std::fputs(kUsage, stderr);
+  std::fputs(usage, stderr);
   return 2;
 }
 
@@ -43,7 +44,7 @@ int Tone(int argc, char** argv) {
     std::fprintf(stderr, "modwriter: frequency must be 20 to 8000 Hz, not %s\n", argv[4]);
     return 2;
   }
-  if (argc == 6 && (!ParseNumber(argv[5], 1, modwriter::kMaxPatterns, patterns) ||
+  if (argc == 6 && (!ParseNumber(argv[5], 1, modwriter::maxPatterns, patterns) ||
                     patterns != static_cast<int>(patterns))) {
     std::fprintf(stderr, "modwriter: patterns must be a whole number from 1 to 64, not %s\n", argv[5]);
     return 2;
@@ -61,7 +62,7 @@ int UnknownTune(const char* name) {
 int Tune(int argc, char** argv) {
   double channels = 4;
   if (argc < 4 || argc > 5) return Usage();
-  if (argc == 5 && (!ParseNumber(argv[4], 4, modwriter::kMaxChannels, channels) ||
+  if (argc == 5 && (!ParseNumber(argv[4], 4, modwriter::maxChannels, channels) ||
                     channels != static_cast<int>(channels))) {
     std::fprintf(stderr, "modwriter: channels must be a whole number from 4 to 32, not %s\n", argv[4]);
     return 2;
@@ -79,7 +80,7 @@ int Tunes(int argc, char** argv) {
     return 1;
   }
   for (const modwriter::TuneInfo& info : modwriter::DemoTunes())
-    if (int status = Write(*modwriter::MakeDemoTune(info.name), dir + "/" + info.name + ".mod"))
+    if (int status = Write(*modwriter::MakeDemoTune(info.name), JoinPath(dir, std::string(info.name) + ".mod")))
       return status;
   return 0;
 }

@@ -1,5 +1,5 @@
-// The registry of images bound into the executable (see BoundResources.h).
-#include "BoundResources.h"
+// The registry of images bound into the executable (see bound_resources.h).
+#include "bound_resources.h"
 
 #include <vector>
 

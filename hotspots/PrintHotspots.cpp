@@ -1,0 +1,15 @@
+// Prints the hotspot table and the information area as "name left top right bottom" lines,
+// in id order, so scripts aim at the same rectangles as the program.
+#include <cstdio>
+
+#include "HotspotTable.h"
+
+int main()
+{
+    for (const Hotspot& hotspot : hotspotTable) {
+        const PixelRect& r = hotspot.rect;
+        std::printf("%s %d %d %d %d\n", hotspot.name, r.left, r.top, r.right, r.bottom);
+    }
+    std::printf("info %d %d %d %d\n", infoArea.left, infoArea.top, infoArea.right, infoArea.bottom);
+    return 0;
+}

@@ -1,0 +1,115 @@
+// The shared basics: UTF-8 decoding and the Windows-1252 table, path joining, whole-file reads.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Paths.h"
+#include "WholeFile.h"
+#include "Windows1252.h"
+
+namespace {
+
+TEST(DecodeUtf8, CharactersAndBytesThatAreNot)
+{
+    const struct {
+        const char* text;
+        std::vector<char32_t> decoded;   // one value a DecodeUtf8 call
+    } cases[] = {
+        {"A\x7F", {'A', 0x7F}},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5", {0xE9, 0x20AC, 0x1F3B5}},
+        {"\xF4\x8F\xBF\xBF", {0x10FFFF}},                      // the last code point
+        {"\x80", {notUtf8}},                                   // a lone continuation byte
+        {"\xC0\xAF", {notUtf8, notUtf8}},                      // C0 starts no character
+        {"\xE0\x80\xAF", {notUtf8}},                           // overlong
+        {"\xED\xA0\x80", {notUtf8}},                           // a surrogate
+        {"\xF4\x90\x80\x80", {notUtf8}},                       // past U+10FFFF
+        {"\xF5\x80", {notUtf8, notUtf8}},
+        {"\xE2\x82", {notUtf8}},                               // cut at the end
+        {"\xE2" "A", {notUtf8, 'A'}},                          // broken: the A is kept
+    };
+    for (const auto& c : cases) {
+        const std::string_view text = c.text;
+        std::vector<char32_t> decoded;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t before = at;
+            decoded.push_back(DecodeUtf8(text, at));
+            ASSERT_GT(at, before) << c.text;
+        }
+        EXPECT_EQ(decoded, c.decoded) << c.text;
+    }
+}
+
+TEST(Windows1252, EveryByteAndBack)
+{
+    int undefined = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char32_t codePoint = Windows1252ToCodePoint(static_cast<unsigned char>(byte));
+        if (byte >= 0x80 && codePoint == 0) {
+            ++undefined;
+            continue;
+        }
+        EXPECT_EQ(CodePointToWindows1252(codePoint), byte) << byte;
+    }
+    EXPECT_EQ(undefined, 5);
+    EXPECT_EQ(Windows1252ToCodePoint(0x80), 0x20AC);   // the euro sign
+    EXPECT_EQ(Windows1252ToCodePoint(0x9F), 0x0178);
+    for (char32_t lacking : {char32_t(0x81), char32_t(0x100), char32_t(0x2713), char32_t(0x1F3B5)})
+        EXPECT_EQ(CodePointToWindows1252(lacking), -1) << unsigned(lacking);
+}
+
+TEST(JoinPath, OneSlashBetween)
+{
+    const struct { const char* folder; const char* name; const char* joined; } cases[] = {
+        {"", "vote.txt", "vote.txt"},
+        {"party", "vote.txt", "party/vote.txt"},
+        {"party/", "vote.txt", "party/vote.txt"},
+        {"/", "etc", "/etc"},
+        {"party", "/etc", "party//etc"},   // inside the folder all the same
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
+}
+
+class WholeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() / ("wholefile-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder;
+};
+
+TEST_F(WholeFileTest, EveryByteOfAFileLargerThanOneRead)
+{
+    std::string written;
+    for (int i = 0; i < 200000; ++i)
+        written.push_back(static_cast<char>(i * 7 % 256));   // NUL and CR bytes among them
+    const std::string path = folder / "big.bin";
+    std::ofstream(path, std::ios::binary) << written;
+    std::string bytes = "left over", error;
+    ASSERT_TRUE(ReadWholeFile(path, bytes, error)) << error;
+    EXPECT_EQ(bytes, written);
+
+    std::ofstream(folder / "empty");
+    ASSERT_TRUE(ReadWholeFile(folder / "empty", bytes, error)) << error;
+    EXPECT_EQ(bytes, "");
+}
+
+TEST_F(WholeFileTest, MissingFileAndFolderFailWithTheReason)
+{
+    std::string bytes, error;
+    EXPECT_FALSE(ReadWholeFile(folder / "missing", bytes, error));
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_FALSE(ReadWholeFile(folder, bytes, error));
+    EXPECT_EQ(error, "Is a directory");
+    EXPECT_EQ(bytes, "");
+}
+
+} // namespace
