@@ -3,6 +3,7 @@
 #include "layer.h"
 
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <csignal>
@@ -79,9 +80,15 @@ void StartSessionWatch() {
     }).detach();
 }
 
+// The handler goes into the libX11 that SDL uses, linked or loaded by SDL at run time (as the
+// portable program's SDL does), so the layer itself needs no libX11 to start.
 void WatchDisplay() {
     TheLayer().mainThread = pthread_self();
-    XSetIOErrorHandler(OnDisplayLost);
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnDisplayLost);
+    dlclose(xlib);
 }
 
 void HandleSessionEvent() {
