@@ -1,6 +1,8 @@
 // Pointer input on the main window: hovering lights a hotspot, a press and release on the
 // same hotspot runs its command, a press on bare skin drags the window.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "MainWindow.h"
 #include "PlayList.h"
@@ -44,8 +46,9 @@ static void SaveAndOpenVoteFile()
     // Without a ballot to vote on there is nothing to save or show.
     if (trackCount == 0)
         return;
-    SaveVotes();
-    OpenVoteFile();
+    // The old file must not open when the votes just given are not in it; the notice says why.
+    if (SaveVotes())
+        OpenVoteFile();
 }
 
 // What a click on a hotspot does: its row's command, with the row's argument for a rating.
@@ -53,7 +56,7 @@ void RunCommand(int id)
 {
     const Hotspot& hotspot = hotspotTable[id];
     switch (hotspot.command) {
-    case HotspotCommand::Close: DestroyWindow(mainWindow); break;  // the shutdown saves the ballot
+    case HotspotCommand::Close: CloseMainWindow(); break;  // saves the ballot, or says why not
     case HotspotCommand::PreviousTrack: PreviousTrack(); break;
     case HotspotCommand::PlayTrack: PlayTrack(); break;
     case HotspotCommand::StopTrack: StopTrack(); break;
@@ -64,23 +67,35 @@ void RunCommand(int id)
     }
 }
 
+// ShellExecuteA's result is above 32 when the desktop took the request.
+static bool HandedOver(HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; }
+
 // Asks the desktop to open `target` with its associated program. A "start" program exists
 // where the shell's command was made one (Wine has it); Windows NT has none, so when that
 // fails the target itself is opened.
-static void OpenOnDesktop(const char* target)
+static bool OpenOnDesktop(const char* target)
 {
-    HINSTANCE started = ShellExecuteA(mainWindow, "open", "start", target, ".", SW_HIDE);
-    if (reinterpret_cast<ULONG_PTR>(started) <= 32)
-        ShellExecuteA(mainWindow, "open", target, nullptr, ".", SW_SHOWNORMAL);
+    return HandedOver(ShellExecuteA(mainWindow, "open", "start", target, ".", SW_HIDE))
+        || HandedOver(ShellExecuteA(mainWindow, "open", target, nullptr, ".", SW_SHOWNORMAL));
 }
 
+// When the desktop cannot open it, the voter is told where the file is, to open it by hand.
 void OpenVoteFile()
 {
-    OpenOnDesktop("vote.txt");
+    if (OpenOnDesktop("vote.txt")) {
+        ClearDesktopNotice();
+        return;
+    }
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute("vote.txt", error);
+    SetDesktopNotice("The desktop could not open the file", error ? "vote.txt" : path.string());
 }
 
 void MailOrganiser()
 {
     std::string url = "mailto:" VEXOMIR_ORGANISER_EMAIL;
-    OpenOnDesktop(url.c_str());
+    if (OpenOnDesktop(url.c_str()))
+        ClearDesktopNotice();
+    else
+        SetDesktopNotice("The desktop could not open a mail to", VEXOMIR_ORGANISER_EMAIL);
 }

@@ -14,6 +14,10 @@ LRESULT OnMouseMove(HWND window, WPARAM wParam, LPARAM lParam);
 LRESULT OnLeftButtonDown(HWND window, WPARAM wParam, LPARAM lParam);
 LRESULT OnLeftButtonUp(HWND window, WPARAM wParam, LPARAM lParam);
 
+// Asks the main window to close, as the window manager's close does: the close saves the
+// ballot and may keep the window to say why it could not.
+void CloseMainWindow();
+
 void RunCommand(int id);
 void OpenVoteFile();
 void MailOrganiser();

@@ -1,6 +1,8 @@
-// Painting the main window: the skin, the lit score and hovered buttons, and the title and
-// category of the current track (or what is wrong with the ballot).
+// Painting the main window: the skin, the lit score, play and hovered buttons, and the title
+// and category of the current track (or what is wrong with the ballot or the desktop).
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "MainWindow.h"
 #include "PlayList.h"
@@ -12,13 +14,60 @@ static void CopyLitHotspot(HDC windowDC, int id)
            SRCCOPY);
 }
 
+// The system's fixed-pitch font is 8 pixels wide: this many characters fill a line.
+constexpr size_t infoColumns = (INFO_RECT.right - INFO_RECT.left) / 8;
+// No more of a text than fills both lines is ever laid out, so a name of any length costs a
+// paint no more than a short one.
+constexpr size_t shownChars = 2 * (infoColumns + 1);
+
+static std::string_view Shown(std::string_view text) { return text.substr(0, shownChars); }
+
+// One line's worth, or `columns` characters, cut at its end ("\x85" is the ellipsis of the
+// 8-bit code page).
+static std::string FitLine(std::string_view text, size_t columns = infoColumns)
+{
+    if (text.size() <= columns)
+        return std::string(text);
+    return std::string(text.substr(0, columns - 1)) + '\x85';
+}
+
+// One line's worth of a path, cut at its start so that the file's own name stays.
+static std::string FitLineFromStart(std::string_view text)
+{
+    if (text.size() <= infoColumns)
+        return std::string(text);
+    return '\x85' + std::string(text.substr(text.size() - (infoColumns - 1)));
+}
+
+// Enough of a C string to fill a line, without measuring the rest of a long one.
+static std::string_view Head(const char* text) { return {text, strnlen(text, infoColumns + 1)}; }
+
+static bool SaysNothing(const char* title)
+{
+    return std::string_view(title).find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The track's title; its entry name when the title is empty or the module does not load. One
+// line, so that the category below stays in view and the "cannot be played" shows.
+static std::string TrackName()
+{
+    std::string_view entry = Head(voteSheet->GetEntryName(currentCategory, currentEntry));
+    if (!moduleTitle) {
+        static constexpr std::string_view unplayable = " (cannot be played)";
+        return FitLine(entry, infoColumns - unplayable.size()) + std::string(unplayable);
+    }
+    return FitLine(SaysNothing(moduleTitle) ? entry : Head(moduleTitle));
+}
+
 static std::string InformationText()
 {
-    if (!ballotNotice.empty())
-        return ballotNotice;
-    std::string text = moduleTitle ? moduleTitle : "(null)";
+    if (!desktopNotice.empty())
+        return FitLine(desktopNotice) + '\n' + FitLineFromStart(desktopNoticeTarget) + '\n';
+    if (trackCount == 0)
+        return std::string(Shown(ballotNotice));
+    std::string text = ballotNotice.empty() ? TrackName() : FitLine(ballotNoticeLine);
     text += '\n';
-    text += trackCategoryNames[currentTrack];
+    text += FitLine(trackCategoryNames[currentTrack]);
     text += '\n';
     return text;
 }
@@ -33,6 +82,8 @@ LRESULT OnPaint(HWND window, WPARAM, LPARAM)
     SelectObject(skinDC, litBitmap);
     if (trackCount > 0)
         CopyLitHotspot(windowDC, HS_SCORE_0 + voteSheet->GetScore(currentCategory, currentEntry));
+    if (isPlaying == 1)
+        CopyLitHotspot(windowDC, HS_PLAY);
     if (hoverHotspot != HS_NONE)
         CopyLitHotspot(windowDC, hoverHotspot);
     SelectObject(skinDC, keptBitmap);

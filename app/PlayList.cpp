@@ -8,6 +8,7 @@
 
 #include "bassmod.h"
 #include "Hotspots.h"
+#include "VoteFileLock.h"
 
 std::unique_ptr<VoteSheet> voteSheet;
 int trackCount = 0;
@@ -19,6 +20,14 @@ int isPlaying = 0;
 const char* moduleTitle = nullptr;
 int litScore = 0;
 std::string ballotNotice;
+std::string ballotNoticeLine;
+std::string desktopNotice;
+std::string desktopNoticeTarget;
+
+static std::unique_ptr<VoteFileLock> voteFileLock;
+static bool closeRefused = false;      // a close was kept back for a save failure not yet mended
+static bool savedForClose = false;     // the close has saved: the shutdown need not repeat it
+static bool lastSaveFailed = false;
 
 static const char voteFileName[] = "vote.txt";
 
@@ -27,26 +36,51 @@ static const RECT& ScoreButton(int score)
     return hotspotRects[HS_SCORE_0 + score];
 }
 
-static void SetNotice(std::string notice)
+// The short form goes above the category, where one line of about 39 characters shows.
+static void SetNotice(std::string notice, std::string shortForm = "")
 {
     std::fprintf(stderr, "vexomir: %s\n", notice.c_str());
+    ballotNoticeLine = shortForm.empty() ? notice : std::move(shortForm);
     ballotNotice = std::move(notice);
+    desktopNotice.clear();  // the ballot's news comes first
+    desktopNoticeTarget.clear();
     RequestRepaint(INFO_RECT);
 }
+
+void SetDesktopNotice(std::string notice, std::string target)
+{
+    std::fprintf(stderr, "vexomir: %s %s\n", notice.c_str(), target.c_str());
+    desktopNotice = std::move(notice);
+    desktopNoticeTarget = std::move(target);
+    RequestRepaint(INFO_RECT);
+}
+
+void ClearDesktopNotice()
+{
+    if (desktopNotice.empty())
+        return;
+    desktopNotice.clear();
+    desktopNoticeTarget.clear();
+    RequestRepaint(INFO_RECT);
+}
+
+static const char readOnlyNotice[] = "vote.txt is read-only: votes cannot be saved";
 
 // Why there is nothing to vote on, or why votes would be lost; "" when the ballot is fine.
 static std::string BallotProblem()
 {
     if (!voteSheet->IsLoaded()) {
+        // Anything at the name, even a link leading nowhere or in a loop, is a ballot that
+        // cannot be read, not a missing one.
         std::error_code error;
-        if (!std::filesystem::exists(voteFileName, error))
+        if (!std::filesystem::exists(std::filesystem::symlink_status(voteFileName, error)))
             return "No vote.txt in this folder";
         return "vote.txt cannot be read";
     }
     if (trackCount == 0)
         return "vote.txt lists no entries";
     if (!voteSheet->IsWritable())
-        return "vote.txt is read-only: votes cannot be saved";
+        return readOnlyNotice;
     return "";
 }
 
@@ -54,15 +88,29 @@ void BuildPlayList()
 {
     voteSheet = std::make_unique<VoteSheet>(voteFileName);
     trackCount = 0;
+    trackCategoryNames.clear();
+    ballotNotice.clear();
+    ballotNoticeLine.clear();
+    ClearDesktopNotice();
+    closeRefused = savedForClose = lastSaveFailed = false;
+    // Two copies on one ballot would each overwrite the other's votes: the second one offers
+    // nothing to vote on and writes nothing.
+    if (voteSheet->IsLoaded()) {
+        voteFileLock = std::make_unique<VoteFileLock>(voteFileName);
+        if (voteFileLock->HeldByAnother()) {
+            SetNotice("Vexomir is already running in this folder");
+            return;
+        }
+    }
     for (int c = 0; c < voteSheet->GetCategoryCount(); ++c)
         trackCount += voteSheet->GetEntryCount(c);
-    trackCategoryNames.clear();
     trackCategoryNames.reserve(trackCount);
     for (int c = 0; c < voteSheet->GetCategoryCount(); ++c)
         for (int e = 0; e < voteSheet->GetEntryCount(c); ++e)
             trackCategoryNames.emplace_back(voteSheet->GetCategoryName(c));
-    ballotNotice.clear();
-    if (std::string problem = BallotProblem(); !problem.empty())
+    if (std::string problem = BallotProblem(); problem == readOnlyNotice)
+        SetNotice(problem, "vote.txt is read-only: votes not saved");
+    else if (!problem.empty())
         SetNotice(std::move(problem));
 }
 
@@ -78,6 +126,7 @@ void LoadCurrentTrack()
     }
     currentCategory = c;
     currentEntry = r;
+    ClearDesktopNotice();
     if (isPlaying == 1)
         BASSMOD_MusicStop();
     // The one place a module's path is built: <category>/<entry>, from the voting folder.
@@ -96,10 +145,12 @@ void LoadCurrentTrack()
         StartPlayback();
 }
 
+// The play button is lit while isPlaying is 1.
 void StartPlayback()
 {
     isPlaying = 1;
     BASSMOD_MusicPlay();
+    RequestRepaint(hotspotRects[HS_PLAY]);
 }
 
 void PreviousTrack()
@@ -131,6 +182,7 @@ void StopTrack()
         return;
     isPlaying = 0;
     BASSMOD_MusicStop();
+    RequestRepaint(hotspotRects[HS_PLAY]);
     LoadCurrentTrack();
 }
 
@@ -147,19 +199,33 @@ void RateCurrentTrack(int score)
 bool SaveVotes()
 {
     if (voteSheet->Save()) {
+        lastSaveFailed = false;
+        closeRefused = false;
         if (!ballotNotice.empty() && voteSheet->IsWritable()) {
             ballotNotice.clear();
+            ballotNoticeLine.clear();
             RequestRepaint(INFO_RECT);
         }
         return true;
     }
-    SetNotice(std::string(voteFileName) + " was not saved: " + voteSheet->GetSaveError());
+    lastSaveFailed = true;
+    SetNotice(std::string(voteFileName) + " was not saved: " + voteSheet->GetSaveError(),
+              std::string("Not saved: ") + voteSheet->GetSaveError());
     return false;
+}
+
+bool SaveBeforeClose()
+{
+    if (trackCount == 0)
+        return true;
+    savedForClose = SaveVotes() || closeRefused;
+    closeRefused = !savedForClose;
+    return savedForClose;
 }
 
 bool SaveAndFreePlayList()
 {
-    bool saved = trackCount == 0 || SaveVotes();
+    bool saved = trackCount == 0 || (savedForClose ? !lastSaveFailed : SaveVotes());
     FreePlayList();
     return saved;
 }
@@ -167,6 +233,7 @@ bool SaveAndFreePlayList()
 void FreePlayList()
 {
     voteSheet.reset();
+    voteFileLock.reset();
     trackCategoryNames.clear();
     trackCategoryNames.shrink_to_fit();
     trackCount = 0;

@@ -18,9 +18,19 @@ extern int isPlaying;            // 1 while the voter wants the current track to
 extern const char* moduleTitle;  // held by the music layer until the next free; may be null
 extern int litScore;             // the score whose button was last shown lit
 
-// Shown in the information area instead of the title when the ballot is missing, empty,
-// read-only or could not be saved; empty when all is well.
+// What is wrong with the ballot: missing, empty, unreadable, held by another running copy,
+// read-only, or not saved. Shown alone when there is nothing to vote on, else on the first
+// line above the category, in its short form; empty when all is well.
 extern std::string ballotNotice;
+extern std::string ballotNoticeLine;
+
+// The desktop could not open the ballot or start the mail: what failed, and the file's path or
+// the address, for the voter to do it by hand. Shown on the two lines until the track changes,
+// a hand-over works or the ballot has news; both empty when there is none.
+extern std::string desktopNotice;
+extern std::string desktopNoticeTarget;
+void SetDesktopNotice(std::string notice, std::string target);
+void ClearDesktopNotice();
 
 void BuildPlayList();
 void LoadCurrentTrack();
@@ -34,7 +44,13 @@ void RateCurrentTrack(int score);
 // Writes the ballot; on failure says so on stderr and in the information area.
 bool SaveVotes();
 
-// The end of the run: saves the ballot (unless there was none to vote on), then releases it
-// and the play list. False when the votes could not be saved.
+// The save of a close the voter asked for (the close mark, the window manager's close). False
+// when it failed and the voter has not yet seen why: the window then stays. A second close
+// within the same failure (no save has worked since) is let through.
+bool SaveBeforeClose();
+
+// The end of the run: saves the ballot (unless there was none to vote on, or the close has
+// just saved it), then releases it, the play list and the lock. False when the votes could
+// not be saved.
 bool SaveAndFreePlayList();
 void FreePlayList();  // the same without saving

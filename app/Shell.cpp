@@ -16,6 +16,22 @@ static const char windowClassName[] = "MainWndClass";
 static bool savedAtSessionEnd = false;
 static bool sessionSaveWorked = false;
 
+// The voter's close (the close mark, the window manager's close): when the save fails the
+// window stays once, showing why; the next close really closes. At the end of the session
+// the window is destroyed all the same, and the shutdown below saves. After the session's own
+// save, the ballot on disk stays the one the session ended with.
+static LRESULT OnClose(HWND window, WPARAM, LPARAM)
+{
+    if (savedAtSessionEnd || SaveBeforeClose())
+        DestroyWindow(window);
+    return 0;
+}
+
+void CloseMainWindow()
+{
+    SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+}
+
 // Releases everything and saves the ballot: the window is going, whatever destroyed it.
 static LRESULT OnDestroy(HWND, WPARAM, LPARAM)
 {
@@ -46,6 +62,7 @@ static const struct {
     UINT message;
     LRESULT (*handle)(HWND window, WPARAM wParam, LPARAM lParam);
 } messageHandlers[] = {
+    {WM_CLOSE, OnClose},
     {WM_DESTROY, OnDestroy},
     {WM_ENDSESSION, OnEndSession},
     {WM_PAINT, OnPaint},

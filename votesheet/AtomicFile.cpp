@@ -14,6 +14,10 @@
 
 namespace {
 
+// The reason given when no temporary file can be made beside the target; after the target's
+// own checks passed, so a file that exists may then be written where it stands.
+constexpr const char* folderReadOnly = "Folder is read-only";
+
 // Temporary files are ".<name>.save-XXXXXX" beside the target.
 std::string TempPrefix(const std::string& baseName) { return "." + baseName + ".save-"; }
 
@@ -92,6 +96,42 @@ void RemoveStaleTempFiles(const std::string& folder, const std::string& baseName
     closedir(dir);
 }
 
+// Where the file grows, the new tail goes first beyond the old end and is flushed, so that
+// when the disk is full the old file is cut back to its length, unchanged. Then the rest
+// over the old bytes, which takes no new space, and the file cut to the new length.
+bool RewriteInPlace(const std::string& target, std::string_view bytes, std::string& error)
+{
+    int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(error, std::strerror(errno));
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return Fail(error, "Not a regular file");
+    }
+    size_t oldSize = static_cast<size_t>(status.st_size);
+    if (bytes.size() > oldSize) {
+        bool grown = lseek(fd, static_cast<off_t>(oldSize), SEEK_SET) >= 0
+            && WriteAll(fd, bytes.substr(oldSize)) && fsync(fd) == 0;
+        if (!grown) {
+            error = std::strerror(errno);
+            if (ftruncate(fd, static_cast<off_t>(oldSize)) == 0)
+                fsync(fd);
+            close(fd);
+            return false;
+        }
+    }
+    bool done = lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes.substr(0, oldSize))
+        && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
+    if (!done)
+        error = std::strerror(errno);
+    if (close(fd) != 0 && done) {
+        error = std::strerror(errno);
+        done = false;
+    }
+    return done;
+}
+
 void SyncFolder(const std::string& folder)
 {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -130,7 +170,7 @@ bool CanReplaceFile(const std::string& path, std::string& error)
     if (!CheckTarget(target, 0666, mode, error))
         return false;
     if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return Fail(error, errno == EACCES || errno == EPERM ? "Folder is read-only"
+        return Fail(error, errno == EACCES || errno == EPERM ? folderReadOnly
                                                              : std::strerror(errno));
     return true;
 }
@@ -151,7 +191,7 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& wri
     std::string tempPath = folder + "/" + TempPrefix(baseName) + "XXXXXX";
     int fd = mkostemp(tempPath.data(), O_CLOEXEC);
     if (fd < 0)
-        return Fail(error, errno == EACCES || errno == EPERM ? "Folder is read-only"
+        return Fail(error, errno == EACCES || errno == EPERM ? folderReadOnly
                                                              : std::strerror(errno));
 
     // The lock is held until after the rename, so no other write takes this file for stale.
@@ -175,4 +215,24 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& e
                  const AtomicFileOptions& options)
 {
     return ReplaceFile(path, [bytes](int fd) { return WriteAll(fd, bytes); }, error, options);
+}
+
+bool ReplaceOrRewriteFile(const std::string& path, std::string_view bytes, std::string& error)
+{
+    if (ReplaceFile(path, bytes, error))
+        return true;
+    // A missing file is not made in a folder that may not be written.
+    std::string target = Target(path);
+    struct stat status;
+    if (error != folderReadOnly || stat(target.c_str(), &status) != 0)
+        return false;
+    return RewriteInPlace(target, bytes, error);
+}
+
+bool CanReplaceOrRewriteFile(const std::string& path, std::string& error)
+{
+    if (CanReplaceFile(path, error))
+        return true;
+    struct stat status;
+    return error == folderReadOnly && stat(Target(path).c_str(), &status) == 0;
 }

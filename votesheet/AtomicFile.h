@@ -27,5 +27,14 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& e
 // Whether ReplaceFile could replace `path` now: the same checks, nothing written.
 bool CanReplaceFile(const std::string& path, std::string& error);
 
+// For a file that may be written in a folder that may not (a shared folder), where ReplaceFile
+// cannot make its temporary file: the file is then rewritten where it stands. That rewrite is
+// not atomic. Its growth is written and flushed first, so that a full disk fails before a byte
+// of the old file changes, but a crash or a failing disk during the rest can leave it half
+// written. Everything else is ReplaceFile's.
+bool ReplaceOrRewriteFile(const std::string& path, std::string_view bytes, std::string& error);
+// Whether ReplaceOrRewriteFile could write `path` now.
+bool CanReplaceOrRewriteFile(const std::string& path, std::string& error);
+
 // Every byte of `bytes` to `fd`; false with errno set when a write failed.
 bool WriteAll(int fd, std::string_view bytes);

@@ -15,6 +15,15 @@
 
 namespace {
 
+// The reason given when no temporary file can be made beside the target; after the target's
+// own checks passed, so a file that exists may then be written where it stands.
+constexpr const char* folderReadOnly = "Folder is read-only";
+
+// Another program's brief hold on the target is waited out this long (10 x 50 ms).
+constexpr int holdRetries = 10;
+constexpr DWORD holdRetryMs = 50;
+constexpr const char* fileInUse = "File is in use by another program";
+
 // Temporary files are ".<name>.save-XXXXXX" beside the target.
 std::string TempPrefix(const std::string& baseName) { return "." + baseName + ".save-"; }
 constexpr size_t tempSuffixLength = 6;
@@ -63,12 +72,20 @@ bool CheckTarget(const std::string& target, std::string& error)
         return Fail(error, std::strerror(EISDIR));
     if (attributes & FILE_ATTRIBUTE_READONLY)
         return Fail(error, "File is read-only");
-    HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    // Another program reading the file without letting it be written (the desktop's opener)
+    // holds it briefly: tried again for half a second.
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
+        file = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            break;
         DWORD code = GetLastError();
-        return Fail(error, code == ERROR_ACCESS_DENIED ? "File is read-only" : SystemMessage(code));
+        if (code != ERROR_SHARING_VIOLATION)
+            return Fail(error, code == ERROR_ACCESS_DENIED ? "File is read-only" : SystemMessage(code));
+        if (attempt == holdRetries)
+            return Fail(error, fileInUse);
+        Sleep(holdRetryMs);
     }
     bool regular = GetFileType(file) == FILE_TYPE_DISK;
     CloseHandle(file);
@@ -115,7 +132,7 @@ HANDLE CreateTempFile(const std::string& folder, const std::string& baseName, st
 
 std::string FolderProblem(DWORD code)
 {
-    return code == ERROR_ACCESS_DENIED ? "Folder is read-only" : SystemMessage(code);
+    return code == ERROR_ACCESS_DENIED ? folderReadOnly : SystemMessage(code);
 }
 
 // Whether a file may be made in the folder: tried, since permissions are access lists here.
@@ -128,6 +145,80 @@ bool CheckFolder(const std::string& folder, const std::string& baseName, std::st
     CloseHandle(probe);
     DeleteFileA(path.c_str());
     return true;
+}
+
+bool WriteAt(HANDLE file, long long offset, std::string_view bytes)
+{
+    LARGE_INTEGER position;
+    position.QuadPart = offset;
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN))
+        return false;
+    while (!bytes.empty()) {
+        DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+        DWORD wrote = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &wrote, nullptr) || wrote == 0)
+            return false;
+        bytes.remove_prefix(wrote);
+    }
+    return true;
+}
+
+bool CutAt(HANDLE file, long long length)
+{
+    LARGE_INTEGER position;
+    position.QuadPart = length;
+    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+
+// Where the file grows, the new tail goes first beyond the old end and is flushed, so that
+// when the disk is full the old file is cut back to its length, unchanged. Then the rest
+// over the old bytes, which takes no new space, and the file cut to the new length.
+bool RewriteInPlace(const std::string& target, std::string_view bytes, std::string& error)
+{
+    HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return Fail(error, SystemMessage(GetLastError()));
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) {
+        error = SystemMessage(GetLastError());
+        CloseHandle(file);
+        return false;
+    }
+    size_t oldSize = static_cast<size_t>(size.QuadPart);
+    if (bytes.size() > oldSize) {
+        if (!WriteAt(file, size.QuadPart, bytes.substr(oldSize)) || !FlushFileBuffers(file)) {
+            error = SystemMessage(GetLastError());
+            if (CutAt(file, size.QuadPart))
+                FlushFileBuffers(file);
+            CloseHandle(file);
+            return false;
+        }
+    }
+    bool done = WriteAt(file, 0, bytes.substr(0, oldSize))
+        && CutAt(file, static_cast<long long>(bytes.size())) && FlushFileBuffers(file);
+    if (!done)
+        error = SystemMessage(GetLastError());
+    CloseHandle(file);
+    return done;
+}
+
+// Moves the finished file over the target. The target was checked just before, so a refusal
+// now means another program has it open without letting it be replaced (a virus scanner, the
+// desktop's opener reading it): such a hold is brief, and the move is tried again.
+bool MoveOver(const std::string& tempPath, const std::string& target, std::string& error)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExA(tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        DWORD code = GetLastError();
+        bool held = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
+        if (!held)
+            return Fail(error, SystemMessage(code));
+        if (attempt == holdRetries)
+            return Fail(error, fileInUse);
+        Sleep(holdRetryMs);
+    }
 }
 
 } // namespace
@@ -190,12 +281,7 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& wri
         error = SystemMessage(GetLastError());
     bool verified = flushed && (!options.verify || options.verify(tempPath, error));
     _close(fd);
-    bool moved = verified
-        && MoveFileExA(tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (verified && !moved) {
-        DWORD code = GetLastError();
-        error = code == ERROR_ACCESS_DENIED ? "File is read-only" : SystemMessage(code);
-    }
+    bool moved = verified && MoveOver(tempPath, path, error);
     if (!moved) {
         DeleteFileA(tempPath.c_str());
         return false;
@@ -207,4 +293,21 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& e
                  const AtomicFileOptions& options)
 {
     return ReplaceFile(path, [bytes](int fd) { return WriteAll(fd, bytes); }, error, options);
+}
+
+bool ReplaceOrRewriteFile(const std::string& path, std::string_view bytes, std::string& error)
+{
+    if (ReplaceFile(path, bytes, error))
+        return true;
+    // A missing file is not made in a folder that may not be written.
+    if (error != folderReadOnly || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    return RewriteInPlace(path, bytes, error);
+}
+
+bool CanReplaceOrRewriteFile(const std::string& path, std::string& error)
+{
+    if (CanReplaceFile(path, error))
+        return true;
+    return error == folderReadOnly && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

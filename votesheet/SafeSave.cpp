@@ -1,12 +1,13 @@
 // Saving without ever destroying the ballot: the sheet goes through the atomic file writer,
 // so the vote file is either the old one or the new one, whatever happens during the save.
+// Only a vote file that may be written in a folder that may not is rewritten in place.
 #include "AtomicFile.h"
 #include "VoteSheet.h"
 
 bool VoteSheet::IsWritable() const
 {
     std::string ignored;
-    return loaded && CanReplaceFile(fileName, ignored);
+    return loaded && CanReplaceOrRewriteFile(fileName, ignored);
 }
 
 bool VoteSheet::Save()
@@ -16,7 +17,7 @@ bool VoteSheet::Save()
         saveError = loadError;
         return false;
     }
-    if (!ReplaceFile(fileName, [this](int fd) { return WriteAll(fd, GetText()); }, saveError))
+    if (!ReplaceOrRewriteFile(fileName, GetText(), saveError))
         return false;
     saveError.clear();
     return true;

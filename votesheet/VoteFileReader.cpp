@@ -57,13 +57,14 @@ int ReadScore(const char* text)
     return value > 10 ? 10 : static_cast<int>(value);
 }
 
+// Only a regular file is read: a FIFO or a device could block for ever or never end.
 bool ReadAll(int fd, std::string& text)
 {
     struct stat status;
     if (fstat(fd, &status) != 0)
         return false;
-    if (S_ISDIR(status.st_mode)) {
-        errno = EISDIR;
+    if (!S_ISREG(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
         return false;
     }
     char chunk[65536];
@@ -83,7 +84,7 @@ void VoteSheet::Load()
 {
     std::string text;
     if (!ReadWholeFile(text)) {
-        loadError = std::strerror(errno);
+        loadError = errno == ENODEV ? "Not a regular file" : std::strerror(errno);
         return;
     }
     Read(text);
@@ -100,7 +101,7 @@ void VoteSheet::Read(std::string_view text)
     ReadEntries(text, start, headerStarts);
 }
 
-// Read-only, so that a ballot on a read-only medium still loads.
+// Read-only, so that a ballot on a read-only medium still loads; never blocking (FileFlags.h).
 bool VoteSheet::ReadWholeFile(std::string& text)
 {
     stream.Reset(open(fileName.c_str(), O_RDONLY | privateFileFlags));

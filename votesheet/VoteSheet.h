@@ -21,11 +21,13 @@ public:
     int GetScore(int c, int e) const;
     void SetScore(int c, int e, int score);  // ignores scores outside 0..10
 
-    // Replaces the file atomically; false (and the file untouched) when that failed.
+    // Replaces the file atomically; false (and the file untouched) when that failed. In a
+    // folder that may not be written, a vote file that may is rewritten in place instead,
+    // which is not atomic.
     bool Save();
 
     bool IsLoaded() const;            // the file existed and was read
-    bool IsWritable() const;          // the file and its folder may be written
+    bool IsWritable() const;          // Save may write the file
     const char* GetSaveError() const; // why the last Save failed, "" after a good one
 
     // For the organiser's tools: a sheet read from bytes already in memory (a mail attachment),

@@ -1,21 +1,29 @@
 // ShellExecuteA: the desktop's open request through xdg-open, started with fork and exec so that
-// no character of the name can reach a shell. File names become absolute file:// URLs.
+// no character of the name can reach a shell. File names become absolute file:// URLs. It
+// fails when xdg-open is missing or fails; while one for the same target is still starting,
+// no other is started.
 #include "layer.h"
 #include "Paths.h"
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 // ShellExecuteA's results: above 32 is success.
-constexpr ULONG_PTR shellOk = 42, shellFileNotFound = 2, shellOutOfResources = 0;
+constexpr ULONG_PTR shellOk = 42, shellFileNotFound = 2, shellOutOfResources = 0,
+                    shellNoAssociation = 31;
 
 HINSTANCE ShellResult(ULONG_PTR code) { return reinterpret_cast<HINSTANCE>(code); }
 
@@ -62,28 +70,86 @@ std::string Join(const std::string& directory, const std::string& name) {
     return !name.empty() && name[0] == '/' ? name : JoinPath(directory, name);
 }
 
-// Starts xdg-open with the one argument and does not wait for it: the child forks again and
-// exits at once, so the opener runs on its own and leaves no zombie behind.
-bool StartOpener(const std::string& target) {
+// How long ShellExecuteA waits for xdg-open to tell whether the desktop took the request. A
+// failing xdg-open ends in well under a second; one still running by then has found an
+// application, which on some desktops keeps it waiting until it ends.
+constexpr auto startWait = std::chrono::seconds(2);
+// A hand-over that worked counts as starting a little longer after ShellExecuteA returned,
+// while the application comes up: a burst of clicks opens the thing once.
+constexpr auto settleTime = std::chrono::seconds(2);
+
+struct HandOver {
+    std::string target;
+    pid_t pid = -1;
+    bool running = true;
+    bool failed = false;
+    std::chrono::steady_clock::time_point started;
+};
+std::vector<HandOver> handOvers;
+
+// True once the child has ended, with *failed telling how; reaps it.
+bool Ended(HandOver& handOver) {
+    if (!handOver.running) return true;
+    int status = 0;
+    pid_t done = waitpid(handOver.pid, &status, WNOHANG);
+    if (done == 0 || (done < 0 && errno == EINTR)) return false;
+    handOver.running = false;
+    handOver.failed = done < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    return true;
+}
+
+bool StillStarting(HandOver& handOver) {
+    if (!Ended(handOver)) return true;
+    return !handOver.failed && std::chrono::steady_clock::now() - handOver.started < settleTime;
+}
+
+// Starts xdg-open with the one argument, unless one for the same target is still starting.
+// Its exec failing (no xdg-open) comes back through a pipe closed on a successful exec.
+ULONG_PTR StartOpener(const std::string& target) {
+    std::erase_if(handOvers, [](HandOver& h) { return Ended(h) && !StillStarting(h); });
+    for (HandOver& handOver : handOvers)
+        if (handOver.target == target && StillStarting(handOver)) return shellOk;
+
+    int execStatus[2];
+    if (pipe2(execStatus, O_CLOEXEC) != 0) return shellOutOfResources;
     const char* argv[] = {"xdg-open", target.c_str(), nullptr};
     const pid_t child = fork();
-    if (child < 0) return false;
+    if (child < 0) {
+        close(execStatus[0]);
+        close(execStatus[1]);
+        return shellOutOfResources;
+    }
     if (child == 0) {
         sigset_t none;
         sigemptyset(&none);
         pthread_sigmask(SIG_SETMASK, &none, nullptr);
         std::signal(SIGPIPE, SIG_DFL);
         setsid();
-        if (fork() == 0) {
-            execvp(argv[0], const_cast<char* const*>(argv));
-            _exit(127);
+        execvp(argv[0], const_cast<char* const*>(argv));
+        const int error = errno;
+        ssize_t ignored = write(execStatus[1], &error, sizeof error);
+        (void)ignored;
+        _exit(127);
+    }
+    close(execStatus[1]);
+    int execError = 0;
+    ssize_t got;
+    while ((got = read(execStatus[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+    }
+    close(execStatus[0]);
+
+    HandOver handOver{target, child, true, false, std::chrono::steady_clock::now()};
+    if (got > 0) {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
-        _exit(0);
+        return shellNoAssociation;
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    while (!Ended(handOver) && std::chrono::steady_clock::now() - handOver.started < startWait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (handOver.failed) return shellNoAssociation;
+    handOver.started = std::chrono::steady_clock::now();  // the settling counts from here
+    handOvers.push_back(std::move(handOver));
+    return shellOk;
 }
 
 }  // namespace
@@ -103,5 +169,5 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR, LPCSTR file, LPCSTR parameters, LPCSTR dir
         opened = "file://" + PercentEncodePath(real ? real : path.c_str());
         std::free(real);
     }
-    return ShellResult(StartOpener(opened) ? shellOk : shellOutOfResources);
+    return ShellResult(StartOpener(opened));
 }

@@ -172,7 +172,17 @@ BOOL TranslateMessage(const MSG*) {
 
 LRESULT DispatchMessageA(const MSG* msg) {
     if (!msg || !LiveWindow(msg->hwnd)) return 0;
-    return SendToWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    const LRESULT result = SendToWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    // At the end of the session no one is left to answer a window that stayed open on its
+    // WM_CLOSE: it is closed all the same.
+    if (msg->message == WM_CLOSE && TheLayer().closeRequested && LiveWindow(msg->hwnd))
+        DestroyWindow(msg->hwnd);
+    return result;
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!LiveWindow(window)) return 0;
+    return SendToWindow(window, message, wParam, lParam);
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -9,7 +9,9 @@
 // WM_PAINT; GetMessageA sleeps while nothing happens. Left-button and motion messages only while
 // the pointer is over the window (no capture, no double clicks). WM_NCLBUTTONDOWN/HTCAPTION in
 // DefWindowProcA drags the window until the release. The window manager's close, SIGTERM,
-// SIGINT, SIGHUP and the loss of the display arrive as WM_CLOSE. Bitmaps are the BMP files bound
+// SIGINT, SIGHUP and the loss of the display arrive as WM_CLOSE; at the end of the session
+// (the signals, the display's loss) a window still there after its WM_CLOSE is destroyed all
+// the same. ShellExecuteA fails when xdg-open is missing or fails. Bitmaps are the BMP files bound
 // with win32_bind_resources (CMake); the one font is SYSTEM_FIXED_FONT, 8 x 16, Windows-1252.
 #pragma once
 
@@ -35,6 +37,7 @@ typedef std::int32_t LONG;
 typedef std::uintptr_t UINT_PTR;
 typedef std::uintptr_t ULONG_PTR;
 typedef std::intptr_t LONG_PTR;
+typedef std::intptr_t INT_PTR;
 typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;
@@ -157,6 +160,7 @@ BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

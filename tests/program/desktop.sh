@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The two hand-overs to the desktop through real xdg-open and a recording default application:
 # the vote-file command saves before the file opens, the mail command opens a mailto: link to
-# the build's address; without a ballot only the mail command does anything.
+# the build's address; without a ballot only the mail command does anything. A burst of clicks
+# opens once. Without xdg-open the window says what could not be opened, with its path or
+# address.
 set -uo pipefail
 source "$SOURCE_DIR/tests/program/session.sh"
 vx_init
@@ -42,4 +44,47 @@ opened 3 && fail "something else was opened: $(cat "$WORK/opened.3")"
 vx_click close
 vx_wait_exit
 [ -e "$folder/vote.txt" ] && fail "a vote file was made"
-echo "desktop: vote file saved then opened, mail to $ORGANISER_EMAIL"
+# A burst of clicks on the vote file opens it once; the mail after it still opens.
+vx_folder burst
+vx_tone Mix/a.mod Alpha 440
+vx_block Mix "a.mod:[x]"
+vx_start
+vx_park
+vx_wait vx_painted
+vx_move votefile
+xdotool click --repeat 15 --delay 30 1
+vx_click mail
+vx_wait opened 4
+[ "$(cat "$WORK/opened.4")" = "mailto:$ORGANISER_EMAIL" ] || fail "burst: opened $(cat "$WORK/opened.4") after the file"
+[ "$(sed 's|^file://||' "$WORK/opened.3")" = "$(realpath "$folder")/vote.txt" ] || fail "burst: the file was not opened"
+vx_click close
+vx_wait_exit
+
+# No xdg-open on the search path: the window says what could not be opened, and where.
+vx_folder no-opener
+vx_tone Mix/a.mod Alpha 440
+vx_block Mix "a.mod:[x]"
+vx_start PATH=/nonexistent
+vx_park
+vx_wait vx_painted
+vx_info "$WORK/normal.ppm"
+vx_click votefile
+vx_park
+vx_wait vx_info_not "$WORK/normal.ppm"
+vx_info "$WORK/file-notice.ppm"
+[ "$(vx_stderr)" = "vexomir: The desktop could not open the file $(realpath "$folder")/vote.txt" ] \
+    || fail "no opener: stderr was '$(vx_stderr)'"
+vx_click next                      # the track shows again
+vx_park
+vx_wait vx_info_is "$WORK/normal.ppm"
+vx_click mail
+vx_park
+vx_wait vx_info_not "$WORK/normal.ppm"
+vx_info_not "$WORK/file-notice.ppm" || fail "no opener: the mail's notice looks like the file's"
+[ "$(tail -1 "$folder.log.err")" = "vexomir: The desktop could not open a mail to $ORGANISER_EMAIL" ] \
+    || fail "no opener: stderr was '$(vx_stderr)'"
+opened 5 && fail "no opener: something was opened: $(cat "$WORK/opened.5")"
+vx_click close
+vx_wait_exit
+[ "$vx_status" = 0 ] || fail "no opener: exit status $vx_status"
+echo "desktop: vote file saved then opened, mail to $ORGANISER_EMAIL, bursts open once, a missing opener is said"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole face of the real window, pixel for pixel, against reference-face.png: the skin, the
-# lit score button, the title and category in the system font. When the skin or the font
+# lit score button, the play button lit while playing, the title and category in the system
+# font. When the skin or the font
 # changes on purpose, look at the new face and regenerate the reference with
 #   VEXOMIR_REGENERATE_REFERENCE=1 ctest --test-dir build -R program.face
 set -uo pipefail
@@ -14,8 +15,10 @@ mkdir -p "$folder/Chiptune"
 vx_tone Chiptune/beep.mod Beep 440
 vx_block Chiptune "pixel-quest.mod:[8]" "beep.mod:[x]"
 vx_start
-# The pointer stays where the X server put it, in the middle of the screen, off the window.
-vx_wait vx_painted
+vx_click play
+# The pointer rests on bare skin, so that no hotspot is lit for it.
+vx_park
+vx_wait vx_check lit:play
 
 if [ -n "${VEXOMIR_REGENERATE_REFERENCE:-}" ]; then
     # Two faces alike in a row: painting is done.

@@ -2,6 +2,7 @@
 // (SDL's dummy audio driver), each test in a fresh voting folder; and the hit test's edges.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "PlayList.h"
 #include "bassmod.h"
 #include "Hotspots.h"
+#include "VoteFileLock.h"
 
 namespace fs = std::filesystem;
 
@@ -233,6 +235,8 @@ TEST_F(PlayList, MissingUnreadableOrEmptyBallotIsReportedAndNeverWritten)
     } cases[] = {
         {"nothing", "No vote.txt in this folder"},
         {"folder", "vote.txt cannot be read"},
+        {"fifo", "vote.txt cannot be read"},
+        {"dangling link", "vote.txt cannot be read"},
         {"empty", "vote.txt lists no entries"},
     };
     for (const auto& c : cases) {
@@ -240,6 +244,11 @@ TEST_F(PlayList, MissingUnreadableOrEmptyBallotIsReportedAndNeverWritten)
         fs::remove_all("vote.txt");
         if (c.kind == std::string("folder"))
             fs::create_directory("vote.txt");
+        if (c.kind == std::string("fifo")) {
+            ASSERT_EQ(mkfifo("vote.txt", 0644), 0);
+        }
+        if (c.kind == std::string("dangling link"))
+            fs::create_symlink("nowhere.txt", "vote.txt");
         if (c.kind == std::string("empty"))
             Spit("vote.txt", empty);
         Start();
@@ -256,6 +265,10 @@ TEST_F(PlayList, MissingUnreadableOrEmptyBallotIsReportedAndNeverWritten)
             EXPECT_FALSE(fs::exists("vote.txt"));
         } else if (c.kind == std::string("folder")) {
             EXPECT_TRUE(fs::is_directory("vote.txt"));
+        } else if (c.kind == std::string("fifo")) {
+            EXPECT_TRUE(fs::is_fifo("vote.txt"));
+        } else if (c.kind == std::string("dangling link")) {
+            EXPECT_TRUE(fs::is_symlink("vote.txt"));
         } else {
             EXPECT_EQ(Slurp("vote.txt"), empty);
         }
@@ -279,6 +292,57 @@ TEST_F(PlayList, FailedSaveIsReportedAndClearedByTheNextGoodOne)
     EXPECT_TRUE(SaveVotes());
     EXPECT_EQ(ballotNotice, "");
     EXPECT_EQ(Slurp("vote.txt"), Block("Mix", {{"a.mod", "[8]"}}));
+}
+
+// A close whose save fails is kept back once; the next close within the same failure goes,
+// and a save that works in between starts the count again.
+TEST_F(PlayList, FailedCloseIsKeptBackOnceAndTheShutdownDoesNotSaveAgain)
+{
+    Spit("vote.txt", Block("Mix", {{"a.mod", "[x]"}}));
+    WriteTune("Mix", "a.mod", "a");
+    Start();
+    fs::rename("vote.txt", "kept.txt");
+    fs::create_directory("vote.txt");
+    RateCurrentTrack(6);
+    EXPECT_FALSE(SaveBeforeClose());
+    EXPECT_FALSE(SaveVotes());  // the vote-file button: still the same failure
+    EXPECT_TRUE(SaveBeforeClose());
+    EXPECT_FALSE(SaveAndFreePlayList());
+
+    fs::remove("vote.txt");
+    fs::rename("kept.txt", "vote.txt");
+    Start();
+    fs::rename("vote.txt", "kept.txt");
+    fs::create_directory("vote.txt");
+    EXPECT_FALSE(SaveBeforeClose());
+    fs::remove("vote.txt");
+    fs::rename("kept.txt", "vote.txt");
+    EXPECT_TRUE(SaveVotes());
+    fs::rename("vote.txt", "kept.txt");
+    fs::create_directory("vote.txt");
+    EXPECT_FALSE(SaveBeforeClose()) << "a new failure is shown again";
+    fs::remove("vote.txt");
+    fs::rename("kept.txt", "vote.txt");
+    RateCurrentTrack(9);
+    EXPECT_TRUE(SaveBeforeClose());
+    fs::remove("vote.txt");  // the close saved: the shutdown writes nothing more
+    EXPECT_TRUE(SaveAndFreePlayList());
+    EXPECT_FALSE(fs::exists("vote.txt"));
+}
+
+// A second copy on the same ballot offers nothing to vote on and writes nothing.
+TEST_F(PlayList, BallotHeldByAnotherCopyIsLeftAlone)
+{
+    const std::string ballot = Block("Mix", {{"a.mod", "[3]"}});
+    Spit("vote.txt", ballot);
+    WriteTune("Mix", "a.mod", "a");
+    VoteFileLock otherCopy("vote.txt");
+    Start();
+    EXPECT_EQ(trackCount, 0);
+    EXPECT_EQ(ballotNotice, "Vexomir is already running in this folder");
+    RateCurrentTrack(9);
+    EXPECT_TRUE(SaveAndFreePlayList());
+    EXPECT_EQ(Slurp("vote.txt"), ballot);
 }
 
 TEST(HitTest, EdgesAreOutsideAndEveryButtonIsFound)

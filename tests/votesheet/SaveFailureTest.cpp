@@ -90,19 +90,60 @@ TEST(SaveFailure, ReadOnlyFileLoadsButIsNotReplaced)
     EXPECT_EQ(OtherFiles(folder.path), std::vector<std::string>{});
 }
 
-TEST(SaveFailure, ReadOnlyFolderLosesNothing)
+TEST(SaveFailure, ReadOnlyFolderAndFileLoseNothing)
 {
     TestFolder folder;
     WriteFile(folder / "vote.txt", BallotText(ballot));
-    GiveToVoter(folder / "vote.txt", 0644);
+    GiveToVoter(folder / "vote.txt", 0444);
     GiveToVoter(folder.path, 0555);
     SaveResult result = SaveAsVoter(folder / "vote.txt");
     EXPECT_TRUE(result.loaded);
     EXPECT_FALSE(result.writable);
     EXPECT_FALSE(result.saved);
-    EXPECT_EQ(result.error, "Folder is read-only");
+    EXPECT_EQ(result.error, "File is read-only");
     EXPECT_EQ(ReadFile(folder / "vote.txt"), BallotText(ballot));
     EXPECT_EQ(OtherFiles(folder.path), std::vector<std::string>{});
+}
+
+// A shared folder: the voter may write the ballot but not the folder, so no temporary file
+// can be made beside it. The ballot is rewritten in place, shorter or longer than before,
+// keeping its permission bits.
+TEST(SafeSave, WritableFileInAReadOnlyFolderIsRewrittenInPlace)
+{
+    const struct { const char* what; std::string before; } cases[] = {
+        {"longer than before", Crlf("- Category Blues -\n\n-\na.mod: [x]\nbb.xm: [7]\n-\n")},
+        {"shorter than before", BallotText(ballot) + std::string(5000, '\n')},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        TestFolder folder;
+        WriteFile(folder / "vote.txt", testCase.before);
+        GiveToVoter(folder / "vote.txt", 0620);
+        GiveToVoter(folder.path, 0555);
+        SaveResult result = SaveAsVoter(folder / "vote.txt");
+        EXPECT_TRUE(result.loaded);
+        EXPECT_TRUE(result.writable);
+        EXPECT_TRUE(result.saved) << result.error;
+        EXPECT_EQ(ReadFile(folder / "vote.txt"), BallotText({{"Blues", {{"a.mod", 9}, {"bb.xm", 7}}}}));
+        EXPECT_EQ(fs::status(folder / "vote.txt").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write);
+        EXPECT_EQ(OtherFiles(folder.path), std::vector<std::string>{});
+    }
+}
+
+// In place, a full disk (a file size limit here) is found before the first byte is written.
+TEST(SaveFailure, InPlaceSaveThatDoesNotFitKeepsTheOldFile)
+{
+    TestFolder folder;
+    std::string before = Crlf("- Category Blues -\n\n-\na.mod: [x]\nbb.xm: [7]\n-\n");
+    WriteFile(folder / "vote.txt", before);
+    GiveToVoter(folder / "vote.txt", 0644);
+    GiveToVoter(folder.path, 0555);
+    SaveResult result = SaveAsVoter(folder / "vote.txt", before.size() + 10);
+    EXPECT_TRUE(result.loaded);
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.error, "File too large");
+    EXPECT_EQ(ReadFile(folder / "vote.txt"), before);
 }
 
 TEST(SaveFailure, MissingFileIsNotCreated)

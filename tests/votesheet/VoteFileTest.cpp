@@ -1,6 +1,9 @@
 // Vote files as bytes against the sheet read from them and the bytes a save writes back.
 #include "BallotFiles.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct FileCase {
@@ -114,6 +117,11 @@ std::vector<FileCase> FileCases()
               + longName + ":[4]\n--------------\n\n\n\n")},
         {"category names without a length limit", manyHeaders, manyCategories,
          BallotText(manyCategories)},
+        {"a UTF-8 byte-order mark before the first header is skipped and not written back",
+         "\xEF\xBB\xBF" + bluesBlock, {{"Blues", {{"a.mod", 0}, {"bb.xm", 7}}}}, bluesBlock},
+        {"a byte-order mark anywhere else is text",
+         Crlf("- Category A -\n\n-\n\xEF\xBB\xBF" "a: [1]\n-\n"), {{"A", {{"\xEF\xBB\xBF" "a", 1}}}},
+         BallotText({{"A", {{"\xEF\xBB\xBF" "a", 1}}}})},
     };
 }
 

@@ -29,10 +29,12 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Runs shell_open in the votes folder, like the program in its working directory.
-open_in_votes() { # directory, parameter
-    (cd "$home/votes" && env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" \
-        XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_DATA_DIRS="$home/system" \
-        "$shell_open" "$1" "$2")
+search_path=/usr/bin:/bin
+config_home=$home/config data_home=$home/data
+open_in_votes() { # directory, parameter [times]
+    (cd "$home/votes" && env -i PATH="$search_path" HOME="$home" DISPLAY="$DISPLAY" \
+        XDG_CONFIG_HOME="$config_home" XDG_DATA_HOME="$data_home" XDG_DATA_DIRS="$home/system" \
+        "$shell_open" "$@")
 }
 
 # What the handler must receive for each request: files as their absolute path (xdg-open
@@ -66,6 +68,36 @@ result=$(open_in_votes . missing.txt)
 [ "$result" = 2 ] || fail "missing file: ShellExecuteA returned $result, expected 2 (file not found)"
 sleep 0.5
 [ -e "$record" ] && fail "missing file: the handler was started"
+
+# Many requests for the same file in a row, as from a burst of clicks: the handler runs once.
+rm -f "$record"
+results=$(open_in_votes . vote.txt 20 | sort -u)
+[ "$results" = 42 ] || fail "repeated requests: ShellExecuteA returned $(echo $results)"
+xsession_poll 30 test -s "$record" || fail "repeated requests: the handler was not started"
+# Mail right after: another target, so it is started although the file's hand-over settles.
+open_in_votes . mailto:votes@example.org >/dev/null
+xsession_poll 30 grep -qx mailto:votes@example.org "$record" || fail "mail after the file: not started"
+[ "$(grep -c vote.txt "$record")" = 1 ] || fail "repeated requests: the handler ran $(grep -c vote.txt "$record") times"
+
+# A desktop that cannot open anything fails the request (31: no application for it): with
+# xdg-open missing from the search path, and with xdg-open finding no handler at all.
+bin_without_opener=$XSESSION_TMP/bin
+mkdir -p "$bin_without_opener"
+for tool in sh env cat; do ln -s "$(command -v "$tool")" "$bin_without_opener/$tool"; done
+rm -f "$record"
+for desktop in "no xdg-open" "no handler"; do
+    if [ "$desktop" = "no xdg-open" ]; then
+        search_path=$bin_without_opener
+    else
+        search_path=/usr/bin:/bin config_home=$XSESSION_TMP/empty data_home=$XSESSION_TMP/empty
+    fi
+    for parameter in vote.txt mailto:votes@example.org; do
+        result=$(open_in_votes . "$parameter" 2>/dev/null)
+        [ "$result" = 31 ] || fail "$desktop: $parameter: ShellExecuteA returned $result, expected 31"
+    done
+done
+[ -e "$record" ] && fail "a failing desktop started the handler"
+search_path=/usr/bin:/bin config_home=$home/config data_home=$home/data
 
 # No character of a name reached a shell.
 for marker in pwned pwned2 pwned3; do

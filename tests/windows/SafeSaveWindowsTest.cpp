@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <thread>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,8 +30,8 @@ TEST(WindowsSave, ReadOnlyAttributeLoadsButIsNotReplaced)
     SetFileAttributesA(Path(folder / "vote.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// Another program holds the ballot open and does not let it be replaced: the move fails, the
-// old file stays and the temporary file goes.
+// Another program holds the ballot open and does not let it be replaced: the move fails after
+// its retries, the old file stays and the temporary file goes.
 TEST(WindowsSave, FailedMoveKeepsTheOldFileAndRemovesTheTemporaryOne)
 {
     TestFolder folder;
@@ -40,13 +42,37 @@ TEST(WindowsSave, FailedMoveKeepsTheOldFileAndRemovesTheTemporaryOne)
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     sheet.SetScore(0, 0, 3);
     EXPECT_FALSE(sheet.Save());
-    EXPECT_STRNE(sheet.GetSaveError(), "");
+    EXPECT_STREQ(sheet.GetSaveError(), "File is in use by another program");
     CloseHandle(holder);
     EXPECT_EQ(ReadFile(folder / "vote.txt"), BallotText(ballot));
     EXPECT_EQ(OtherFiles(folder.path), std::vector<std::string>{});
     // Once let go, the same sheet saves.
     ASSERT_TRUE(sheet.Save()) << sheet.GetSaveError();
     EXPECT_EQ(ReadFile(folder / "vote.txt"), BallotText({{"Blues", {{"a.mod", 3}, {"bb.xm", 7}}}}));
+}
+
+// A brief hold (the desktop's opener reading the file) only delays the save, whether the
+// holder lets the file be written but not replaced, or only read.
+TEST(WindowsSave, BriefHoldOnlyDelaysTheSave)
+{
+    for (DWORD sharing : {DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE), DWORD(FILE_SHARE_READ)}) {
+        TestFolder folder;
+        WriteFile(folder / "vote.txt", BallotText(ballot));
+        VoteSheet sheet(Path(folder / "vote.txt").c_str());
+        HANDLE holder = CreateFileA(Path(folder / "vote.txt").c_str(), GENERIC_READ, sharing, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        std::thread release([holder] {
+            Sleep(150);
+            CloseHandle(holder);
+        });
+        sheet.SetScore(0, 0, 3);
+        bool saved = sheet.Save();
+        release.join();
+        ASSERT_TRUE(saved) << sheet.GetSaveError() << " (sharing " << sharing << ")";
+        EXPECT_EQ(ReadFile(folder / "vote.txt"), BallotText({{"Blues", {{"a.mod", 3}, {"bb.xm", 7}}}}));
+        EXPECT_EQ(OtherFiles(folder.path), std::vector<std::string>{});
+    }
 }
 
 TEST(WindowsSave, MissingFileIsNotCreated)

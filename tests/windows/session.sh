@@ -3,7 +3,8 @@
 # top-left and titled "Vexomir" under a window manager; the close mark and the window manager's
 # close save the marks; the session's end saves them once (WM_ENDSESSION, then the process is
 # ended, or closed later without a second save); a vote.txt with the read-only attribute is
-# refused with the message; without a start program the desktop still opens the file and mail.
+# refused with the message; the vote file is saved before the desktop opens it, and the mail
+# opens, through Wine's start program and without one; without a ballot none is made.
 set -uo pipefail
 source "$SOURCE_DIR/tests/program/session.sh"
 vx_init wm
@@ -73,23 +74,73 @@ vx_wait vx_painted
 [ "$(errors | head -1)" = "vexomir: vote.txt is read-only: votes cannot be saved" ] \
     || fail "read-only: stderr was '$(vx_stderr)'"
 vote
+# The close that cannot save keeps the window once and says why; the next one closes.
+vx_click close
+vx_wait eval "errors | grep -qx 'vexomir: vote.txt was not saved: File is read-only'"
+kill -0 "$vx_pid" || fail "read-only: the window closed on a failed save"
 vx_click close
 vx_wait_exit
 [ "$vx_status" = 1 ] || fail "read-only: exit status $vx_status after a failed save"
-errors | grep -qx 'vexomir: vote.txt was not saved: File is read-only' \
-    || fail "read-only: stderr was '$(vx_stderr)'"
 cmp -s "$folder/vote.txt" "$folder.orig" || fail "read-only: the ballot was changed"
 [ "$(ls -A "$folder")" = "$(printf 'Chip\nvote.txt')" ] || fail "read-only: files left: $(ls -A "$folder")"
 
-# No start program (as on Windows NT): the file and the mail open all the same.
 vx_recorder
+opened() { [ -e "$WORK/opened.$1" ]; }
+# No ballot: the vote-file button does nothing, the mail still opens, none is made.
+vx_folder none
+vx_start
+vx_park
+vx_wait vx_painted
+vx_click votefile
+vx_click mail
+vx_wait opened 0
+[ "$(cat "$WORK/opened.0")" = "mailto:$ORGANISER_EMAIL" ] || fail "none: opened $(cat "$WORK/opened.0")"
+vx_click close
+vx_wait_exit
+opened 1 && fail "none: something else was opened: $(cat "$WORK/opened.1")"
+[ -e "$folder/vote.txt" ] && fail "none: a vote file was made"
+
+# Through Wine's start program: the vote file is saved before it opens, the mail opens. A burst
+# of clicks opens the file for each (Windows' ShellExecuteA starts every request), and every
+# save in it works while the opener reads the file.
+rm -f "$WORK"/opened.*
+vx_folder start
+ballot
+vx_start
+vx_park
+vx_wait vx_painted
+vx_click score7
+vx_click votefile
+vx_wait opened 0
+[ "$(sed 's|^file://||' "$WORK/opened.0")" = "$(realpath "$folder")/vote.txt" ] \
+    || fail "start: opened $(cat "$WORK/opened.0") instead of the vote file"
+grep -q '^a.mod: *\[7\]' "$WORK/opened.0.content" || fail "start: the file opened without the vote given"
+vx_click mail
+vx_wait opened 1
+[ "$(cat "$WORK/opened.1")" = "mailto:$ORGANISER_EMAIL" ] || fail "start: mail opened $(cat "$WORK/opened.1")"
+vx_move votefile
+xdotool click --repeat 8 --delay 60 1
+vx_wait opened 9
+vx_click close
+vx_wait_exit
+[ "$vx_status" = 0 ] || fail "burst: exit status $vx_status"
+errors | grep -q "not saved" && fail "burst: a save failed: $(vx_stderr)"
+n=2
+while opened $n; do
+    [ "$(sed 's|^file://||' "$WORK/opened.$n")" = "$(realpath "$folder")/vote.txt" ] \
+        || fail "burst: opened $(cat "$WORK/opened.$n")"
+    n=$((n + 1))
+done
+saved_marks_start() { grep -q '^a.mod: *\[7\]' "$folder/vote.txt"; }
+saved_marks_start || fail "burst: the ballot lost its vote: $(cat "$folder/vote.txt")"
+
+# No start program (as on Windows NT): the file and the mail open all the same.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}start.exe=d"
 vx_folder no-start
 ballot
 (cd "$folder" && "$(dirname "$0")/wine-run.sh" start vote.txt >/dev/null 2>&1) \
     && fail "start still runs: the case is not shown"
 rm -f "$WORK"/opened.*
-opened() { [ -e "$WORK/opened.$1" ]; }
 vx_start
 vx_park
 vx_wait vx_painted
@@ -104,4 +155,4 @@ vx_wait opened 1
 [ "$(cat "$WORK/opened.1")" = "mailto:$ORGANISER_EMAIL" ] || fail "mail opened $(cat "$WORK/opened.1")"
 vx_click close
 vx_wait_exit
-echo "session: borderless window, every close and the session's end save once, read-only refused, no start needed"
+echo "session: borderless window, every close and the session's end save once, read-only refused, hand-over with and without start"
