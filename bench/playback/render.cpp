@@ -3,7 +3,10 @@
 //                                       by the whole process and inside the layer's audio
 //                                       callback (run with the disk driver at no delay)
 //   bassmod_bench play FILE SECONDS     CPU share while playing in real time, idle CPU share
-//                                       before Play, and Play's latency (disk driver, real time)
+//                                       before Play, Play's latency and how long BASSMOD_Free
+//                                       takes after playing (disk driver, real time)
+//   bassmod_bench load FILE COUNT       milliseconds of the first load, then of COUNT loads of
+//                                       the same file after BASSMOD_MusicFree (a Stop's reload)
 #include <SDL.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -92,8 +95,34 @@ int Play(const char* file, double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   double playing = CpuSeconds() - playFrom;
   BASSMOD_MusicStop();
+  auto freeing = Clock::now();
   BASSMOD_Free();
-  std::printf("%.4f %.4f %.4f\n", 100 * playing / seconds, 100 * idle / seconds, 1000 * latency);
+  double freed = std::chrono::duration<double>(Clock::now() - freeing).count();
+  std::printf("%.4f %.4f %.4f %.4f\n", 100 * playing / seconds, 100 * idle / seconds, 1000 * latency,
+              1000 * freed);
+  return 0;
+}
+
+double Milliseconds(Clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+int Load(const char* file, int count) {
+  BASSMOD_Init(-1, 44100, BASSMOD_DEVICE_NOVOL);
+  auto start = Clock::now();
+  if (!BASSMOD_MusicLoad(0, file, 0, 0, BASSMOD_MUSIC_RAMPS | BASSMOD_MUSIC_LOOP | BASSMOD_MUSIC_POSRESET)) {
+    std::fprintf(stderr, "bassmod_bench: %s is not a module\n", file);
+    return 1;
+  }
+  std::printf("%.3f", Milliseconds(start));
+  for (int i = 0; i < count; ++i) {
+    start = Clock::now();
+    BASSMOD_MusicFree();
+    BASSMOD_MusicLoad(0, file, 0, 0, BASSMOD_MUSIC_RAMPS | BASSMOD_MUSIC_LOOP | BASSMOD_MUSIC_POSRESET);
+    std::printf(" %.3f", Milliseconds(start));
+  }
+  std::printf("\n");
+  BASSMOD_Free();
   return 0;
 }
 
@@ -112,9 +141,10 @@ extern "C" SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int capture
 }
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "load") == 0) return Load(argv[2], std::atoi(argv[3]));
   double seconds = argc == 4 ? std::atof(argv[3]) : 0;
   if (seconds <= 0) {
-    std::fputs("usage: bassmod_bench render|play FILE SECONDS\n", stderr);
+    std::fputs("usage: bassmod_bench render|play FILE SECONDS, or load FILE COUNT\n", stderr);
     return 2;
   }
   if (std::strcmp(argv[1], "render") == 0) return Render(argv[2], seconds);

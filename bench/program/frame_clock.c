@@ -1,8 +1,12 @@
 /* A preload library for the benchmarks: after each frame an SDL program presents it appends
-   "f <CLOCK_MONOTONIC ns>" to the file named by FRAME_CLOCK_LOG, and "a <ns>" when its audio
-   callback fills the first sounding buffer after silence. The program is not changed. */
+   "f <CLOCK_MONOTONIC ns>" to the file named by FRAME_CLOCK_LOG, "a <ns>" when its audio
+   callback fills the first sounding buffer after silence, "h <ns>" when a window has been
+   hidden (SDL waits for the X server to unmap it), "s <ns>" after a rename (the ballot's
+   save ends with one) and "c <ns>" when an audio device has been closed. The program is not
+   changed. */
 #define _GNU_SOURCE
 #include <SDL.h>
+#include <stdio.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -89,4 +93,23 @@ SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int isCapture, const S
     if (obtained)
         *obtained = got;
     return id;
+}
+
+void SDL_HideWindow(SDL_Window* window)
+{
+    REAL(SDL_HideWindow)(window);
+    Stamp('h');
+}
+
+void SDL_CloseAudioDevice(SDL_AudioDeviceID device)
+{
+    REAL(SDL_CloseAudioDevice)(device);
+    Stamp('c');
+}
+
+int rename(const char* from, const char* to)
+{
+    int result = REAL(rename)(from, to);
+    Stamp('s');
+    return result;
 }

@@ -5,7 +5,15 @@
 //   program_probe click LOG KIND COUNT X Y [RX RY]  release of a click at screen point (X, Y) to
 //                                                   the next stamp of KIND (f or a); with RX RY,
 //                                                   a click there first sets the state back
-//   program_probe pace BYTES_PER_SECOND             reads standard input at that rate
+//   program_probe close LOG PX PY CX CY -- PROGRAM [ARG...]
+//                                                   starts the program, clicks play at (PX, PY),
+//                                                   waits for sound, clicks close at (CX, CY);
+//                                                   prints the release's distance to the window
+//                                                   hidden, the ballot saved, the sound output
+//                                                   closed (-1 when not before the exit) and
+//                                                   the process's exit, on one line
+//   program_probe pace BYTES_PER_SECOND CHUNK       reads standard input at that rate, CHUNK
+//                                                   bytes at a time
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <cerrno>
@@ -175,10 +183,72 @@ int Click(const char* logPath, char kind, int count, const int point[2], const i
     return status;
 }
 
-int Pace(long bytesPerSecond)
+Display* OpenDisplayWithXTest()
 {
-    // 100 reads a second, each on its own absolute tick, so the writer is held to real time.
-    const long chunk = bytesPerSecond / 100 > 0 ? bytesPerSecond / 100 : 1;
+    Display* display = XOpenDisplay(nullptr);
+    int eventBase, errorBase, major, minor;
+    if (display && XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
+        return display;
+    std::fprintf(stderr, "program_probe: no X display with XTest\n");
+    if (display)
+        XCloseDisplay(display);
+    return nullptr;
+}
+
+int Close(const char* logPath, const int play[2], const int close[2], char** command)
+{
+    Display* display = OpenDisplayWithXTest();
+    if (!display)
+        return 1;
+    StampLog frames(logPath, 'f'), sound(logPath, 'a');
+    long long start = NowNs();
+    pid_t child;
+    if (posix_spawnp(&child, command[0], nullptr, nullptr, command, environ) != 0) {
+        std::fprintf(stderr, "program_probe: cannot start %s: %s\n", command[0], std::strerror(errno));
+        return 1;
+    }
+    bool ready = frames.WaitAfter(start, start + 30000000000LL) >= 0;
+    if (ready) {
+        ClickAt(display, play, true);
+        ready = sound.WaitAfter(start, NowNs() + 5000000000LL) >= 0;
+    }
+    if (!ready) {
+        std::fprintf(stderr, "program_probe: %s showed no frame or made no sound\n", command[0]);
+        EndChild(child);
+        return 1;
+    }
+    ClickAt(display, close, false);
+    long long release = NowNs();
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XFlush(display);
+    int status = 0;
+    long long exited = -1;
+    while (exited < 0 && NowNs() < release + 10000000000LL) {
+        if (waitpid(child, &status, WNOHANG) == child)
+            exited = NowNs();
+        else
+            SleepNs(100000);
+    }
+    XCloseDisplay(display);
+    if (exited < 0) {
+        std::fprintf(stderr, "program_probe: %s did not end within 10 s of the close\n", command[0]);
+        EndChild(child);
+        return 1;
+    }
+    auto after = [&](char kind) {
+        StampLog log(logPath, kind);
+        long long stamp = log.WaitAfter(release, 0);
+        return stamp < 0 ? -1.0 : (stamp - release) / 1e6;
+    };
+    std::printf("%.3f %.3f %.3f %.3f\n", after('h'), after('s'), after('c'), (exited - release) / 1e6);
+    return 0;
+}
+
+int Pace(long bytesPerSecond, long chunk)
+{
+    // One chunk a tick, each tick on its own absolute time, so the writer is held to real time
+    // and woken as often as a sound device taking buffers of that size would wake it.
+    const long long tickNs = chunk * 1000000000LL / bytesPerSecond;
     std::string buffer(static_cast<size_t>(chunk), '\0');
     timespec tick;
     clock_gettime(CLOCK_MONOTONIC, &tick);
@@ -195,11 +265,9 @@ int Pace(long bytesPerSecond)
             }
             wanted -= got;
         }
-        tick.tv_nsec += 10000000;
-        if (tick.tv_nsec >= 1000000000) {
-            tick.tv_nsec -= 1000000000;
-            ++tick.tv_sec;
-        }
+        long long next = tick.tv_nsec + tickNs;
+        tick.tv_sec += static_cast<time_t>(next / 1000000000LL);
+        tick.tv_nsec = static_cast<long>(next % 1000000000LL);
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &tick, nullptr) == EINTR) {
         }
     }
@@ -210,7 +278,8 @@ int Usage()
     std::fprintf(stderr,
                  "usage: program_probe startup LOG -- PROGRAM [ARG...]\n"
                  "       program_probe click LOG KIND COUNT X Y [RX RY]\n"
-                 "       program_probe pace BYTES_PER_SECOND\n");
+                 "       program_probe close LOG PX PY CX CY -- PROGRAM [ARG...]\n"
+                 "       program_probe pace BYTES_PER_SECOND CHUNK\n");
     return 2;
 }
 
@@ -230,7 +299,12 @@ int main(int argc, char** argv)
             return Usage();
         return Click(argv[2], argv[3][0], count, points, argc == 9 ? points + 2 : nullptr);
     }
-    if (command == "pace" && argc == 3 && std::atol(argv[2]) > 0)
-        return Pace(std::atol(argv[2]));
+    if (command == "close" && argc >= 9 && std::strcmp(argv[7], "--") == 0) {
+        const int play[2] = {std::atoi(argv[3]), std::atoi(argv[4])};
+        const int close[2] = {std::atoi(argv[5]), std::atoi(argv[6])};
+        return Close(argv[2], play, close, argv + 8);
+    }
+    if (command == "pace" && argc == 4 && std::atol(argv[2]) > 0 && std::atol(argv[3]) > 0)
+        return Pace(std::atol(argv[2]), std::atol(argv[3]));
     return Usage();
 }

@@ -1,6 +1,6 @@
 // SDL2 audio device handling. The device is opened unpaused and stays so: while nothing
-// sounds the fill function sleeps inside the callback, so SDL's thread wakes about once a
-// second instead of every buffer (a paused SDL2 device keeps writing silence all the time).
+// sounds the fill function waits inside the callback, so SDL's thread does not wake at all
+// (a paused SDL2 device keeps writing silence all the time).
 #include "AudioOutput.h"
 
 #include "AudioDiagnostics.h"
@@ -41,8 +41,13 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int device, int frequency, Fill f
   return output;
 }
 
-AudioOutput::~AudioOutput() {
+void AudioOutput::CloseDevice() {
   if (device_) SDL_CloseAudioDevice(device_);
+  device_ = 0;
+}
+
+AudioOutput::~AudioOutput() {
+  CloseDevice();
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -1,5 +1,6 @@
 // Audio output: one SDL2 playback device, 16-bit stereo, opened and closed by an RAII object
-// whose fill function SDL calls on its own audio thread.
+// whose fill function SDL calls on its own audio thread. The layer alone starts and ends SDL's
+// audio part, so nothing closes the device behind its back.
 #pragma once
 
 #include <SDL.h>
@@ -22,7 +23,11 @@ class AudioOutput {
   // `frequency` and starts calling `fill`; null with the reason when no output can be opened.
   static std::unique_ptr<AudioOutput> Open(int device, int frequency, Fill fill, void* user,
                                            std::string& error);
-  ~AudioOutput();  // stops the audio thread; `fill` must not block it by then
+  // Stops the audio thread and closes the device; `fill` must not block by then. SDL lets
+  // about two buffers drain first, so this takes that long; any thread may call it.
+  void CloseDevice();
+  ~AudioOutput();  // closes the device if still open and ends SDL's audio part
+
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 

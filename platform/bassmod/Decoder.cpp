@@ -1,11 +1,11 @@
 // Module loading with libopenmpt's C interface (no exceptions, no logging to the console).
+// Files are read through stream callbacks, so the only copy of a module is libopenmpt's own.
 #include "Decoder.h"
 
 #include <libopenmpt/libopenmpt.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <mutex>
 #include <string_view>
 
 #include "Windows1252.h"
@@ -15,7 +15,7 @@ namespace bassmod {
 
 namespace {
 
-// Bigger files are refused rather than read whole: no real module comes near this.
+// Bigger files are refused: no real module comes near this.
 constexpr long long maxFileBytes = 512ll << 20;
 
 // The hard-panned Amiga family (left, right, right, left): full separation sounds as if
@@ -25,10 +25,6 @@ constexpr const char* amigaTypes[] = {"mod", "m15", "stk", "st26", "pt36", "ice"
 constexpr int amigaSeparation = 60;
 constexpr int fullSeparation = 100;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 std::string Metadata(openmpt_module* module, const char* key) {
   const char* value = openmpt_module_get_metadata(module, key);
   std::string text = value ? value : "";
@@ -36,30 +32,41 @@ std::string Metadata(openmpt_module* module, const char* key) {
   return text;
 }
 
-}  // namespace
+// The part of a file that holds the module, seen by libopenmpt as a whole seekable stream.
+struct Slice {
+  ModuleFile* file;
+  std::int64_t begin;
+  std::int64_t size;
+  std::int64_t position = 0;
+  bool moved = true;  // the file's own position must be set before the next read
+};
 
-void ModuleCloser::operator()(openmpt_module* module) const { openmpt_module_destroy(module); }
-
-bool ReadModuleFile(const char* path, unsigned offset, unsigned length, std::vector<char>& bytes) {
-  if (!path) return false;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-  struct stat info;
-  if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  long long size = info.st_size;
-  if (size > maxFileBytes || offset >= size) return false;
-  long long wanted = length == 0 ? size - offset : std::min<long long>(length, size - offset);
-  if (std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) return false;
-  bytes.resize(static_cast<std::size_t>(wanted));
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-  return !bytes.empty();
+std::size_t ReadSlice(void* stream, void* to, std::size_t bytes) {
+  Slice& s = *static_cast<Slice*>(stream);
+  if (s.position >= s.size) return 0;
+  bytes = static_cast<std::size_t>(std::min<std::int64_t>(bytes, s.size - s.position));
+  if (s.moved && !s.file->Seek(s.begin + s.position)) return 0;
+  s.moved = false;
+  std::size_t done = s.file->Read(to, bytes);
+  s.position += static_cast<std::int64_t>(done);
+  if (done < bytes) s.moved = true;  // a short read: ask the file again next time
+  return done;
 }
 
-Module OpenModule(const void* data, std::size_t size, unsigned flags) {
-  if (!data || size == 0) return nullptr;
-  int error = 0;
-  Module module(openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent, nullptr,
-                                                   openmpt_error_func_ignore, nullptr, &error,
-                                                   nullptr, nullptr));
+int SeekSlice(void* stream, std::int64_t offset, int whence) {
+  Slice& s = *static_cast<Slice*>(stream);
+  std::int64_t base = whence == OPENMPT_STREAM_SEEK_SET ? 0
+                      : whence == OPENMPT_STREAM_SEEK_CUR ? s.position : s.size;
+  if (offset < -base) return -1;
+  if (base + offset != s.position) s.moved = true;
+  s.position = base + offset;
+  return 0;
+}
+
+std::int64_t TellSlice(void* stream) { return static_cast<Slice*>(stream)->position; }
+
+Module Configured(openmpt_module* created, unsigned flags) {
+  Module module(created);
   if (!module) return nullptr;
   openmpt_module* m = module.get();
   openmpt_module_select_subsong(m, 0);
@@ -74,12 +81,74 @@ Module OpenModule(const void* data, std::size_t size, unsigned flags) {
   return module;
 }
 
+struct WarmUp {
+  std::once_flag started;
+  std::thread thread;
+  ~WarmUp() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+WarmUp& TheWarmUp() {
+  static WarmUp warmUp;
+  return warmUp;
+}
+
+}  // namespace
+
+void ModuleCloser::operator()(openmpt_module* module) const {
+  if (module) openmpt_module_destroy(module);
+}
+
+Module OpenModule(ModuleFile& file, unsigned offset, unsigned length, unsigned flags) {
+  std::int64_t size = file.Stamp().size;
+  if (size > maxFileBytes || offset >= size) return nullptr;
+  Slice slice{&file, offset, length == 0 ? size - offset : std::min<std::int64_t>(length, size - offset)};
+  openmpt_stream_callbacks callbacks{ReadSlice, SeekSlice, TellSlice};
+  WaitForDecoder();
+  return Configured(openmpt_module_create2(callbacks, &slice, openmpt_log_func_silent, nullptr,
+                                           openmpt_error_func_ignore, nullptr, nullptr, nullptr,
+                                           nullptr),
+                    flags);
+}
+
+Module OpenModule(const void* data, std::size_t size, unsigned flags) {
+  if (!data || size == 0) return nullptr;
+  WaitForDecoder();
+  return Configured(openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent, nullptr,
+                                                       openmpt_error_func_ignore, nullptr, nullptr,
+                                                       nullptr, nullptr),
+                    flags);
+}
+
+void RewindModule(openmpt_module* module) { openmpt_module_set_position_order_row(module, 0, 0); }
+
 std::string ModuleTitle(openmpt_module* module) { return Utf8ToWindows1252(Metadata(module, "title")); }
 
 int StereoSeparationFor(const std::string& type) {
   for (const char* amiga : amigaTypes)
     if (type == amiga) return amigaSeparation;
   return fullSeparation;
+}
+
+void WarmUpDecoder() {
+  WarmUp& warmUp = TheWarmUp();
+  std::call_once(warmUp.started, [&] {
+    warmUp.thread = StartQuietThread([] {
+      // Bytes that are no module still take libopenmpt through all of its one-time set-up.
+      static const char nothing[64] = {};
+      Module(openmpt_module_create_from_memory2(nothing, sizeof nothing, openmpt_log_func_silent,
+                                                nullptr, openmpt_error_func_ignore, nullptr,
+                                                nullptr, nullptr, nullptr));
+    });
+  });
+}
+
+void WaitForDecoder() {
+  WarmUp& warmUp = TheWarmUp();
+  std::call_once(warmUp.started, [] {});  // never started: nothing to wait for
+  if (warmUp.thread.joinable() && warmUp.thread.get_id() != std::this_thread::get_id())
+    warmUp.thread.join();
 }
 
 }  // namespace bassmod

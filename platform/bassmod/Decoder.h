@@ -1,10 +1,12 @@
-// Decoding: module files read into memory and opened with libopenmpt, set up the way the
-// program's flags ask (first subsong, loop, ramping, stereo separation by format).
+// Decoding: modules opened with libopenmpt from a file (read through stream callbacks, with no
+// copy of the file) or from memory, set up the way the program's flags ask (first subsong,
+// loop, ramping, stereo separation by format).
 #pragma once
 
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "System.h"
 
 struct openmpt_module;
 
@@ -15,17 +17,25 @@ struct ModuleCloser {
 };
 using Module = std::unique_ptr<openmpt_module, ModuleCloser>;
 
-// The bytes of the file at `path` from `offset`, `length` of them (0: to the end). False for
-// anything that is not a readable regular file or has no bytes in that range.
-bool ReadModuleFile(const char* path, unsigned offset, unsigned length, std::vector<char>& bytes);
+// The module in `length` bytes of `file` from `offset` (0: to the end), or null when there
+// are no such bytes or libopenmpt does not take them. `flags` are the load flags.
+Module OpenModule(ModuleFile& file, unsigned offset, unsigned length, unsigned flags);
 
-// The module in `data`, or null when libopenmpt does not take it. `flags` are the load flags.
+// The module in `data`, or null when libopenmpt does not take it.
 Module OpenModule(const void* data, std::size_t size, unsigned flags);
+
+// Back to the start of the song, as if freshly loaded.
+void RewindModule(openmpt_module* module);
 
 // Title in Windows-1252 bytes.
 std::string ModuleTitle(openmpt_module* module);
 
 // Stereo separation in percent for a libopenmpt format type such as "mod" or "xm".
 int StereoSeparationFor(const std::string& type);
+
+// libopenmpt sets itself up on its first load (about 20 ms): this starts that on a thread of
+// its own, and WaitForDecoder() joins it. The layer starts it when the process starts.
+void WarmUpDecoder();
+void WaitForDecoder();
 
 }  // namespace bassmod

@@ -4,12 +4,10 @@
 
 #include <libopenmpt/libopenmpt.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "AudioOutput.h"
 #include "Decoder.h"
@@ -18,37 +16,57 @@ namespace bassmod {
 
 namespace {
 
+// A module set aside by BASSMOD_MusicFree: loading the same unchanged file again takes it
+// back rewound instead of decoding the file again.
+struct KeptModule {
+  Module module;
+  std::string title;
+  FileStamp stamp;
+  unsigned offset = 0, length = 0, flags = 0;
+};
+
 struct Player {
-  ~Player();
   // Guarded by `lock`: what the audio thread reads and writes.
   std::mutex lock;
-  std::condition_variable wake;  // the audio thread sleeps on it while nothing sounds
+  std::condition_variable wake;  // the audio thread waits on it while nothing sounds
   Module module;
   bool playing = false;
   bool ended = false;           // a song without the loop flag has played to its end
   bool lastBufferSilent = true;
-  bool closing = false;         // the output is being closed: the audio thread must not sleep
+  bool closing = false;         // the output is being closed: the audio thread must not wait
   int frequency = 44100;
 
   // The calling thread's alone.
   bool initialised = false;
+  int device = -1;
+  bool outputTried = false;     // opened on the first Play, tried once
   std::unique_ptr<AudioOutput> output;
+  std::unique_ptr<AudioOutput> closingOutput;  // being closed on a thread of its own
+  // Guarded by `closeLock`: whether that thread is done with it. The thread is detached, so a
+  // process that ends meanwhile neither waits for it nor leaves it unjoined.
+  std::mutex closeLock;
+  std::condition_variable closed;
+  bool closingDone = true;
   std::string title;
+  bool fromFile = false;        // the loaded module came from a file, whose stamp this is
+  FileStamp stamp;
+  unsigned offset = 0, length = 0, flags = 0;
   bool loaded = false;
+  KeptModule kept;
 };
 
-Player player;
+// Never destroyed: SDL's audio thread may still be closing the last device while the process
+// ends, and it must find the layer's state intact.
+Player& player = *new Player;
 
-// A waiting audio thread still hands SDL a buffer of silence this often, so that an SDL_Quit
-// that closes the device behind the layer's back is not kept waiting for ever.
-constexpr auto idleWake = std::chrono::seconds(1);
+// libopenmpt's one-time set-up overlaps whatever the process does before its first load.
+const bool decoderWarming = (WarmUpDecoder(), true);
 
-// On SDL's audio thread. After Stop (or before the first Play) one buffer of silence lets the
-// last sound out, then the thread waits here until Play or closing.
+// On SDL's audio thread. After Stop (or a song's end) one buffer of silence lets the last
+// sound out, then the thread waits here, without waking, until Play or closing.
 void FillOutput(void* user, std::int16_t* frames, int frameCount) {
   Player& p = *static_cast<Player*>(user);
   std::unique_lock<std::mutex> guard(p.lock);
-  bool waitedLong = false;
   for (;;) {
     if (p.closing) break;
     if (p.playing && p.module) {
@@ -62,30 +80,64 @@ void FillOutput(void* user, std::int16_t* frames, int frameCount) {
       p.playing = false;
       p.ended = true;
     }
-    if (!p.lastBufferSilent || waitedLong) break;
-    waitedLong = p.wake.wait_for(guard, idleWake) == std::cv_status::timeout;
+    if (!p.lastBufferSilent) break;
+    p.wake.wait(guard);
   }
   std::memset(frames, 0, static_cast<std::size_t>(frameCount) * 4);
   p.lastBufferSilent = true;
 }
 
+// Waits for the device closed last, if it is still closing, and ends its share of SDL.
+void FinishClosing(Player& p) {
+  {
+    std::unique_lock<std::mutex> guard(p.closeLock);
+    p.closed.wait(guard, [&] { return p.closingDone; });
+  }
+  p.closingOutput.reset();
+}
+
+// SDL waits for buffers nobody will hear when it closes a device: that wait happens on a
+// thread of its own, and the calls return at once.
 void CloseOutput(Player& p) {
   if (!p.output) return;
+  FinishClosing(p);
   {
     std::lock_guard<std::mutex> guard(p.lock);
     p.closing = true;
   }
   p.wake.notify_all();
-  p.output.reset();  // joins the audio thread, which no longer waits
-  std::lock_guard<std::mutex> guard(p.lock);
-  p.closing = false;
-  p.lastBufferSilent = true;
+  p.closingOutput = std::move(p.output);
+  {
+    std::lock_guard<std::mutex> guard(p.closeLock);
+    p.closingDone = false;
+  }
+  StartQuietThread([&p, output = p.closingOutput.get()] {
+    output->CloseDevice();
+    std::lock_guard<std::mutex> guard(p.closeLock);
+    p.closingDone = true;
+    p.closed.notify_all();
+  }).detach();
 }
 
-Player::~Player() { CloseOutput(*this); }
+void OpenOutput(Player& p) {
+  if (p.outputTried || p.device == 0) return;
+  p.outputTried = true;
+  FinishClosing(p);
+  {
+    std::lock_guard<std::mutex> guard(p.lock);
+    p.closing = false;
+    p.lastBufferSilent = true;
+  }
+  std::string error;
+  p.output = AudioOutput::Open(p.device, p.frequency, FillOutput, &p, error);
+  if (!p.output)
+    std::fprintf(stderr, "bassmod: no sound output (%s); modules load but stay silent\n",
+                 error.c_str());
+}
 
-// Replaces the loaded module (or clears it); the old one is destroyed outside the lock.
-void SwapModule(Player& p, Module next) {
+// Replaces the playing module (or clears it); the old one is returned, taken out of the
+// audio thread's reach.
+Module SwapModule(Player& p, Module next) {
   {
     std::lock_guard<std::mutex> guard(p.lock);
     std::swap(p.module, next);
@@ -94,6 +146,13 @@ void SwapModule(Player& p, Module next) {
   }
   p.title.clear();
   p.loaded = false;
+  return next;
+}
+
+bool SameLoad(const KeptModule& kept, const FileStamp& stamp, unsigned offset, unsigned length,
+              unsigned flags) {
+  return kept.module && kept.stamp == stamp && kept.offset == offset && kept.length == length &&
+         kept.flags == flags;
 }
 
 }  // namespace
@@ -103,45 +162,44 @@ void SwapModule(Player& p, Module next) {
 using bassmod::player;
 
 int BASSMOD_Init(int device, unsigned int frequency, unsigned int /*flags: volume never touched*/) {
-  if (player.initialised) return player.output != nullptr;
+  if (player.initialised) return 1;
   player.initialised = true;
+  player.outputTried = false;
+  player.device = device;
   if (frequency < 8000 || frequency > 192000) {
     std::fprintf(stderr, "bassmod: no sound output (%u Hz is not a usable rate)\n", frequency);
+    player.device = 0;
     return 0;
   }
-  {
-    std::lock_guard<std::mutex> guard(player.lock);
-    player.frequency = static_cast<int>(frequency);
-  }
-  if (device == 0) return 1;  // "no sound": loading and titles only
-  std::string error;
-  player.output = bassmod::AudioOutput::Open(device, static_cast<int>(frequency),
-                                             bassmod::FillOutput, &player, error);
-  if (!player.output) {
-    std::fprintf(stderr, "bassmod: no sound output (%s); modules load but stay silent\n",
-                 error.c_str());
-    return 0;
-  }
+  std::lock_guard<std::mutex> guard(player.lock);
+  player.frequency = static_cast<int>(frequency);
   return 1;
 }
 
 int BASSMOD_MusicLoad(int fromMemory, const char* file, unsigned int offset, unsigned int length,
                       unsigned int flags) {
+  BASSMOD_MusicFree();  // what plays now is set aside, and only kept if it is asked for again
   bassmod::Module module;
-  if (fromMemory) {
-    if (file && length > 0) module = bassmod::OpenModule(file + offset, length, flags);
-  } else {
-    std::vector<char> bytes;
-    if (bassmod::ReadModuleFile(file, offset, length, bytes))
-      module = bassmod::OpenModule(bytes.data(), bytes.size(), flags);
+  std::string title;
+  bassmod::ModuleFile opened;
+  bool fromFile = !fromMemory && opened.Open(file);
+  if (fromFile && bassmod::SameLoad(player.kept, opened.Stamp(), offset, length, flags)) {
+    module = std::move(player.kept.module);
+    title = std::move(player.kept.title);
+    bassmod::RewindModule(module.get());
   }
-  if (!module) {
-    bassmod::SwapModule(player, nullptr);
-    return 0;
-  }
-  std::string title = bassmod::ModuleTitle(module.get());
+  player.kept = {};  // gone before another module is decoded: never two at once
+  if (fromFile && !module) module = bassmod::OpenModule(opened, offset, length, flags);
+  if (fromMemory && file && length > 0) module = bassmod::OpenModule(file + offset, length, flags);
+  if (!module) return 0;
+  if (title.empty()) title = bassmod::ModuleTitle(module.get());
   bassmod::SwapModule(player, std::move(module));
   player.title = std::move(title);
+  player.fromFile = fromFile;
+  player.stamp = fromFile ? opened.Stamp() : bassmod::FileStamp{};
+  player.offset = offset;
+  player.length = length;
+  player.flags = flags;
   player.loaded = true;
   return 1;
 }
@@ -150,6 +208,7 @@ const char* BASSMOD_MusicGetName(void) { return player.loaded ? player.title.c_s
 
 int BASSMOD_MusicPlay(void) {
   if (!player.loaded) return 0;
+  bassmod::OpenOutput(player);
   {
     std::lock_guard<std::mutex> guard(player.lock);
     if (player.ended) {  // a finished song plays again from its start
@@ -169,10 +228,21 @@ int BASSMOD_MusicStop(void) {
   return 1;
 }
 
-void BASSMOD_MusicFree(void) { bassmod::SwapModule(player, nullptr); }
+void BASSMOD_MusicFree(void) {
+  bool keep = player.loaded && player.fromFile;
+  std::string title = player.title;
+  bassmod::Module module = bassmod::SwapModule(player, nullptr);
+  if (!module) return;  // nothing loaded: what was set aside before stays
+  if (keep)
+    player.kept = {std::move(module), std::move(title), player.stamp, player.offset, player.length,
+                   player.flags};
+  else
+    player.kept = {};
+}
 
 void BASSMOD_Free(void) {
   bassmod::CloseOutput(player);
   bassmod::SwapModule(player, nullptr);
+  player.kept = {};
   player.initialised = false;
 }

@@ -19,14 +19,18 @@ extern "C" {
 #endif
 
 // device -1 (or 1) is the default output device, 0 no sound at all, n > 1 the system's output
-// device n - 1. Returns 0 when no output could be opened; loading and titles still work then,
-// only the sound is missing.
+// device n - 1. The output is opened at the first Play, so that nothing waits for a device
+// before music is wanted; when it cannot be opened, one line on stderr says why and only the
+// sound is missing. Returns 0 only for an unusable frequency.
 int BASSMOD_Init(int device, unsigned int frequency, unsigned int flags);
 
 // Loads the module file at path `file` (bytes used as they are) from `offset` for `length`
 // bytes (0: the rest of the file), or, with fromMemory non-zero, the `length` bytes at
 // `file + offset`. The module starts at its beginning, stopped. Returns 0 when the data is
-// not a module; no module is loaded then. Replaces any module loaded before.
+// not a module, or the path is not a regular file (a FIFO, a device, a folder); no module is
+// loaded then. Replaces any module loaded before. The file is read in place, never copied
+// whole; loading again the module just freed or loaded, from the same file unchanged (same
+// size and modification time), rewinds it instead of decoding the file again.
 int BASSMOD_MusicLoad(int fromMemory, const char* file, unsigned int offset, unsigned int length,
                       unsigned int flags);
 
@@ -36,8 +40,8 @@ const char* BASSMOD_MusicGetName(void);
 
 int BASSMOD_MusicPlay(void);   // starts or resumes the loaded module; 0 without one
 int BASSMOD_MusicStop(void);   // silences it within one audio buffer, keeping its position
-void BASSMOD_MusicFree(void);  // releases the loaded module, if any
-void BASSMOD_Free(void);       // closes the output and releases everything
+void BASSMOD_MusicFree(void);  // releases the loaded module, if any (kept aside for a reload)
+void BASSMOD_Free(void);       // silences and closes the output at once, releases everything
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,7 @@
 #include "layer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -44,6 +45,16 @@ SDL_Surface* HDC__::Target() const {
     return bitmap ? bitmap->pixels.get() : nullptr;
 }
 
+SDL_Surface* HDC__::WritableTarget() {
+    SDL_Surface* target = Target();
+    if (window || !target || target->format->BytesPerPixel == 4) return target;
+    SurfacePtr whole(SDL_ConvertSurfaceFormat(target, SDL_PIXELFORMAT_RGB888, 0));
+    if (!whole) return nullptr;
+    SDL_SetSurfaceBlendMode(whole.get(), SDL_BLENDMODE_NONE);
+    bitmap->pixels = std::move(whole);
+    return bitmap->pixels.get();
+}
+
 std::vector<RECT> HDC__::ClipRects(const RECT& rect) const {
     std::vector<RECT> parts;
     const SDL_Surface* target = Target();
@@ -60,11 +71,59 @@ std::vector<RECT> HDC__::ClipRects(const RECT& rect) const {
     return parts;
 }
 
+namespace {
+
+std::uint32_t Le(const Uint8* at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | at[i];
+    return value;
+}
+
+// An uncompressed 16-colour BMP as an 8-bit surface with its palette; null for any other kind.
+// SDL reads these too, but a pixel at a time, at a millisecond for the skin.
+SDL_Surface* FourBitBmp(const Uint8* bmp, std::size_t size) {
+    constexpr std::size_t fileHeader = 14;
+    if (size < fileHeader + 40 || bmp[0] != 'B' || bmp[1] != 'M') return nullptr;
+    const Uint8* info = bmp + fileHeader;
+    const std::uint32_t infoSize = Le(info, 4), pixelsAt = Le(bmp + 10, 4);
+    const auto width = static_cast<std::int32_t>(Le(info + 4, 4));
+    const auto height = static_cast<std::int32_t>(Le(info + 8, 4));
+    std::uint32_t colours = Le(info + 32, 4);
+    if (infoSize < 40 || Le(info + 14, 2) != 4 || Le(info + 16, 4) != 0 || width <= 0 || width > 32768 ||
+        height == 0 || height < -32768 || height > 32768 || colours > 16)
+        return nullptr;
+    if (colours == 0) colours = 16;
+    const int rows = height < 0 ? -height : height;
+    const std::size_t stride = (static_cast<std::size_t>(width) * 4 + 31) / 32 * 4;
+    if (fileHeader + infoSize + 4 * colours > size || pixelsAt > size || (size - pixelsAt) / stride < static_cast<std::size_t>(rows))
+        return nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, rows, 8, SDL_PIXELFORMAT_INDEX8);
+    if (!surface) return nullptr;
+    SDL_Color palette[16] = {};
+    for (std::uint32_t i = 0; i < colours; ++i) {
+        const Uint8* entry = info + infoSize + 4 * i;
+        palette[i] = {entry[2], entry[1], entry[0], 255};
+    }
+    SDL_SetPaletteColors(surface->format->palette, palette, 0, 16);
+    for (int y = 0; y < rows; ++y) {
+        const Uint8* from = bmp + pixelsAt + stride * static_cast<std::size_t>(height < 0 ? y : rows - 1 - y);
+        Uint8* to = static_cast<Uint8*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
+        for (int x = 0; x < width; ++x) to[x] = x % 2 ? from[x / 2] & 0x0F : from[x / 2] >> 4;
+    }
+    return surface;
+}
+
+}  // namespace
+
 HBITMAP BitmapFromBmp(const void* data, std::size_t size) {
-    SurfacePtr loaded(SDL_LoadBMP_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1));
+    SurfacePtr loaded(FourBitBmp(static_cast<const Uint8*>(data), size));
+    if (!loaded) loaded.reset(SDL_LoadBMP_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1));
     if (!loaded) return nullptr;
     auto bitmap = std::make_unique<HBITMAP__>();
-    bitmap->pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0));
+    if (loaded->format->palette)
+        bitmap->pixels = std::move(loaded);
+    else
+        bitmap->pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0));
     if (!bitmap->pixels) return nullptr;
     SDL_SetSurfaceBlendMode(bitmap->pixels.get(), SDL_BLENDMODE_NONE);
     HBITMAP handle = bitmap.get();
@@ -112,7 +171,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop) {
     if (rop != SRCCOPY || !LiveContext(dest) || !LiveContext(source)) return FALSE;
-    SDL_Surface* to = dest->Target();
+    SDL_Surface* to = dest->WritableTarget();
     SDL_Surface* from = source->Target();
     if (!to || !from) return FALSE;
     const int dx = sourceX - x, dy = sourceY - y;

@@ -37,7 +37,9 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 // SelectObject tells the one font from bitmaps by its address, and bitmaps by the layer's list
 // of live ones.
 struct HBITMAP__ {
-    SurfacePtr pixels;  // 32-bit XRGB
+    // As loaded: 8-bit with its palette for the bound images (a quarter of the memory, and
+    // blitted to the screen as fast), 32-bit XRGB once something draws into it.
+    SurfacePtr pixels;
     int selections = 0;  // contexts holding it: such a bitmap cannot be deleted
     bool stock = false;
 };
@@ -55,6 +57,8 @@ struct HDC__ {
     Region clip;  // window contexts only
 
     SDL_Surface* Target() const;
+    // The target, made 32-bit first if drawing is to change it; null when it cannot be.
+    SDL_Surface* WritableTarget();
     // The parts of rect (in the target's pixels) that drawing may touch.
     std::vector<RECT> ClipRects(const RECT& rect) const;
 };

@@ -15,6 +15,8 @@ int main() {
     const int status = WinMain(&programInstance, nullptr, emptyCommandLine, SW_SHOWDEFAULT);
     // Windows the program left are closed without messages, as when a thread ends.
     TheLayer().windows.clear();
-    SDL_Quit();
+    // Only the part of SDL this layer started: the music layer ends its own, and may still be
+    // closing its sound output on a thread of its own.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return status;
 }

@@ -62,6 +62,20 @@ int OnDisplayLost(Display*) {
     _exit(layer.quitPosted ? layer.quitCode : 0);
 }
 
+XErrorHandler errorHandlerBefore = nullptr;
+// X_SendEvent of <X11/Xproto.h>, which cannot be included beside the layer's own BOOL.
+constexpr unsigned char sendEventRequest = 25;
+
+// SDL wakes its own wait for events by sending an event to the window over a connection of its
+// own. When the window is destroyed on the main connection just then, the server may take the
+// destruction first and answer BadWindow, which Xlib's default would turn into an exit with
+// status 1 at the end of a close that went well. Nothing was lost: that error is dropped, any
+// other goes where it went before.
+int OnXError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == sendEventRequest) return 0;
+    return errorHandlerBefore ? errorHandlerBefore(display, error) : 0;
+}
+
 }  // namespace
 
 void BlockSessionSignals() {
@@ -80,14 +94,17 @@ void StartSessionWatch() {
     }).detach();
 }
 
-// The handler goes into the libX11 that SDL uses, linked or loaded by SDL at run time (as the
+// The handlers go into the libX11 that SDL uses, linked or loaded by SDL at run time (as the
 // portable program's SDL does), so the layer itself needs no libX11 to start.
 void WatchDisplay() {
     TheLayer().mainThread = pthread_self();
     void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (!xlib) return;
-    using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnDisplayLost);
+    using SetIOErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
+    if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnDisplayLost);
+    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler")))
+        errorHandlerBefore = set(OnXError);
     dlclose(xlib);
 }
 

@@ -86,7 +86,7 @@ void FillPixel(SDL_Surface* target, int x, int y, Uint32 pixel) {
 
 int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
     if (!LiveContext(dc) || !text || !rect) return 0;
-    SDL_Surface* target = dc->Target();
+    SDL_Surface* target = dc->WritableTarget();
     if (!target || target->format->BytesPerPixel != 4) return 0;
     const std::size_t size = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
     const std::vector<Line> lines = Layout(text, size, format, rect->right - rect->left);

@@ -5,12 +5,35 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 Layer& TheLayer() {
     static Layer layer;
     return layer;
 }
+
+namespace {
+
+// SDL opens the X input method as it starts, and in a UTF-8 locale that parses the locale's
+// compose table (thousands of lines: about 8 ms and half a megabyte at every start) for typed
+// text, which this window never takes. An empty table is named for that moment only, so the
+// programs started later (the editor, the mail program) get the voter's own.
+bool StartSdlVideoWithoutCompose() {
+    const char* chosen = std::getenv("XCOMPOSEFILE");
+    const std::optional<std::string> before = chosen ? std::optional<std::string>(chosen) : std::nullopt;
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (before)
+        setenv("XCOMPOSEFILE", before->c_str(), 1);
+    else
+        unsetenv("XCOMPOSEFILE");
+    return started;
+}
+
+}  // namespace
 
 bool StartVideo() {
     Layer& layer = TheLayer();
@@ -31,7 +54,7 @@ bool StartVideo() {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     bool driverAsked = asked && *asked;
     if (!driverAsked && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!StartSdlVideoWithoutCompose()) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driverAsked && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -141,6 +164,9 @@ BOOL DestroyWindow(HWND window) {
     if (!LiveWindow(window)) return FALSE;
     Layer& layer = TheLayer();
     window->destroying = true;
+    // Gone from the screen first, as on Windows: whatever WM_DESTROY does takes no time of the
+    // user's.
+    if (!layer.displayLost) SDL_HideWindow(window->sdl.get());
     SendToWindow(window, WM_DESTROY, 0, 0);
     // Messages still queued for it are dropped, as for any destroyed window.
     auto forWindow = [&](const MSG& msg) { return msg.hwnd == window; };

@@ -24,9 +24,11 @@ class CaptureTest : public ::testing::Test {
     EXPECT_TRUE(WaitForCapture(capture, start + Seconds(seconds)));
     return start;
   }
+  // What was captured up to the last position measured (the device closes in the background).
   std::vector<std::int16_t> Finish() {
-    BASSMOD_Free();  // closes the device, so the file is complete
-    return ReadCapture(capture);
+    std::vector<std::int16_t> s = ReadCapture(capture);
+    BASSMOD_Free();
+    return s;
   }
   TempDir dir;
   std::string capture = dir.File("capture.raw");
@@ -70,6 +72,9 @@ TEST_F(CaptureTest, PlayAfterStopResumesWhereItStopped) {
   EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), rate / 5), 440.0, 440 * 0.02);
 }
 
+// A reload of the unchanged file is a rewind. The notes cut at Stop leave a click-removal
+// offset that fades below one step within a few milliseconds: at most 1 apart, while a play
+// that did not start again would differ everywhere.
 TEST_F(CaptureTest, ReloadPlaysFromTheBeginning) {
   std::string tune = WriteModule(*modwriter::MakeDemoTune("pixel-quest"), dir.File("tune.mod"));
   ASSERT_EQ(BASSMOD_MusicLoad(0, tune.c_str(), 0, 0, loopFlags), 1);
@@ -85,9 +90,39 @@ TEST_F(CaptureTest, ReloadPlaysFromTheBeginning) {
   std::size_t span = Index(Seconds(0.2));
   ASSERT_LE(b + span, s.size());
   ASSERT_LE(a + span, Index(second));
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i < span; ++i) differing += s[a + i] != s[b + i];
-  EXPECT_EQ(differing, 0u) << "the first 200 ms differ between the two plays";
+  int widest = 0;
+  for (std::size_t i = 0; i < span; ++i) widest = std::max(widest, std::abs(s[a + i] - s[b + i]));
+  EXPECT_LE(widest, 1) << "the first 200 ms differ between the two plays";
+}
+
+// A file changed on disk (replaced, or rewritten in place with a new time) is decoded
+// afresh, not rewound.
+TEST_F(CaptureTest, ReloadOfAChangedFileDecodesItAgain) {
+  std::string path = dir.File("tone.mod"), replacement = dir.File("new.mod");
+  const int pitches[] = {330, 880, 550};
+  WriteModule(modwriter::MakeTone("330", pitches[0]), path);
+  std::vector<std::uintmax_t> starts;
+  for (int change = 0; change < 3; ++change) {
+    if (change == 1) {  // another file put in its place
+      WriteModule(modwriter::MakeTone("880", pitches[1]), replacement);
+      std::filesystem::rename(replacement, path);
+    } else if (change == 2) {  // the same file written over, a second later
+      auto time = std::filesystem::last_write_time(path);
+      WriteBytes(path, ReadBytes(WriteModule(modwriter::MakeTone("550", pitches[2]), replacement)));
+      std::filesystem::last_write_time(path, time + std::chrono::seconds(1));
+    }
+    ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1);
+    EXPECT_EQ(BASSMOD_MusicGetName(), std::to_string(pitches[change]));
+    starts.push_back(PlayFor(0.3));
+    BASSMOD_MusicStop();
+    BASSMOD_MusicFree();
+  }
+  std::vector<std::int16_t> s = Finish();
+  for (int change = 0; change < 3; ++change) {
+    std::size_t onset = FirstSound(s, Index(starts[change]), s.size());
+    EXPECT_NEAR(PitchHz(s, onset + Index(Seconds(0.03)), rate / 5), pitches[change], pitches[change] * 0.02)
+        << "change " << change;
+  }
 }
 
 // A one-pattern song lasts 0.63 s: with the loop flag it goes on, without it it ends.

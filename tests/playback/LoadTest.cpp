@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "PlaybackTesting.h"
 #include "Windows1252.h"
 #include "bassmod.h"
@@ -94,6 +96,7 @@ TEST_F(LoadTest, BadFilesFailAndLeaveNoModule) {
   WriteBytes(dir.File("garbage.mod"), garbage);
   WriteBytes(dir.File("header-only.mod"), ReadBytes(good).substr(0, 600));
   std::filesystem::create_directory(dir.File("folder.mod"));
+  ASSERT_EQ(mkfifo(dir.File("fifo.mod").c_str(), 0600), 0);  // no writer: reading it would wait for ever
   struct Case {
     const char* what;
     std::string path;
@@ -101,7 +104,8 @@ TEST_F(LoadTest, BadFilesFailAndLeaveNoModule) {
       {"missing file", dir.File("missing.mod")}, {"empty file", dir.File("empty.mod")},
       {"text", dir.File("text.mod")},           {"random bytes", dir.File("garbage.mod")},
       {"cut in the header", dir.File("header-only.mod")}, {"directory", dir.File("folder.mod")},
-      {"empty path", ""},
+      {"empty path", ""},                       {"FIFO", dir.File("fifo.mod")},
+      {"device", "/dev/zero"},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(BASSMOD_MusicLoad(0, good.c_str(), 0, 0, loopFlags), 1);

@@ -1,5 +1,6 @@
 // Without any audio output the layer still loads modules and names them, and says why
-// there is no sound in exactly one line on stderr.
+// there is no sound in exactly one line on stderr, at the first Play: the output is opened
+// only when something is to sound, so start-up never waits for a missing device.
 #include <fcntl.h>
 
 #include "PlaybackTesting.h"
@@ -45,19 +46,21 @@ TEST_P(NoOutputTest, LoadsAndNamesWithOneLineOfReason) {
     setenv("ALSA_CONFIG_PATH", dir.File(d.alsaConfig).c_str(), 1);
   }
   std::string tone = WriteModule(modwriter::MakeTone("Still Named", 440), dir.File("t.mod"));
-  int initResult = -1;
-  std::string errors = CaptureStderr(dir.File("stderr.txt"), [&] {
-    initResult = BASSMOD_Init(-1, rate, BASSMOD_DEVICE_NOVOL);
+  std::string beforePlay = CaptureStderr(dir.File("before.txt"), [&] {
+    EXPECT_EQ(BASSMOD_Init(-1, rate, BASSMOD_DEVICE_NOVOL), 1);
     EXPECT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, loopFlags), 1);
     EXPECT_STREQ(BASSMOD_MusicGetName(), "Still Named");
+  });
+  EXPECT_EQ(beforePlay, "");
+  std::string errors = CaptureStderr(dir.File("stderr.txt"), [&] {
     EXPECT_EQ(BASSMOD_MusicPlay(), 1);
     EXPECT_EQ(BASSMOD_MusicStop(), 1);
     BASSMOD_MusicFree();
     EXPECT_EQ(BASSMOD_MusicGetName(), nullptr);
     EXPECT_EQ(BASSMOD_MusicLoad(0, tone.c_str(), 0, 0, loopFlags), 1);
+    EXPECT_EQ(BASSMOD_MusicPlay(), 1);
     BASSMOD_Free();
   });
-  EXPECT_EQ(initResult, 0);
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   EXPECT_EQ(errors.rfind("bassmod: ", 0), 0u) << errors;
 }

@@ -77,9 +77,9 @@ vx_wait vx_painted
 [ "$(xsession_geometry "$vx_window" | cut -d' ' -f3-)" = "464 481" ] \
     || fail "window of $(xsession_geometry "$vx_window")"
 
-hearing() { [ "$("$AUDIOPROBE" tail "$audio" s16 2 44100 0.04 440)" = "$1" ]; }
-vx_wait vx_size_at_least "$audio" $((2 * 2048 * 4))
-hearing silent || fail "sound before play"
+hearing() { [ -e "$audio" ] && [ "$("$AUDIOPROBE" tail "$audio" s16 2 44100 0.04 440)" = "$1" ]; }
+# The sound output is opened by the first play.
+[ ! -e "$audio" ] || hearing silent || fail "sound before play"
 vx_click play
 vx_wait hearing 440
 vx_click score7

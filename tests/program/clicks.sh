@@ -25,12 +25,9 @@ vx_move mail
 vx_wait vx_check lit:mail
 vx_check lit:score0 plain:score3 plain:score4 plain:score5 || fail "a gesture rated the track"
 vx_info_is "$WORK/first.ppm" || fail "a gesture changed the track"
-# Whatever sounded would be in the capture a moment later: while silent, the music layer
-# hands over a buffer of 2048 frames a second; playing, many more.
-size=$(stat -c %s "$audio")
-vx_wait vx_size_at_least "$audio" $((size + 3 * 2048 * 4))
-sounds=$("$AUDIOPROBE" runs "$audio" s16 2 44100 440 | tr '\n' ' ')
-[ "$sounds" = "silent " ] || fail "press on play and release on stop made sound: $sounds"
+# A play opens the sound output (and so the capture file) before its click is handled: once
+# the hover above has been handled, there is no capture unless something played.
+[ ! -e "$audio" ] || fail "press on play and release on stop opened the sound output"
 
 vx_click score9
 # Dragging by bare skin moves the window by the pointer's way.

@@ -8,6 +8,7 @@ set -uo pipefail
 source "$SOURCE_DIR/tests/program/session.sh"
 vx_init
 vx_recorder
+unset XCOMPOSEFILE
 
 opened() { [ -e "$WORK/opened.$1" ]; }
 
@@ -28,18 +29,23 @@ kill -0 "$vx_pid" || fail "the program ended"
 vx_click mail
 vx_wait opened 1
 [ "$(cat "$WORK/opened.1")" = "mailto:$ORGANISER_EMAIL" ] || fail "mail opened $(cat "$WORK/opened.1")"
+# The empty compose table the window starts with is not handed on.
+[ "$(cat "$WORK/opened.1.compose")" = "(unset)" ] || fail "the mail program got XCOMPOSEFILE=$(cat "$WORK/opened.1.compose")"
 vx_click close
 vx_wait_exit
 
-# No ballot: the vote-file button does nothing, the mail button still works.
+# No ballot: the vote-file button does nothing, the mail button still works; the voter's own
+# compose table reaches the mail program.
 vx_folder none
-vx_start
+vx_start XCOMPOSEFILE="$WORK/voter.compose"
 vx_park
 vx_wait vx_painted
 vx_click votefile
 vx_click mail
 vx_wait opened 2
 [ "$(cat "$WORK/opened.2")" = "mailto:$ORGANISER_EMAIL" ] || fail "without a ballot, opened $(cat "$WORK/opened.2")"
+[ "$(cat "$WORK/opened.2.compose")" = "$WORK/voter.compose" ] \
+    || fail "the mail program got XCOMPOSEFILE=$(cat "$WORK/opened.2.compose")"
 opened 3 && fail "something else was opened: $(cat "$WORK/opened.3")"
 vx_click close
 vx_wait_exit

@@ -165,6 +165,7 @@ case "\$1" in
 file://*) cp "\${1#file://}" "$WORK/tmp.content" && mv "$WORK/tmp.content" "$WORK/opened.\$n.content" ;;
 /*) cp "\$1" "$WORK/tmp.content" && mv "$WORK/tmp.content" "$WORK/opened.\$n.content" ;;
 esac
+printf '%s\n' "\${XCOMPOSEFILE-(unset)}" >"$WORK/opened.\$n.compose"
 printf '%s\n' "\$1" >"$WORK/tmp.opened" && mv "$WORK/tmp.opened" "$WORK/opened.\$n"
 RECORD
     chmod +x "$WORK/record"

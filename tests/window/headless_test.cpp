@@ -282,6 +282,37 @@ TEST_F(Headless, BitBltCopiesBothPaletteDepthsExactly) {
     ExpectScreen(SkinPainter::Expected);
 }
 
+// Bitmaps stay in the form they were loaded in until something draws into them; then the
+// whole image is kept, the drawing lands on it, and copies from it stay exact.
+TEST_F(Headless, DrawingIntoALoadedBitmapKeepsItsPixels) {
+    HBITMAP eightBit = LoadBitmapA(nullptr, MAKEINTRESOURCEA(104));
+    HBITMAP fourBit = LoadBitmapA(nullptr, MAKEINTRESOURCEA(101));
+    HDC target = CreateCompatibleDC(nullptr), source = CreateCompatibleDC(nullptr);
+    HGDIOBJ keptTarget = SelectObject(target, eightBit), keptSource = SelectObject(source, fourBit);
+    EXPECT_EQ(eightBit->pixels->format->BytesPerPixel, 1);
+    EXPECT_TRUE(BitBlt(target, 20, 300, 100, 100, source, 20, 300, SRCCOPY));
+    EXPECT_EQ(eightBit->pixels->format->BytesPerPixel, 4);
+    EXPECT_EQ(fourBit->pixels->format->BytesPerPixel, 1) << "a bitmap only read from was converted";
+    paintHandler = [&](HWND w) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(w, &paint);
+        BitBlt(dc, 0, 0, 464, 481, target, 0, 0, SRCCOPY);
+        EndPaint(w, &paint);
+    };
+    InvalidateAll(window);
+    PaintNow();
+    ExpectScreen([](int x, int y) {
+        if (x >= 20 && x < 120 && y >= 300 && y < 400) return testbitmaps::Pixel4(x, y);
+        return testbitmaps::Pixel8(x, y);
+    });
+    SelectObject(target, keptTarget);
+    SelectObject(source, keptSource);
+    EXPECT_TRUE(DeleteDC(target));
+    EXPECT_TRUE(DeleteDC(source));
+    EXPECT_TRUE(DeleteObject(eightBit));
+    EXPECT_TRUE(DeleteObject(fourBit));
+}
+
 TEST_F(Headless, DrawingOutsideTheUpdateRegionChangesNothingOnScreen) {
     PaintNow();
     const Rgb marker{1, 2, 3};

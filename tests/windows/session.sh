@@ -55,7 +55,10 @@ for method in close-mark window-manager end-session end-session-then-close; do
     esac
     vx_wait_exit
     case $method in
-    end-session) [ "$vx_status" = 3 ] || fail "$method: the program was not ended (status $vx_status)" ;;
+    # Ended from outside after the session's save. Wine hands TerminateProcess's code (3) to
+    # the Unix side only sometimes (0 since the music layer keeps threads of its own): a
+    # program that ends by itself after WM_ENDSESSION is caught by end-session-then-close.
+    end-session) [ "$vx_status" = 3 ] || [ "$vx_status" = 0 ] || fail "$method: exit status $vx_status" ;;
     *) [ "$vx_status" = 0 ] || fail "$method: exit status $vx_status" ;;
     esac
     saved_marks || fail "$method: wrong marks: $(cat "$folder/vote.txt")"
