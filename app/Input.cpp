@@ -70,10 +70,19 @@ void RunCommand(int id)
 // ShellExecuteA's result is above 32 when the desktop took the request.
 static bool HandedOver(HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; }
 
+// Asks the desktop to open `target` with its associated program. A "start" program exists
+// where the shell's command was made one (Wine has it); Windows NT has none, so when that
+// fails the target itself is opened.
+static bool OpenOnDesktop(const char* target)
+{
+    return HandedOver(ShellExecuteA(mainWindow, "open", "start", target, ".", SW_HIDE))
+        || HandedOver(ShellExecuteA(mainWindow, "open", target, nullptr, ".", SW_SHOWNORMAL));
+}
+
 // When the desktop cannot open it, the voter is told where the file is, to open it by hand.
 void OpenVoteFile()
 {
-    if (HandedOver(ShellExecuteA(mainWindow, "open", "start", "vote.txt", ".", SW_HIDE))) {
+    if (OpenOnDesktop("vote.txt")) {
         ClearDesktopNotice();
         return;
     }
@@ -85,7 +94,7 @@ void OpenVoteFile()
 void MailOrganiser()
 {
     std::string url = "mailto:" VEXOMIR_ORGANISER_EMAIL;
-    if (HandedOver(ShellExecuteA(mainWindow, "open", "start", url.c_str(), ".", SW_HIDE)))
+    if (OpenOnDesktop(url.c_str()))
         ClearDesktopNotice();
     else
         SetDesktopNotice("The desktop could not open a mail to", VEXOMIR_ORGANISER_EMAIL);

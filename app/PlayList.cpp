@@ -226,11 +226,16 @@ bool SaveBeforeClose()
 bool SaveAndFreePlayList()
 {
     bool saved = trackCount == 0 || (savedForClose ? !lastSaveFailed : SaveVotes());
+    FreePlayList();
+    return saved;
+}
+
+void FreePlayList()
+{
     voteSheet.reset();
     voteFileLock.reset();
     trackCategoryNames.clear();
     trackCategoryNames.shrink_to_fit();
     trackCount = 0;
     moduleTitle = nullptr;
-    return saved;
 }

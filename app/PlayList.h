@@ -53,3 +53,4 @@ bool SaveBeforeClose();
 // just saved it), then releases it, the play list and the lock. False when the votes could
 // not be saved.
 bool SaveAndFreePlayList();
+void FreePlayList();  // the same without saving

@@ -12,12 +12,17 @@ HBITMAP litBitmap = nullptr;
 
 static const char windowClassName[] = "MainWndClass";
 
+// Set once the ballot was saved because the session ends, and whether that save worked.
+static bool savedAtSessionEnd = false;
+static bool sessionSaveWorked = false;
+
 // The voter's close (the close mark, the window manager's close): when the save fails the
 // window stays once, showing why; the next close really closes. At the end of the session
-// the window is destroyed all the same, and the shutdown below saves.
+// the window is destroyed all the same, and the shutdown below saves. After the session's own
+// save, the ballot on disk stays the one the session ended with.
 static LRESULT OnClose(HWND window, WPARAM, LPARAM)
 {
-    if (SaveBeforeClose())
+    if (savedAtSessionEnd || SaveBeforeClose())
         DestroyWindow(window);
     return 0;
 }
@@ -34,10 +39,22 @@ static LRESULT OnDestroy(HWND, WPARAM, LPARAM)
     DeleteObject(litBitmap);
     DeleteObject(backgroundBitmap);
     DeleteDC(skinDC);
-    // Votes that could not be written make the run a failure, for whoever started it.
-    bool saved = SaveAndFreePlayList();
+    // Votes that could not be written make the run a failure, for whoever started it. After
+    // the session's save, the ballot on disk is the one the session ended with.
+    bool saved = savedAtSessionEnd ? (FreePlayList(), sessionSaveWorked) : SaveAndFreePlayList();
     PostQuitMessage(saved ? 0 : 1);
     return 1;
+}
+
+// Windows ends the process soon after this, without destroying the window: the ballot is
+// saved now, once.
+static LRESULT OnEndSession(HWND, WPARAM sessionEnds, LPARAM)
+{
+    if (sessionEnds && !savedAtSessionEnd) {
+        savedAtSessionEnd = true;
+        sessionSaveWorked = trackCount == 0 || SaveVotes();
+    }
+    return 0;
 }
 
 // The messages the main window handles itself; all others take the default handling.
@@ -47,6 +64,7 @@ static const struct {
 } messageHandlers[] = {
     {WM_CLOSE, OnClose},
     {WM_DESTROY, OnDestroy},
+    {WM_ENDSESSION, OnEndSession},
     {WM_PAINT, OnPaint},
     {WM_MOUSEMOVE, OnMouseMove},
     {WM_LBUTTONDOWN, OnLeftButtonDown},

@@ -17,6 +17,8 @@ struct AtomicFileOptions {
 // over the target and flushes the folder. A symbolic link is written through to the file it
 // points to and stays a link; an existing file keeps its permission bits. Anything but a
 // regular file is refused. False, with the reason in `error`, leaves the target untouched.
+// On Windows (AtomicFileWindows.cpp) the file is flushed with FlushFileBuffers and moved with a
+// write-through move; a file with the read-only attribute is refused, and there are no modes.
 bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& write,
                  std::string& error, const AtomicFileOptions& options = {});
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error,

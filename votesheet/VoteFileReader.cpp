@@ -2,6 +2,8 @@
 // of each block. Its leniencies (header name scan, lost lines) are what existing ballots rely on.
 #include "VoteSheet.h"
 
+#include "FileFlags.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -99,11 +101,10 @@ void VoteSheet::Read(std::string_view text)
     ReadEntries(text, start, headerStarts);
 }
 
-// Read-only, so that a ballot on a read-only medium still loads. Non-blocking, so that opening
-// a FIFO returns at once and is then refused for what it is.
+// Read-only, so that a ballot on a read-only medium still loads; never blocking (FileFlags.h).
 bool VoteSheet::ReadWholeFile(std::string& text)
 {
-    stream.Reset(open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    stream.Reset(open(fileName.c_str(), O_RDONLY | privateFileFlags));
     bool read = stream.Get() >= 0 && ReadAll(stream.Get(), text);
     int readError = errno;
     stream.Close();

@@ -3,28 +3,9 @@
 // (a paused SDL2 device keeps writing silence all the time).
 #include "AudioOutput.h"
 
-#include <dlfcn.h>
-
-#include <cstring>
+#include "AudioDiagnostics.h"
 
 namespace bassmod {
-
-namespace {
-
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-// ALSA prints its own diagnostics to stderr when a device is missing; the layer reports the
-// failure once itself, so those are silenced in the copy of libasound that SDL loaded.
-void QuietAlsa() {
-  if (std::strcmp(SDL_GetCurrentAudioDriver(), "alsa") != 0) return;
-  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
-  if (!alsa) return;
-  using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
-  dlclose(alsa);
-}
-
-}  // namespace
 
 std::unique_ptr<AudioOutput> AudioOutput::Open(int device, int frequency, Fill fill, void* user,
                                                std::string& error) {
@@ -34,7 +15,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int device, int frequency, Fill f
     return nullptr;
   }
   output->subsystem_ = true;
-  QuietAlsa();
+  QuietAudioDriver();
   const char* name = nullptr;
   if (device > 1) {
     name = SDL_GetAudioDeviceName(device - 1, 0);

@@ -1,6 +1,6 @@
 // What the music layer needs from the operating system, one source file per system
-// (SystemPosix.cpp here): module files read only when they are regular files, their identity,
-// and threads that never take the process's signals.
+// (SystemPosix.cpp, SystemWindows.cpp): module files read only when they are regular files,
+// their identity, and threads that never take the process's signals.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "layer.h"
 
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <csignal>
@@ -93,16 +94,31 @@ void StartSessionWatch() {
     }).detach();
 }
 
+// The libX11 that SDL uses: SDL links it, or loads it at run time (as the portable program's SDL
+// does), so the layer calls it through here and needs no libX11 of its own to start. Loaded
+// ahead of SDL when there is an X display, so the error filter can go in before SDL's video.
+void* SdlXlib() {
+    static void* xlib = SDL_getenv("DISPLAY") ? dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL) : nullptr;
+    return xlib;
+}
+
 void WatchDisplay() {
     TheLayer().mainThread = pthread_self();
-    XSetIOErrorHandler(OnDisplayLost);
+    using SetIOErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    if (void* xlib = SdlXlib())
+        if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnDisplayLost);
 }
 
 // Before SDL's video starts: SDL keeps the handler it finds and puts it back when its video
 // ends, just before it closes its connections, where the late BadWindow answer can still come.
 void FilterXErrors() {
-    if (!errorHandlerBefore) errorHandlerBefore = XSetErrorHandler(OnXError);
+    void* xlib = SdlXlib();
+    if (!xlib || errorHandlerBefore) return;
+    using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
+    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler")))
+        errorHandlerBefore = set(OnXError);
 }
+
 
 void HandleSessionEvent() {
     Layer& layer = TheLayer();

@@ -115,6 +115,7 @@ typedef struct tagWNDCLASSA {
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
+#define WM_ENDSESSION 0x0016  // never sent here: the session's end arrives as WM_CLOSE
 #define WM_NCLBUTTONDOWN 0x00A1
 #define WM_NCLBUTTONUP 0x00A2
 #define WM_MOUSEMOVE 0x0200

@@ -39,7 +39,8 @@ start_copy second
 vx_pid=$copy_pid vx_window=$copy_window
 vx_park
 vx_wait vx_painted
-[ "$(cat "$WORK/second.err")" = "vexomir: Vexomir is already running in this folder" ] \
+# (Its lines end in CR LF on Windows.)
+[ "$(tr -d '\r' <"$WORK/second.err")" = "vexomir: Vexomir is already running in this folder" ] \
     || fail "second copy: stderr was '$(cat "$WORK/second.err")'"
 vx_info_not "$WORK/first.ppm" || fail "second copy: shows the track"
 for button in next score9 play votefile; do vx_click "$button"; done

@@ -157,6 +157,9 @@ vx_recorder() {
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications"
     cat >"$WORK/record" <<RECORD
 #!/bin/sh
+# One at a time, so that openers started together each get a number of their own.
+until mkdir "$WORK/record.lock" 2>/dev/null; do sleep 0.01; done
+trap 'rmdir "$WORK/record.lock"' EXIT
 n=\$(ls "$WORK" | grep -c '^opened\.[0-9]*\$')
 case "\$1" in
 file://*) cp "\${1#file://}" "$WORK/tmp.content" && mv "$WORK/tmp.content" "$WORK/opened.\$n.content" ;;

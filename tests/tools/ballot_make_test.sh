@@ -155,6 +155,20 @@ echo '# other build' >>"$SCRATCH/inst/a/b/bin/vexomir"
 run env PATH=/nonexistent "$SCRATCH/inst/a/b/bin/vexomir-ballot" make --copy-program "$D"
 expect_status 0 "--copy-program next to the tool"
 expect_same_file "$D/vexomir" "$SCRATCH/inst/a/b/bin/vexomir" "--copy-program next to the tool"
+# Run from its build tree, the tool copies the portable program once it has been built, else
+# the tree's own program, with a warning that it needs the libraries installed.
+run env PATH=/nonexistent "$BALLOT" make --force --copy-program "$D"
+expect_status 0 "--copy-program in the build tree"
+built=$(realpath "$(dirname "$BALLOT")/../../vexomir")
+if [ -x "${PORTABLE_PROGRAM:?}" ]; then
+  expect_same_file "$D/vexomir" "$PORTABLE_PROGRAM" "--copy-program with the portable program built"
+  grep -q "warning: runs only where" <<<"$err" && fail "the portable program was warned about: $err"
+else
+  expect_same_file "$D/vexomir" "$built" "--copy-program without the portable program"
+  expect_err "$built: warning: runs only where libopenmpt and SDL2 are installed; the portable program has not been built (scripts/setup builds it into build-portable/)" \
+    "--copy-program without the portable program"
+fi
+[ -x "$D/vexomir" ] || fail "--copy-program in the build tree: the copy cannot be run"
 # vote.txt is written through a symbolic link, keeping its permission bits; what is not a
 # regular file is refused with a message instead of blocking or being replaced.
 K=$SCRATCH/kept

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,10 +112,16 @@ class TestFolder {
 public:
     TestFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "votesheet-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-        EXPECT_FALSE(path.empty()) << "cannot create a folder like " << pattern;
+        // A new name each time; create_directory refuses one that exists.
+        std::random_device seed;
+        std::filesystem::path temp = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path.empty(); attempt++) {
+            std::filesystem::path candidate = temp / ("votesheet-" + std::to_string(seed()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error))
+                path = candidate;
+        }
+        EXPECT_FALSE(path.empty()) << "cannot create a folder in " << temp;
     }
     ~TestFolder()
     {

@@ -55,12 +55,12 @@ TEST(VoteFileRoundTrip, RandomSheetsComeBackUnchanged)
         std::string text = BallotText(expected);
         WriteFile(file, text);
         {
-            VoteSheet sheet(file.c_str());
+            VoteSheet sheet(file.string().c_str());
             ASSERT_EQ(SheetOf(sheet), expected) << "round " << round;
             ASSERT_TRUE(sheet.Save()) << sheet.GetSaveError();
             ASSERT_EQ(ReadFile(file), text) << "round " << round;
         }
-        VoteSheet again(file.c_str());
+        VoteSheet again(file.string().c_str());
         ASSERT_EQ(SheetOf(again), expected) << "round " << round;
         ASSERT_TRUE(again.Save());
         ASSERT_EQ(ReadFile(file), text) << "round " << round;
@@ -74,14 +74,14 @@ TEST(VoteFileRoundTrip, ChangedScoresAreSaved)
     std::filesystem::path file = folder / "vote.txt";
     WriteFile(file, BallotText({{"A", {{"a", 0}, {"b", 0}}}, {"B", {}}, {"C", {{"c", 3}}}}));
     {
-        VoteSheet sheet(file.c_str());
+        VoteSheet sheet(file.string().c_str());
         sheet.SetScore(0, 1, 10);
         sheet.SetScore(2, 0, 0);
         ASSERT_TRUE(sheet.Save());
         sheet.SetScore(0, 0, 1);
         ASSERT_TRUE(sheet.Save());
     }
-    VoteSheet sheet(file.c_str());
+    VoteSheet sheet(file.string().c_str());
     EXPECT_EQ(SheetOf(sheet), (Sheet{{"A", {{"a", 1}, {"b", 10}}}, {"B", {}}, {"C", {{"c", 0}}}}));
 }
 

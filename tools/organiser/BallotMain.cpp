@@ -70,19 +70,30 @@ std::string FindWindowsProgram()
     return "";
 }
 
-std::string FindProgram()
+std::string FindProgram(bool& needsLibraries)
 {
+    needsLibraries = false;
+    auto runnable = [](const std::string& candidate) {
+        char* resolved = realpath(candidate.c_str(), nullptr);
+        std::string found = resolved ? resolved : "";
+        std::free(resolved);
+        return !found.empty() && KindOf(found) == PathKind::File && access(found.c_str(), X_OK) == 0
+                   ? found
+                   : "";
+    };
     std::string own = OwnFolder();
     if (!own.empty()) {
-        // Installed side by side, or in a build tree, where the tools sit two levels down.
-        for (const char* relative : {"vexomir", "../../vexomir"}) {
-            std::string candidate = JoinPath(own, relative);
-            char* resolved = realpath(candidate.c_str(), nullptr);
-            std::string found = resolved ? resolved : "";
-            std::free(resolved);
-            if (!found.empty() && KindOf(found) == PathKind::File &&
-                access(found.c_str(), X_OK) == 0)
-                return found;
+        // Installed side by side.
+        if (std::string beside = runnable(JoinPath(own, "vexomir")); !beside.empty())
+            return beside;
+        // In a build tree, where the tools sit two levels below the program.
+        if (std::string built = runnable(JoinPath(own, "../../vexomir")); !built.empty()) {
+#ifdef VEXOMIR_PORTABLE_PROGRAM
+            if (std::string portable = runnable(VEXOMIR_PORTABLE_PROGRAM); !portable.empty())
+                return portable;
+#endif
+            needsLibraries = true;
+            return built;
         }
     }
     const char* path = std::getenv("PATH");

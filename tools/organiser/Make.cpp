@@ -360,12 +360,17 @@ int RunMake(const MakeOptions& options)
 
     std::string program, windowsProgram, readme, readmePath = JoinPath(dir, "README.txt");
     if (options.copyProgram) {
-        program = options.program.empty() ? FindProgram() : options.program;
+        bool needsLibraries = false;
+        program = options.program.empty() ? FindProgram(needsLibraries) : options.program;
         if (program.empty())
             messages.Error("vexomir", "the program is not next to vexomir-ballot nor on PATH; "
                                       "name it with --program");
         else if (KindOf(program) != PathKind::File)
             messages.Error(program, "the program to copy is not a file");
+        else if (needsLibraries)
+            messages.Warning(program, "runs only where libopenmpt and SDL2 are installed; the "
+                                      "portable program has not been built (scripts/setup builds "
+                                      "it into build-portable/)");
         windowsProgram =
             options.windowsProgram.empty() ? FindWindowsProgram() : options.windowsProgram;
         if (windowsProgram.empty())

@@ -26,9 +26,10 @@ int RunCheck(const std::string& dir);
 // Checks DIR as RunCheck does, then packs what a voter needs into one zip.
 int RunPack(const std::string& dir, const std::string& output);
 
-// The voter's program next to this tool (same folder, or the top of its build tree),
-// else on PATH; empty when there is none.
-std::string FindProgram();
+// The voter's Linux program: next to this tool; in its build tree, the portable program when it
+// has been built, else the tree's own (then `needsLibraries` is set: it runs only where
+// libopenmpt and SDL2 are installed); else on PATH. Empty when there is none.
+std::string FindProgram(bool& needsLibraries);
 // The Windows program next to this tool, else the one this build makes; empty when not built.
 std::string FindWindowsProgram();
 // Whether the file is a Windows executable (it starts with "MZ").
