@@ -9,13 +9,9 @@ int HitTest(int x, int y)
 {
     for (int id = 0; id < HOTSPOT_COUNT; ++id) {
         const RECT& r = hotspotRects[id];
-        if (r.left < x && x < r.right && r.top < y && y < r.bottom)
-            return id;
+        if (r.left < x && x < r.right && r.top < y && y < r.bottom) return id;
     }
     return HS_NONE;
 }
 
-void RequestRepaint(const RECT& rect)
-{
-    RedrawWindow(mainWindow, &rect, nullptr, RDW_INVALIDATE);
-}
+void RequestRepaint(const RECT& rect) { RedrawWindow(mainWindow, &rect, nullptr, RDW_INVALIDATE); }

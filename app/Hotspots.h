@@ -7,16 +7,12 @@
 #include "HotspotTable.h"
 #include "win32.h"
 
-constexpr RECT ToRect(const PixelRect& r)
-{
-    return {r.left, r.top, r.right, r.bottom};
-}
+constexpr RECT ToRect(const PixelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // Indexed by hotspot id.
 inline constexpr std::array<RECT, HOTSPOT_COUNT> hotspotRects = [] {
     std::array<RECT, HOTSPOT_COUNT> rects{};
-    for (int id = 0; id < HOTSPOT_COUNT; ++id)
-        rects[id] = ToRect(hotspotTable[id].rect);
+    for (int id = 0; id < HOTSPOT_COUNT; ++id) rects[id] = ToRect(hotspotTable[id].rect);
     return rects;
 }();
 

@@ -13,22 +13,18 @@ static int PointerY(LPARAM lParam) { return HIWORD(lParam); }
 LRESULT OnMouseMove(HWND, WPARAM, LPARAM lParam)
 {
     int h = HitTest(PointerX(lParam), PointerY(lParam));
-    if (h == hoverHotspot)
-        return 0;
+    if (h == hoverHotspot) return 0;
     int old = hoverHotspot;
     hoverHotspot = h;
-    if (old != HS_NONE)
-        RequestRepaint(hotspotRects[old]);
-    if (h != HS_NONE)
-        RequestRepaint(hotspotRects[h]);
+    if (old != HS_NONE) RequestRepaint(hotspotRects[old]);
+    if (h != HS_NONE) RequestRepaint(hotspotRects[h]);
     return 0;
 }
 
 LRESULT OnLeftButtonDown(HWND window, WPARAM, LPARAM lParam)
 {
     pressedHotspot = HitTest(PointerX(lParam), PointerY(lParam));
-    if (pressedHotspot == HS_NONE)
-        DefWindowProcA(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
+    if (pressedHotspot == HS_NONE) DefWindowProcA(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
     return 0;
 }
 
@@ -44,11 +40,9 @@ LRESULT OnLeftButtonUp(HWND window, WPARAM, LPARAM lParam)
 static void SaveAndOpenVoteFile()
 {
     // Without a ballot to vote on there is nothing to save or show.
-    if (trackCount == 0)
-        return;
+    if (trackCount == 0) return;
     // The old file must not open when the votes just given are not in it; the notice says why.
-    if (SaveVotes())
-        OpenVoteFile();
+    if (SaveVotes()) OpenVoteFile();
 }
 
 // What a click on a hotspot does: its row's command, with the row's argument for a rating.

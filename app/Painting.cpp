@@ -11,7 +11,7 @@ static void CopyLitHotspot(HDC windowDC, int id)
 {
     const RECT& r = hotspotRects[id];
     BitBlt(windowDC, r.left, r.top, r.right - r.left, r.bottom - r.top, skinDC, r.left, r.top,
-           SRCCOPY);
+        SRCCOPY);
 }
 
 // The system's fixed-pitch font is 8 pixels wide: this many characters fill a line.
@@ -26,16 +26,14 @@ static std::string_view Shown(std::string_view text) { return text.substr(0, sho
 // 8-bit code page).
 static std::string FitLine(std::string_view text, size_t columns = infoColumns)
 {
-    if (text.size() <= columns)
-        return std::string(text);
+    if (text.size() <= columns) return std::string(text);
     return std::string(text.substr(0, columns - 1)) + '\x85';
 }
 
 // One line's worth of a path, cut at its start so that the file's own name stays.
 static std::string FitLineFromStart(std::string_view text)
 {
-    if (text.size() <= infoColumns)
-        return std::string(text);
+    if (text.size() <= infoColumns) return std::string(text);
     return '\x85' + std::string(text.substr(text.size() - (infoColumns - 1)));
 }
 
@@ -63,8 +61,7 @@ static std::string InformationText()
 {
     if (!desktopNotice.empty())
         return FitLine(desktopNotice) + '\n' + FitLineFromStart(desktopNoticeTarget) + '\n';
-    if (trackCount == 0)
-        return std::string(Shown(ballotNotice));
+    if (trackCount == 0) return std::string(Shown(ballotNotice));
     std::string text = ballotNotice.empty() ? TrackName() : FitLine(ballotNoticeLine);
     text += '\n';
     text += FitLine(trackCategoryNames[currentTrack]);
@@ -82,10 +79,8 @@ LRESULT OnPaint(HWND window, WPARAM, LPARAM)
     SelectObject(skinDC, litBitmap);
     if (trackCount > 0)
         CopyLitHotspot(windowDC, HS_SCORE_0 + voteSheet->GetScore(currentCategory, currentEntry));
-    if (isPlaying == 1)
-        CopyLitHotspot(windowDC, HS_PLAY);
-    if (hoverHotspot != HS_NONE)
-        CopyLitHotspot(windowDC, hoverHotspot);
+    if (isPlaying == 1) CopyLitHotspot(windowDC, HS_PLAY);
+    if (hoverHotspot != HS_NONE) CopyLitHotspot(windowDC, hoverHotspot);
     SelectObject(skinDC, keptBitmap);
 
     HGDIOBJ keptFont = SelectObject(windowDC, GetStockObject(SYSTEM_FIXED_FONT));
@@ -95,7 +90,7 @@ LRESULT OnPaint(HWND window, WPARAM, LPARAM)
     std::string paintText = InformationText();
     RECT textRect = INFO_RECT;
     DrawTextA(windowDC, paintText.c_str(), static_cast<int>(paintText.size()), &textRect,
-              DT_NOPREFIX | DT_WORDBREAK | DT_VCENTER);
+        DT_NOPREFIX | DT_WORDBREAK | DT_VCENTER);
     SelectObject(windowDC, keptFont);
 
     EndPaint(window, &paint);

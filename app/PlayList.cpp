@@ -25,16 +25,13 @@ std::string desktopNotice;
 std::string desktopNoticeTarget;
 
 static std::unique_ptr<VoteFileLock> voteFileLock;
-static bool closeRefused = false;      // a close was kept back for a save failure not yet mended
-static bool savedForClose = false;     // the close has saved: the shutdown need not repeat it
+static bool closeRefused = false;   // a close was kept back for a save failure not yet mended
+static bool savedForClose = false;  // the close has saved: the shutdown need not repeat it
 static bool lastSaveFailed = false;
 
 static const char voteFileName[] = "vote.txt";
 
-static const RECT& ScoreButton(int score)
-{
-    return hotspotRects[HS_SCORE_0 + score];
-}
+static const RECT& ScoreButton(int score) { return hotspotRects[HS_SCORE_0 + score]; }
 
 // The short form goes above the category, where one line of about 39 characters shows.
 static void SetNotice(std::string notice, std::string shortForm = "")
@@ -57,8 +54,7 @@ void SetDesktopNotice(std::string notice, std::string target)
 
 void ClearDesktopNotice()
 {
-    if (desktopNotice.empty())
-        return;
+    if (desktopNotice.empty()) return;
     desktopNotice.clear();
     desktopNoticeTarget.clear();
     RequestRepaint(INFO_RECT);
@@ -77,10 +73,8 @@ static std::string BallotProblem()
             return "No vote.txt in this folder";
         return "vote.txt cannot be read";
     }
-    if (trackCount == 0)
-        return "vote.txt lists no entries";
-    if (!voteSheet->IsWritable())
-        return readOnlyNotice;
+    if (trackCount == 0) return "vote.txt lists no entries";
+    if (!voteSheet->IsWritable()) return readOnlyNotice;
     return "";
 }
 
@@ -116,8 +110,7 @@ void BuildPlayList()
 
 void LoadCurrentTrack()
 {
-    if (trackCount == 0)
-        return;
+    if (trackCount == 0) return;
     int c = 0;
     int r = currentTrack;
     while (r >= voteSheet->GetEntryCount(c)) {
@@ -127,22 +120,20 @@ void LoadCurrentTrack()
     currentCategory = c;
     currentEntry = r;
     ClearDesktopNotice();
-    if (isPlaying == 1)
-        BASSMOD_MusicStop();
+    if (isPlaying == 1) BASSMOD_MusicStop();
     // The one place a module's path is built: <category>/<entry>, from the voting folder.
     std::string modulePath = voteSheet->GetCategoryName(c);
     modulePath += '/';
     modulePath += voteSheet->GetEntryName(c, r);
     BASSMOD_MusicFree();
     BASSMOD_MusicLoad(FALSE, modulePath.c_str(), 0, 0,
-                      BASSMOD_MUSIC_RAMPS | BASSMOD_MUSIC_LOOP | BASSMOD_MUSIC_POSRESET);
+        BASSMOD_MUSIC_RAMPS | BASSMOD_MUSIC_LOOP | BASSMOD_MUSIC_POSRESET);
     moduleTitle = BASSMOD_MusicGetName();
     RequestRepaint(INFO_RECT);
     RequestRepaint(ScoreButton(litScore));
     litScore = voteSheet->GetScore(c, r);
     RequestRepaint(ScoreButton(litScore));
-    if (isPlaying == 1)
-        StartPlayback();
+    if (isPlaying == 1) StartPlayback();
 }
 
 // The play button is lit while isPlaying is 1.
@@ -155,31 +146,27 @@ void StartPlayback()
 
 void PreviousTrack()
 {
-    if (trackCount == 0)
-        return;
+    if (trackCount == 0) return;
     currentTrack = currentTrack == 0 ? trackCount - 1 : currentTrack - 1;
     LoadCurrentTrack();
 }
 
 void NextTrack()
 {
-    if (trackCount == 0)
-        return;
+    if (trackCount == 0) return;
     currentTrack = (currentTrack + 1) % trackCount;
     LoadCurrentTrack();
 }
 
 void PlayTrack()
 {
-    if (trackCount == 0 || isPlaying == 1)
-        return;
+    if (trackCount == 0 || isPlaying == 1) return;
     StartPlayback();
 }
 
 void StopTrack()
 {
-    if (trackCount == 0)
-        return;
+    if (trackCount == 0) return;
     isPlaying = 0;
     BASSMOD_MusicStop();
     RequestRepaint(hotspotRects[HS_PLAY]);
@@ -188,8 +175,7 @@ void StopTrack()
 
 void RateCurrentTrack(int score)
 {
-    if (trackCount == 0)
-        return;
+    if (trackCount == 0) return;
     RequestRepaint(ScoreButton(litScore));
     voteSheet->SetScore(currentCategory, currentEntry, score);
     litScore = score;
@@ -210,14 +196,13 @@ bool SaveVotes()
     }
     lastSaveFailed = true;
     SetNotice(std::string(voteFileName) + " was not saved: " + voteSheet->GetSaveError(),
-              std::string("Not saved: ") + voteSheet->GetSaveError());
+        std::string("Not saved: ") + voteSheet->GetSaveError());
     return false;
 }
 
 bool SaveBeforeClose()
 {
-    if (trackCount == 0)
-        return true;
+    if (trackCount == 0) return true;
     savedForClose = SaveVotes() || closeRefused;
     closeRefused = !savedForClose;
     return savedForClose;

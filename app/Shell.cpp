@@ -22,15 +22,11 @@ static bool sessionSaveWorked = false;
 // save, the ballot on disk stays the one the session ended with.
 static LRESULT OnClose(HWND window, WPARAM, LPARAM)
 {
-    if (savedAtSessionEnd || SaveBeforeClose())
-        DestroyWindow(window);
+    if (savedAtSessionEnd || SaveBeforeClose()) DestroyWindow(window);
     return 0;
 }
 
-void CloseMainWindow()
-{
-    SendMessageA(mainWindow, WM_CLOSE, 0, 0);
-}
+void CloseMainWindow() { SendMessageA(mainWindow, WM_CLOSE, 0, 0); }
 
 // Releases everything and saves the ballot: the window is going, whatever destroyed it.
 static LRESULT OnDestroy(HWND, WPARAM, LPARAM)
@@ -74,8 +70,7 @@ static const struct {
 static LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     for (const auto& handler : messageHandlers)
-        if (handler.message == message)
-            return handler.handle(window, wParam, lParam);
+        if (handler.message == message) return handler.handle(window, wParam, lParam);
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -95,8 +90,7 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
     }
 
     mainWindow = CreateWindowExA(0, windowClassName, "Vexomir", WS_POPUP, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, windowWidth, windowHeight, nullptr, nullptr,
-                                 instance, nullptr);
+        CW_USEDEFAULT, windowWidth, windowHeight, nullptr, nullptr, instance, nullptr);
     if (!mainWindow) {
         std::fprintf(stderr, "vexomir: the window could not be opened (is a display available?)\n");
         return FALSE;
@@ -121,8 +115,7 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
     // Without a window there is nothing to vote with: that is a failed start.
-    if (!InitInstance(instance, showCommand))
-        return 1;
+    if (!InitInstance(instance, showCommand)) return 1;
     MSG msg = {};
     BOOL got;
     // -1 is an error, not a message: the loop ends, and so does the run, as a failure.

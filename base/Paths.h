@@ -7,7 +7,6 @@
 // inside the folder, so no name can lead out of it that way.
 inline std::string JoinPath(const std::string& folder, const std::string& name)
 {
-    if (folder.empty())
-        return name;
+    if (folder.empty()) return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }

@@ -15,8 +15,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     }
     char buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
     const bool failed = std::ferror(file);
     const int reason = errno;  // a folder opens, then fails here with EISDIR
     std::fclose(file);

@@ -3,23 +3,21 @@
 
 int CodePointToWindows1252(char32_t codePoint)
 {
-    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
-        return int(codePoint);
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return int(codePoint);
     for (int i = 0; i < 32; ++i)
-        if (windows1252High[i] == codePoint)
-            return 0x80 + i;
+        if (windows1252High[i] == codePoint) return 0x80 + i;
     return -1;
 }
 
 char32_t DecodeUtf8(std::string_view text, std::size_t& at)
 {
     const unsigned char lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80)
-        return lead;
-    const int extra = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                      : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
-    if (extra == 0)
-        return notUtf8;
+    if (lead < 0x80) return lead;
+    const int extra = lead >= 0xC2 && lead <= 0xDF ? 1
+        : lead >= 0xE0 && lead <= 0xEF             ? 2
+        : lead >= 0xF0 && lead <= 0xF4             ? 3
+                                                   : 0;
+    if (extra == 0) return notUtf8;
     char32_t code = lead & (0x3F >> extra);
     for (int k = 0; k < extra; ++k) {
         if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)

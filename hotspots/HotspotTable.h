@@ -18,7 +18,7 @@ enum {
     HS_NEXT,
     HS_VOTE_FILE,
     HS_MAIL,
-    HS_SCORE_0,   // the button of score s is HS_SCORE_0 + s
+    HS_SCORE_0,  // the button of score s is HS_SCORE_0 + s
     HS_SCORE_1,
     HS_SCORE_2,
     HS_SCORE_3,
@@ -51,7 +51,7 @@ enum class HotspotCommand {
 
 struct Hotspot {
     int id;
-    const char* name;   // what tests and scripts call it
+    const char* name;  // what tests and scripts call it
     PixelRect rect;
     HotspotCommand command;
     int argument;
@@ -59,6 +59,7 @@ struct Hotspot {
 
 // Indexed by hotspot id. Ids are not in screen order: the transport row reads previous, stop,
 // play, next from left to right.
+// clang-format off
 inline constexpr Hotspot hotspotTable[HOTSPOT_COUNT] = {
     // id          name        left top right bottom  command                          argument
     {HS_CLOSE,     "close",    {424, 15, 447, 31},    HotspotCommand::Close,           0},
@@ -80,6 +81,7 @@ inline constexpr Hotspot hotspotTable[HOTSPOT_COUNT] = {
     {HS_SCORE_9,   "score9",   {369, 288, 390, 301},  HotspotCommand::Rate,            9},
     {HS_SCORE_10,  "score10",  {401, 288, 433, 301},  HotspotCommand::Rate,            10},
 };
+// clang-format on
 
 // The title and the category are drawn here, one 16-pixel line each from the top edge.
 inline constexpr PixelRect infoArea = {115, 208, 430, 240};
@@ -92,8 +94,7 @@ constexpr bool TableIsConsistent()
         const Hotspot& row = hotspotTable[id];
         if (row.id != id || (row.command == HotspotCommand::Rate) != (id >= HS_SCORE_0))
             return false;
-        if (row.command == HotspotCommand::Rate && row.argument != id - HS_SCORE_0)
-            return false;
+        if (row.command == HotspotCommand::Rate && row.argument != id - HS_SCORE_0) return false;
     }
     return true;
 }

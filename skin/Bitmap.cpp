@@ -9,34 +9,40 @@ namespace {
 
 constexpr std::uint32_t fileHeaderSize = 14;
 constexpr std::uint32_t infoHeaderSize = 40;
-constexpr std::uint32_t pixelsPerMetre = 2835;   // 72 dots an inch
+constexpr std::uint32_t pixelsPerMetre = 2835;  // 72 dots an inch
 
-void Put16(std::string& out, std::uint32_t value) {
+void Put16(std::string& out, std::uint32_t value)
+{
     out.push_back(char(value & 0xFF));
     out.push_back(char((value >> 8) & 0xFF));
 }
 
-void Put32(std::string& out, std::uint32_t value) {
+void Put32(std::string& out, std::uint32_t value)
+{
     Put16(out, value & 0xFFFF);
     Put16(out, value >> 16);
 }
 
-std::uint32_t Get16(const std::vector<std::uint8_t>& in, std::size_t at) {
+std::uint32_t Get16(const std::vector<std::uint8_t>& in, std::size_t at)
+{
     return in[at] | (in[at + 1] << 8);
 }
 
-std::uint32_t Get32(const std::vector<std::uint8_t>& in, std::size_t at) {
+std::uint32_t Get32(const std::vector<std::uint8_t>& in, std::size_t at)
+{
     return Get16(in, at) | (Get16(in, at + 2) << 16);
 }
 
 // Rows are padded to whole 32-bit words.
-std::uint32_t RowBytes(int width, int bitsPerPixel) {
+std::uint32_t RowBytes(int width, int bitsPerPixel)
+{
     return ((std::uint32_t(width) * bitsPerPixel + 31) / 32) * 4;
 }
 
 }  // namespace
 
-bool BmpBytes(const PaletteImage& image, std::string& bytes, std::string& error) {
+bool BmpBytes(const PaletteImage& image, std::string& bytes, std::string& error)
+{
     const int bits = image.palette.size() == 16 ? 4 : 8;
     if (image.palette.size() != 16 && image.palette.size() != 256) {
         error = "palette must have 16 or 256 entries";
@@ -56,10 +62,10 @@ bool BmpBytes(const PaletteImage& image, std::string& bytes, std::string& error)
     Put32(out, pixelOffset);
     Put32(out, infoHeaderSize);
     Put32(out, image.width);
-    Put32(out, image.height);   // positive: bottom-up
+    Put32(out, image.height);  // positive: bottom-up
     Put16(out, 1);
     Put16(out, bits);
-    Put32(out, 0);              // BI_RGB
+    Put32(out, 0);  // BI_RGB
     Put32(out, imageBytes);
     Put32(out, pixelsPerMetre);
     Put32(out, pixelsPerMetre);
@@ -78,7 +84,8 @@ bool BmpBytes(const PaletteImage& image, std::string& bytes, std::string& error)
             if (bits == 8)
                 row[x] = char(index);
             else
-                row[x / 2] = char(row[x / 2] | ((x % 2 == 0) ? std::uint8_t(index << 4) : std::uint8_t(index & 0x0F)));
+                row[x / 2] = char(row[x / 2]
+                    | ((x % 2 == 0) ? std::uint8_t(index << 4) : std::uint8_t(index & 0x0F)));
         }
         out += row;
     }
@@ -87,7 +94,8 @@ bool BmpBytes(const PaletteImage& image, std::string& bytes, std::string& error)
     return true;
 }
 
-bool ReadBmp(const std::string& path, PaletteImage& image, int& bitsPerPixel, std::string& error) {
+bool ReadBmp(const std::string& path, PaletteImage& image, int& bitsPerPixel, std::string& error)
+{
     std::string bytes;
     if (!ReadWholeFile(path, bytes, error)) {
         error = path + ": " + error;
@@ -127,8 +135,9 @@ bool ReadBmp(const std::string& path, PaletteImage& image, int& bitsPerPixel, st
         const std::size_t at = pixelAt + std::size_t(row) * rowBytes;
         const int y = rawHeight > 0 ? height - 1 - row : row;
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t index =
-                bits == 8 ? in[at + x] : ((x % 2 == 0) ? in[at + x / 2] >> 4 : in[at + x / 2] & 0x0F);
+            const std::uint8_t index = bits == 8
+                ? in[at + x]
+                : ((x % 2 == 0) ? in[at + x / 2] >> 4 : in[at + x / 2] & 0x0F);
             if (index >= colours) return fail("pixel outside the palette");
             image.Set(x, y, index);
         }

@@ -12,16 +12,18 @@ struct Colour {
 struct PaletteImage {
     int width = 0;
     int height = 0;
-    std::vector<Colour> palette;        // 16 or 256 entries
-    std::vector<std::uint8_t> pixels;   // palette indices, rows top-down
+    std::vector<Colour> palette;       // 16 or 256 entries
+    std::vector<std::uint8_t> pixels;  // palette indices, rows top-down
 
     PaletteImage(int w, int h, std::vector<Colour> colours)
-        : width(w), height(h), palette(std::move(colours)), pixels(std::size_t(w) * h, 0) {}
+        : width(w), height(h), palette(std::move(colours)), pixels(std::size_t(w) * h, 0)
+    { }
     PaletteImage() = default;
 
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     std::uint8_t At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
-    void Set(int x, int y, std::uint8_t index) {
+    void Set(int x, int y, std::uint8_t index)
+    {
         if (Contains(x, y)) pixels[std::size_t(y) * width + x] = index;
     }
 };

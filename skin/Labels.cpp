@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <initializer_list>
 
-InkBox BoxOf(const Label& label) {
+InkBox BoxOf(const Label& label)
+{
     InkBox box{1 << 20, 1 << 20, -(1 << 20), -(1 << 20), true};
     for (int y = 0; y < label.ink.height; ++y)
         for (int x = 0; x < label.ink.width; ++x)
@@ -22,7 +23,8 @@ InkBox BoxOf(const Label& label) {
 
 namespace {
 
-Mask EmptyMask(int width, int height) {
+Mask EmptyMask(int width, int height)
+{
     Mask mask;
     mask.width = width;
     mask.height = height;
@@ -30,12 +32,14 @@ Mask EmptyMask(int width, int height) {
     return mask;
 }
 
-void SetBit(Mask& mask, int x, int y) {
+void SetBit(Mask& mask, int x, int y)
+{
     if (x >= 0 && y >= 0 && x < mask.width && y < mask.height)
         mask.bits[std::size_t(y) * mask.width + x] = true;
 }
 
-Mask TextMask(std::string_view text, Face face = Face::System) {
+Mask TextMask(std::string_view text, Face face = Face::System)
+{
     PaletteImage cell(TextWidth(text, face), glyphCellRows, {{0, 0, 0}, {0, 0, 0}});
     DrawText(cell, 0, 0, text, 1, face);
     Mask mask = EmptyMask(cell.width, cell.height);
@@ -46,7 +50,8 @@ Mask TextMask(std::string_view text, Face face = Face::System) {
 }
 
 // Draws a mask made of '#' rows into a glyph cell at the given row.
-Mask PictureMask(std::initializer_list<const char*> rows, int firstRow) {
+Mask PictureMask(std::initializer_list<const char*> rows, int firstRow)
+{
     int width = 0;
     for (const char* row : rows) width = std::max(width, int(std::string_view(row).size()));
     Mask mask = EmptyMask(width, glyphCellRows);
@@ -60,7 +65,8 @@ Mask PictureMask(std::initializer_list<const char*> rows, int firstRow) {
 }
 
 // Pieces side by side, a gap apart, tops aligned.
-Mask Join(std::initializer_list<Mask> pieces, int gap) {
+Mask Join(std::initializer_list<Mask> pieces, int gap)
+{
     int width = -gap, height = 0;
     for (const Mask& piece : pieces) {
         width += piece.width + gap;
@@ -77,7 +83,8 @@ Mask Join(std::initializer_list<Mask> pieces, int gap) {
     return joined;
 }
 
-Mask Mirrored(const Mask& mask) {
+Mask Mirrored(const Mask& mask)
+{
     Mask mirrored = EmptyMask(mask.width, mask.height);
     for (int y = 0; y < mask.height; ++y)
         for (int x = 0; x < mask.width; ++x)
@@ -86,7 +93,8 @@ Mask Mirrored(const Mask& mask) {
 }
 
 // An underline below the baseline that leaves a pixel clear around descenders.
-void Underline(Mask& mask, int row) {
+void Underline(Mask& mask, int row)
+{
     const Mask text = mask;
     for (int x = 0; x < mask.width; ++x) {
         bool nearInk = false;
@@ -103,7 +111,8 @@ constexpr int endMargin = 1;
 
 // Places the mask's ink centred across the hotspot (or from its left edge plus a margin),
 // with the glyph cell's top at `cellTop`.
-Label Place(int hotspot, Mask ink, int cellTop, bool fromLeft = false) {
+Label Place(int hotspot, Mask ink, int cellTop, bool fromLeft = false)
+{
     Label label{hotspot, std::move(ink), 0, cellTop};
     const InkBox box = BoxOf(label);
     const PixelRect& r = hotspotTable[hotspot].rect;
@@ -115,16 +124,18 @@ Label Place(int hotspot, Mask ink, int cellTop, bool fromLeft = false) {
     return label;
 }
 
-int RoomFor(int hotspot) {
+int RoomFor(int hotspot)
+{
     const PixelRect& r = hotspotTable[hotspot].rect;
     return r.right - r.left - 2 * sideMargin;
 }
 
-bool FitsItsHotspot(const Label& label) {
+bool FitsItsHotspot(const Label& label)
+{
     const InkBox box = BoxOf(label);
     const PixelRect& r = hotspotTable[label.hotspot].rect;
-    return !box.empty && box.left >= r.left + sideMargin && box.right <= r.right - sideMargin &&
-           box.top >= r.top + endMargin && box.bottom <= r.bottom - endMargin;
+    return !box.empty && box.left >= r.left + sideMargin && box.right <= r.right - sideMargin
+        && box.top >= r.top + endMargin && box.bottom <= r.bottom - endMargin;
 }
 
 // The top rows of the glyph cells of each row of labels.
@@ -132,7 +143,8 @@ constexpr int scoreCellTop = 288;
 constexpr int transportCellTop = 336;
 constexpr int underlineRow = 13;
 
-Mask TriangleLeft(int height, int width) {
+Mask TriangleLeft(int height, int width)
+{
     Mask mask = EmptyMask(width, glyphCellRows);
     const int middle = height / 2;
     for (int row = 0; row < height; ++row) {
@@ -144,24 +156,25 @@ Mask TriangleLeft(int height, int width) {
 
 }  // namespace
 
-std::vector<Label> LayOutLabels(const SkinSettings& settings, SkinProblem& problem) {
+std::vector<Label> LayOutLabels(const SkinSettings& settings, SkinProblem& problem)
+{
     std::vector<Label> labels;
     labels.push_back(Place(HS_CLOSE,
-                           PictureMask({"##....##", "###..###", ".######.", "..####..", "..####..",
-                                        ".######.", "###..###", "##....##"},
-                                       0),
-                           19));
+        PictureMask({"##....##", "###..###", ".######.", "..####..", "..####..", ".######.",
+                        "###..###", "##....##"},
+            0),
+        19));
 
     const Mask bar = PictureMask({"#", "#", "#", "#", "#", "#", "#", "#", "#"}, 2);
     const Mask left = TriangleLeft(9, 5);
     const Mask rewind = Join({bar, left, left}, 0);
-    const Mask square = PictureMask({"#######", "#######", "#######", "#######", "#######",
-                                     "#######", "#######"},
-                                    3);
+    const Mask square = PictureMask(
+        {"#######", "#######", "#######", "#######", "#######", "#######", "#######"}, 3);
     labels.push_back(Place(HS_PREVIOUS, Join({rewind, TextMask("previous")}, 4), transportCellTop));
     labels.push_back(Place(HS_STOP, Join({square, TextMask("stop")}, 4), transportCellTop));
     labels.push_back(Place(HS_PLAY, Join({Mirrored(left), TextMask("play")}, 4), transportCellTop));
-    labels.push_back(Place(HS_NEXT, Join({TextMask("next"), Mirrored(rewind)}, 4), transportCellTop));
+    labels.push_back(
+        Place(HS_NEXT, Join({TextMask("next"), Mirrored(rewind)}, 4), transportCellTop));
 
     Mask voteFile = TextMask("vote.txt");
     Underline(voteFile, underlineRow);
@@ -169,7 +182,8 @@ std::vector<Label> LayOutLabels(const SkinSettings& settings, SkinProblem& probl
 
     const std::string& email = settings.organiserEmail;
     if (email.empty()) {
-        problem = {"VEXOMIR_ORGANISER_EMAIL", "is empty: the mail button needs the organiser's address"};
+        problem = {
+            "VEXOMIR_ORGANISER_EMAIL", "is empty: the mail button needs the organiser's address"};
         return {};
     }
     // The system font where the address fits, else the compact one.
@@ -184,16 +198,16 @@ std::vector<Label> LayOutLabels(const SkinSettings& settings, SkinProblem& probl
         char why[256];
         if (!CompactFontCovers(email))
             std::snprintf(why, sizeof why,
-                          "is %d pixels wide or too tall for the mail button, which holds %d, "
-                          "and its characters are not all plain ASCII, which the smaller link "
-                          "font would need",
-                          TextWidth(email), RoomFor(HS_MAIL));
+                "is %d pixels wide or too tall for the mail button, which holds %d, "
+                "and its characters are not all plain ASCII, which the smaller link "
+                "font would need",
+                TextWidth(email), RoomFor(HS_MAIL));
         else
             std::snprintf(why, sizeof why,
-                          "is %d pixels wide even in the smaller link font; the mail button holds "
-                          "%d (about %d characters)",
-                          TextWidth(email, Face::Compact), RoomFor(HS_MAIL),
-                          RoomFor(HS_MAIL) * 17 / (TextWidth("votes@example.org", Face::Compact) + 1));
+                "is %d pixels wide even in the smaller link font; the mail button holds "
+                "%d (about %d characters)",
+                TextWidth(email, Face::Compact), RoomFor(HS_MAIL),
+                RoomFor(HS_MAIL) * 17 / (TextWidth("votes@example.org", Face::Compact) + 1));
         problem = {"VEXOMIR_ORGANISER_EMAIL", why};
         return {};
     }
@@ -201,16 +215,16 @@ std::vector<Label> LayOutLabels(const SkinSettings& settings, SkinProblem& probl
 
     labels.push_back(Place(HS_SCORE_0, TextMask("no vote"), scoreCellTop));
     for (int score = 1; score <= 10; ++score)
-        labels.push_back(Place(HS_SCORE_0 + score, TextMask("[" + std::to_string(score) + "]"),
-                               scoreCellTop));
+        labels.push_back(
+            Place(HS_SCORE_0 + score, TextMask("[" + std::to_string(score) + "]"), scoreCellTop));
 
     for (const Label& label : labels)
         if (!FitsItsHotspot(label)) {
             const InkBox box = BoxOf(label);
             char why[160];
             std::snprintf(why, sizeof why,
-                          "the label of hotspot %d (%d,%d-%d,%d) does not fit inside its rectangle",
-                          label.hotspot, box.left, box.top, box.right, box.bottom);
+                "the label of hotspot %d (%d,%d-%d,%d) does not fit inside its rectangle",
+                label.hotspot, box.left, box.top, box.right, box.bottom);
             problem = {"", why};
             return {};
         }

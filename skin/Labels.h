@@ -10,7 +10,7 @@
 struct Label {
     int hotspot;
     Mask ink;
-    int x, y;   // the mask's top-left corner on the face
+    int x, y;  // the mask's top-left corner on the face
 };
 
 // The links' glyph cells start on this row, the sentence around them too.

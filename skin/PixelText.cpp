@@ -13,6 +13,7 @@ struct CompactGlyph {
     char character;
     const char* rows;
 };
+// clang-format off
 constexpr CompactGlyph compactGlyphs[] = {
     {'0', ".#./#.#/#.#/#.#/#.#/.#."}, {'1', ".#./##./.#./.#./.#./###"},
     {'2', "##./..#/..#/.#./#../###"}, {'3', "##./..#/.#./..#/..#/##."},
@@ -63,9 +64,10 @@ constexpr CompactGlyph compactGlyphs[] = {
     {'>', "/#../.#./..#/.#./#.."},     {':', "//#///#"},
     {';', "//#///#/#"},
 };
+// clang-format on
 
 constexpr int compactRows = 8;
-constexpr int compactTopRow = 6;   // so that its baseline is the system font's, below row 11
+constexpr int compactTopRow = 6;  // so that its baseline is the system font's, below row 11
 constexpr int compactWidth = 5;
 
 // A glyph as 16 rows of up to 8 pixels, bit 7 leftmost, whichever face it comes from.
@@ -74,7 +76,8 @@ struct GlyphRows {
 };
 
 // The compact glyphs unpacked into cells aligned with the system font's baseline.
-const std::array<GlyphRows, 128>& CompactCells() {
+const std::array<GlyphRows, 128>& CompactCells()
+{
     static const std::array<GlyphRows, 128> cells = [] {
         std::array<GlyphRows, 128> unpacked{};
         for (const CompactGlyph& glyph : compactGlyphs) {
@@ -86,8 +89,8 @@ const std::array<GlyphRows, 128>& CompactCells() {
                     continue;
                 }
                 if (*p == '#' && row < compactRows && column < compactWidth)
-                    unpacked[std::size_t(glyph.character)].rows[compactTopRow + row] |=
-                        0x80 >> column;
+                    unpacked[std::size_t(glyph.character)].rows[compactTopRow + row]
+                        |= 0x80 >> column;
                 ++column;
             }
         }
@@ -96,7 +99,8 @@ const std::array<GlyphRows, 128>& CompactCells() {
     return cells;
 }
 
-GlyphRows Glyph(unsigned char byte, Face face) {
+GlyphRows Glyph(unsigned char byte, Face face)
+{
     GlyphRows glyph;
     if (face == Face::Compact) return byte < 128 ? CompactCells()[byte] : glyph;
     for (int row = 0; row < glyphCellRows; ++row) glyph.rows[row] = systemFontGlyphs[byte][row];
@@ -109,7 +113,8 @@ struct Ink {
     int width;
 };
 
-Ink InkOf(const GlyphRows& glyph) {
+Ink InkOf(const GlyphRows& glyph)
+{
     unsigned columns = 0;
     for (unsigned char row : glyph.rows) columns |= row;
     if (columns == 0) return {0, 3};
@@ -119,7 +124,8 @@ Ink InkOf(const GlyphRows& glyph) {
     return {left, right - left + 1};
 }
 
-bool HasInk(const GlyphRows& glyph) {
+bool HasInk(const GlyphRows& glyph)
+{
     for (unsigned char row : glyph.rows)
         if (row) return true;
     return false;
@@ -127,20 +133,23 @@ bool HasInk(const GlyphRows& glyph) {
 
 }  // namespace
 
-bool CompactFontCovers(std::string_view text) {
+bool CompactFontCovers(std::string_view text)
+{
     for (unsigned char byte : text)
         if (byte != ' ' && (byte >= 128 || !HasInk(CompactCells()[byte]))) return false;
     return true;
 }
 
-int TextWidth(std::string_view text, Face face) {
+int TextWidth(std::string_view text, Face face)
+{
     int width = 0;
     for (unsigned char byte : text) width += InkOf(Glyph(byte, face)).width + 1;
     return text.empty() ? 0 : width - 1;
 }
 
-void DrawText(PaletteImage& image, int x, int top, std::string_view text, std::uint8_t colour,
-              Face face) {
+void DrawText(
+    PaletteImage& image, int x, int top, std::string_view text, std::uint8_t colour, Face face)
+{
     for (unsigned char byte : text) {
         const GlyphRows glyph = Glyph(byte, face);
         const Ink ink = InkOf(glyph);
@@ -152,7 +161,8 @@ void DrawText(PaletteImage& image, int x, int top, std::string_view text, std::u
     }
 }
 
-Mask BannerMask(std::string_view text, int scale) {
+Mask BannerMask(std::string_view text, int scale)
+{
     // Emboldened: every pixel doubled to the right, so strokes are two pixels wide.
     int columns = -1;
     for (unsigned char byte : text) columns += InkOf(Glyph(byte, Face::System)).width + 2;
@@ -165,14 +175,15 @@ Mask BannerMask(std::string_view text, int scale) {
         const GlyphRows glyph = Glyph(byte, Face::System);
         const Ink ink = InkOf(glyph);
         for (int row = 0; row < glyphCellRows; ++row) {
-            const unsigned plain = unsigned(glyph.rows[row]) << ink.left;   // bit 7 first ink column
-            const unsigned bold = (plain << 1) | plain;                     // bit 8 first column
+            const unsigned plain = unsigned(glyph.rows[row]) << ink.left;  // bit 7 first ink column
+            const unsigned bold = (plain << 1) | plain;                    // bit 8 first column
             for (int column = 0; column <= ink.width; ++column) {
                 if (!(bold & (0x100u >> column))) continue;
                 for (int dy = 0; dy < scale; ++dy)
                     for (int dx = 0; dx < scale; ++dx)
-                        mask.bits[std::size_t(row * scale + dy) * mask.width +
-                                  (left + column) * scale + dx] = true;
+                        mask.bits[std::size_t(row * scale + dy) * mask.width
+                            + (left + column) * scale + dx]
+                            = true;
             }
         }
         left += ink.width + 2;

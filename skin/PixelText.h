@@ -18,7 +18,7 @@ int TextWidth(std::string_view text, Face face = Face::System);
 
 // Draws the text with its cell's top-left corner at (x, top); only ink pixels are set.
 void DrawText(PaletteImage& image, int x, int top, std::string_view text, std::uint8_t colour,
-              Face face = Face::System);
+    Face face = Face::System);
 
 // The compact font covers printable ASCII only.
 bool CompactFontCovers(std::string_view text);
@@ -28,7 +28,8 @@ struct Mask {
     int width = 0;
     int height = 0;
     std::vector<bool> bits;
-    bool At(int x, int y) const {
+    bool At(int x, int y) const
+    {
         return x >= 0 && y >= 0 && x < width && y < height && bits[std::size_t(y) * width + x];
     }
 };

@@ -18,7 +18,8 @@ struct Ramp {
     int first = 0;
     int count = 1;
     // Entry at t in 0..1.
-    std::uint8_t At(double t) const {
+    std::uint8_t At(double t) const
+    {
         const int i = int(std::lround(std::clamp(t, 0.0, 1.0) * (count - 1)));
         return std::uint8_t(first + i);
     }
@@ -26,12 +27,14 @@ struct Ramp {
 
 class PaletteBuilder {
 public:
-    std::uint8_t Add(Colour colour) {
+    std::uint8_t Add(Colour colour)
+    {
         colours.push_back(colour);
         return std::uint8_t(colours.size() - 1);
     }
     // Evenly spaced stops, linear between them.
-    Ramp AddRamp(std::initializer_list<Colour> stops, int count) {
+    Ramp AddRamp(std::initializer_list<Colour> stops, int count)
+    {
         const std::vector<Colour> s(stops);
         Ramp ramp{int(colours.size()), count};
         for (int i = 0; i < count; ++i) {
@@ -42,7 +45,7 @@ public:
                 return std::uint8_t(std::lround(a + (b - a) * f));
             };
             colours.push_back({mix(s[k].red, s[k + 1].red), mix(s[k].green, s[k + 1].green),
-                               mix(s[k].blue, s[k + 1].blue)});
+                mix(s[k].blue, s[k + 1].blue)});
         }
         return ramp;
     }
@@ -62,7 +65,8 @@ struct Inks {
     std::vector<Colour> palette;
 };
 
-Inks MakeInks() {
+Inks MakeInks()
+{
     PaletteBuilder p;
     Inks k;
     k.black = p.Add({0, 0, 0});
@@ -75,7 +79,8 @@ Inks MakeInks() {
     k.sun = p.AddRamp({{255, 246, 150}, {255, 170, 60}, {255, 60, 110}}, 16);
     k.copperBlue = p.AddRamp({{0, 8, 40}, {20, 90, 200}, {110, 220, 255}, {240, 255, 255}}, 16);
     k.copperRose = p.AddRamp({{30, 0, 24}, {170, 20, 100}, {255, 110, 150}, {255, 236, 200}}, 16);
-    k.name = p.AddRamp({{255, 255, 232}, {255, 226, 90}, {255, 150, 30}, {230, 54, 40}, {150, 16, 90}}, 24);
+    k.name = p.AddRamp(
+        {{255, 255, 232}, {255, 226, 90}, {255, 150, 30}, {230, 54, 40}, {150, 16, 90}}, 24);
     k.nameOutline = p.Add({14, 2, 22});
     k.nameShadow = p.Add({44, 8, 64});
     k.nameGlint = p.Add({255, 255, 255});
@@ -103,17 +108,20 @@ Inks MakeInks() {
 
 // ---- Painting primitives; rectangles are left, top, right, bottom with right and bottom outside.
 
-void Fill(PaletteImage& image, int left, int top, int right, int bottom, std::uint8_t index) {
+void Fill(PaletteImage& image, int left, int top, int right, int bottom, std::uint8_t index)
+{
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) image.Set(x, y, index);
 }
 
 // A vertical ramp, ordered-dithered so that its steps blend.
 void Gradient(PaletteImage& image, int left, int top, int right, int bottom, Ramp ramp,
-              double from = 0, double to = 1) {
+    double from = 0, double to = 1)
+{
     static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     for (int y = top; y < bottom; ++y) {
-        const double t = bottom - top > 1 ? from + (to - from) * (y - top) / (bottom - top - 1) : from;
+        const double t
+            = bottom - top > 1 ? from + (to - from) * (y - top) / (bottom - top - 1) : from;
         const double position = std::clamp(t, 0.0, 1.0) * (ramp.count - 1);
         const int base = int(position);
         const double fraction = position - base;
@@ -126,7 +134,8 @@ void Gradient(PaletteImage& image, int left, int top, int right, int bottom, Ram
 
 // Light on the top and left edges, dark on the bottom and right: a raised frame.
 void Bevel(PaletteImage& image, int left, int top, int right, int bottom, std::uint8_t light,
-           std::uint8_t dark) {
+    std::uint8_t dark)
+{
     for (int x = left; x < right; ++x) {
         image.Set(x, top, light);
         image.Set(x, bottom - 1, dark);
@@ -137,7 +146,8 @@ void Bevel(PaletteImage& image, int left, int top, int right, int bottom, std::u
     }
 }
 
-void Panel(PaletteImage& image, const Inks& k, int left, int top, int right, int bottom) {
+void Panel(PaletteImage& image, const Inks& k, int left, int top, int right, int bottom)
+{
     Gradient(image, left, top, right, bottom, k.panelFill);
     Bevel(image, left, top, right, bottom, k.panelLight, k.panelDark);
     Bevel(image, left + 1, top + 1, right - 1, bottom - 1, k.panelEdge, k.panelEdge);
@@ -155,7 +165,8 @@ void Panel(PaletteImage& image, const Inks& k, int left, int top, int right, int
 }
 
 // A raster bar: the ramp up to its bright middle and back down.
-void CopperBar(PaletteImage& image, int left, int right, int top, int height, Ramp ramp) {
+void CopperBar(PaletteImage& image, int left, int right, int top, int height, Ramp ramp)
+{
     for (int row = 0; row < height; ++row) {
         const double t = 1.0 - std::abs(2.0 * row / (height - 1) - 1.0);
         Fill(image, left, top + row, right, top + row + 1, ramp.At(t));
@@ -171,20 +182,23 @@ struct Run {
 // Runs are a space apart.
 constexpr int runGap = 5;
 
-int RunsWidth(const std::vector<Run>& runs) {
+int RunsWidth(const std::vector<Run>& runs)
+{
     int width = -runGap;
     for (const Run& run : runs) width += TextWidth(run.text) + runGap;
     return width;
 }
 
-void DrawRuns(PaletteImage& image, int x, int top, const std::vector<Run>& runs) {
+void DrawRuns(PaletteImage& image, int x, int top, const std::vector<Run>& runs)
+{
     for (const Run& run : runs) {
         DrawText(image, x, top, run.text, run.colour);
         x += TextWidth(run.text) + runGap;
     }
 }
 
-void DrawCentred(PaletteImage& image, int top, const std::vector<Run>& runs) {
+void DrawCentred(PaletteImage& image, int top, const std::vector<Run>& runs)
+{
     DrawRuns(image, (windowWidth - RunsWidth(runs)) / 2, top, runs);
 }
 
@@ -192,7 +206,8 @@ void DrawCentred(PaletteImage& image, int top, const std::vector<Run>& runs) {
 
 constexpr int bannerLeft = 6, bannerTop = 6, bannerRight = 458, bannerBottom = 132;
 constexpr int horizon = 106;
-void DrawBackdrop(PaletteImage& image, const Inks& k) {
+void DrawBackdrop(PaletteImage& image, const Inks& k)
+{
     Gradient(image, bannerLeft, bannerTop, bannerRight, horizon, k.sky);
 
     // Stars from a fixed seed, so every build draws the same sky.
@@ -208,7 +223,7 @@ void DrawBackdrop(PaletteImage& image, const Inks& k) {
         const double fade = 1.0 - double(y - bannerTop) / (horizon - bannerTop);
         const std::uint8_t star = k.stars.At(fade * level / 100.0 + 0.1);
         image.Set(x, y, star);
-        if (level > 93 && fade > 0.4) {   // the brightest ones sparkle
+        if (level > 93 && fade > 0.4) {  // the brightest ones sparkle
             image.Set(x, y, k.white);
             for (int d = -1; d <= 1; d += 2) {
                 image.Set(x + d, y, k.stars.At(0.6));
@@ -262,9 +277,10 @@ struct BannerName {
     int scale = 3;
 };
 
-void DrawNameLine(PaletteImage& image, const Inks& k, const Mask& name, int scale, int capsTop) {
+void DrawNameLine(PaletteImage& image, const Inks& k, const Mask& name, int scale, int capsTop)
+{
     const int left = (windowWidth - name.width) / 2;
-    const int top = capsTop - 2 * scale;          // capitals start on the cell's third row
+    const int top = capsTop - 2 * scale;  // capitals start on the cell's third row
     const int capsHeight = 10 * scale;
     const auto inName = [&](int x, int y) { return name.At(x - left, y - top); };
     const int shadow = std::max(2, scale);
@@ -290,7 +306,8 @@ void DrawNameLine(PaletteImage& image, const Inks& k, const Mask& name, int scal
         }
 }
 
-void DrawName(PaletteImage& image, const Inks& k, const BannerName& name) {
+void DrawName(PaletteImage& image, const Inks& k, const BannerName& name)
+{
     // One line centred on the sky's upper half; two lines start lower than the top corners' text.
     if (name.lines.size() == 1) {
         DrawNameLine(image, k, name.lines[0], name.scale, 49 - 5 * name.scale);
@@ -304,15 +321,18 @@ constexpr int nameRoom = bannerRight - bannerLeft - 20;
 
 // Large type at three times the font's size, or twice for a long name, or twice on two lines
 // broken at the space that balances them best.
-bool FitName(const std::string& name, BannerName& fitted, SkinProblem& problem) {
+bool FitName(const std::string& name, BannerName& fitted, SkinProblem& problem)
+{
     for (fitted.scale = 3; fitted.scale >= 2; --fitted.scale) {
         fitted.lines = {BannerMask(name, fitted.scale)};
         if (fitted.lines[0].width <= nameRoom) return true;
     }
     fitted.scale = 2;
     int widest = 1 << 20;
-    for (std::size_t space = name.find(' '); space != std::string::npos; space = name.find(' ', space + 1)) {
-        Mask first = BannerMask(name.substr(0, space), 2), second = BannerMask(name.substr(space + 1), 2);
+    for (std::size_t space = name.find(' '); space != std::string::npos;
+         space = name.find(' ', space + 1)) {
+        Mask first = BannerMask(name.substr(0, space), 2),
+             second = BannerMask(name.substr(space + 1), 2);
         if (std::max(first.width, second.width) < widest) {
             widest = std::max(first.width, second.width);
             fitted.lines = {first, second};
@@ -321,44 +341,48 @@ bool FitName(const std::string& name, BannerName& fitted, SkinProblem& problem) 
     if (widest <= nameRoom) return true;
     char why[200];
     std::snprintf(why, sizeof why,
-                  "does not fit the banner: it holds %d pixels of large type, one line or two "
-                  "broken at a space (about %d characters a line)",
-                  nameRoom, nameRoom * 18 / BannerMask("Vexomir Party 2027", 2).width);
+        "does not fit the banner: it holds %d pixels of large type, one line or two "
+        "broken at a space (about %d characters a line)",
+        nameRoom, nameRoom * 18 / BannerMask("Vexomir Party 2027", 2).width);
     problem = {"VEXOMIR_COMPETITION_NAME", why};
     return false;
 }
 
 // A still of a spectrum analyser: bars with their falling peaks, left..right, standing on `base`.
-void DrawAnalyser(PaletteImage& image, const Inks& k, int left, int right, int base) {
+void DrawAnalyser(PaletteImage& image, const Inks& k, int left, int right, int base)
+{
     static const int heights[] = {9, 17, 24, 20, 28, 22, 14, 19, 26, 16, 11, 15, 8, 12, 6};
     const int tallest = 30;
     int bar = left * 7;
     for (int x = left; x + 3 <= right; x += 4, ++bar) {
         const int height = heights[bar % 15];
         for (int row = 0; row < height; ++row)
-            Fill(image, x, base - row, x + 3, base - row + 1, k.name.At(0.85 - 0.8 * row / tallest));
+            Fill(
+                image, x, base - row, x + 3, base - row + 1, k.name.At(0.85 - 0.8 * row / tallest));
         Fill(image, x, base - height - 2, x + 3, base - height - 1, k.text);
     }
 }
 
 // ---- The face without its labels.
 
-void DrawFace(PaletteImage& image, const Inks& k, const BannerName& name,
-              const std::vector<Label>& labels) {
+void DrawFace(
+    PaletteImage& image, const Inks& k, const BannerName& name, const std::vector<Label>& labels)
+{
     Gradient(image, 0, 0, windowWidth, windowHeight, k.body);
     Bevel(image, 0, 0, windowWidth, windowHeight, k.panelLight, k.panelDark);
     Bevel(image, 1, 1, windowWidth - 1, windowHeight - 1, k.panelEdge, k.panelDark);
 
     Bevel(image, bannerLeft - 1, bannerTop - 1, bannerRight + 1, bannerBottom + 7, k.panelDark,
-          k.panelLight);
+        k.panelLight);
     DrawBackdrop(image, k);
     DrawName(image, k, name);
     DrawText(image, 16, 15, "VEXOMIR", k.label);
     DrawText(image, 16 + TextWidth("VEXOMIR") + 4, 15, "voting disk", k.textDim);
 
     Panel(image, k, 16, 146, 448, 196);
-    DrawCentred(image, 152, {{"Rate every piece from", k.text}, {"1", k.gold}, {"(very bad) to", k.text},
-                             {"10", k.gold}, {"(excellent).", k.text}});
+    DrawCentred(image, 152,
+        {{"Rate every piece from", k.text}, {"1", k.gold}, {"(very bad) to", k.text},
+            {"10", k.gold}, {"(excellent).", k.text}});
     DrawCentred(image, 172, {{"Judge each piece by how well it fits its category.", k.text}});
 
     Panel(image, k, 16, 200, 448, 250);
@@ -388,12 +412,14 @@ void DrawFace(PaletteImage& image, const Inks& k, const BannerName& name,
     const InkBox fileBox = BoxOf(*voteFile), mailBox = BoxOf(*mail);
     // The sentence around the links keeps out of their rectangles, which light up black.
     const char* before = "Please e-mail";
-    DrawText(image, hotspotTable[HS_VOTE_FILE].rect.left - 4 - TextWidth(before), linkCellTop, before, k.text);
+    DrawText(image, hotspotTable[HS_VOTE_FILE].rect.left - 4 - TextWidth(before), linkCellTop,
+        before, k.text);
     const int gap = mailBox.left - fileBox.right;
     DrawText(image, fileBox.right + (gap - TextWidth("to")) / 2, linkCellTop, "to", k.text);
 
     CopperBar(image, 6, windowWidth - 6, 452, 23, k.copperBlue);
-    DrawCentred(image, 455, {{"click a button to use it  *  drag the face to move the window", k.panelDark}});
+    DrawCentred(image, 455,
+        {{"click a button to use it  *  drag the face to move the window", k.panelDark}});
 
     // Buttons behind the labels that have one; the links stay plain text.
     for (const Label& label : labels) {
@@ -404,14 +430,16 @@ void DrawFace(PaletteImage& image, const Inks& k, const BannerName& name,
     }
 }
 
-void DrawLabel(PaletteImage& image, const Label& label, std::uint8_t colour) {
+void DrawLabel(PaletteImage& image, const Label& label, std::uint8_t colour)
+{
     for (int y = 0; y < label.ink.height; ++y)
         for (int x = 0; x < label.ink.width; ++x)
             if (label.ink.At(x, y)) image.Set(label.x + x, label.y + y, colour);
 }
 
 // The lit face: the skin in dim phosphor green, each hotspot black with its label bright.
-std::vector<Colour> LitPalette() {
+std::vector<Colour> LitPalette()
+{
     std::vector<Colour> palette{{0, 0, 0}, {85, 255, 85}};
     for (int level = 0; level < 14; ++level)
         palette.push_back({0, std::uint8_t(14 + level * 7), std::uint8_t(4 + level * 2)});
@@ -420,8 +448,9 @@ std::vector<Colour> LitPalette() {
 
 }  // namespace
 
-bool DrawSkin(const SkinSettings& settings, PaletteImage& background, PaletteImage& lit,
-              SkinProblem& problem) {
+bool DrawSkin(
+    const SkinSettings& settings, PaletteImage& background, PaletteImage& lit, SkinProblem& problem)
+{
     const std::vector<Label> labels = LayOutLabels(settings, problem);
     if (labels.empty()) return false;
     BannerName name;
@@ -432,7 +461,7 @@ bool DrawSkin(const SkinSettings& settings, PaletteImage& background, PaletteIma
     DrawFace(background, k, name, labels);
     for (const Label& label : labels)
         DrawLabel(background, label,
-                  label.hotspot == HS_VOTE_FILE || label.hotspot == HS_MAIL ? k.link : k.buttonText);
+            label.hotspot == HS_VOTE_FILE || label.hotspot == HS_MAIL ? k.link : k.buttonText);
 
     lit = PaletteImage(windowWidth, windowHeight, LitPalette());
     for (std::size_t i = 0; i < lit.pixels.size(); ++i) {
@@ -440,7 +469,8 @@ bool DrawSkin(const SkinSettings& settings, PaletteImage& background, PaletteIma
         const int luma = (c.red * 3 + c.green * 6 + c.blue) / 10;
         lit.pixels[i] = std::uint8_t(2 + luma * 13 / 255);
     }
-    for (const Hotspot& h : hotspotTable) Fill(lit, h.rect.left, h.rect.top, h.rect.right, h.rect.bottom, 0);
+    for (const Hotspot& h : hotspotTable)
+        Fill(lit, h.rect.left, h.rect.top, h.rect.right, h.rect.bottom, 0);
     for (const Label& label : labels) DrawLabel(lit, label, 1);
     return true;
 }

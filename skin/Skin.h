@@ -20,4 +20,4 @@ struct SkinProblem {
 
 // Draws the skin (256 colours) and the lit skin (16 colours), 464 x 481 each.
 bool DrawSkin(const SkinSettings& settings, PaletteImage& background, PaletteImage& lit,
-              SkinProblem& problem);
+    SkinProblem& problem);

@@ -13,14 +13,16 @@ namespace {
 
 int failures = 0;
 
-void Fault(const std::string& what) {
+void Fault(const std::string& what)
+{
     std::fprintf(stderr, "skin_check: %s\n", what.c_str());
     ++failures;
 }
 
 std::string Named(int hotspot) { return "hotspot " + std::to_string(hotspot); }
 
-bool Load(const char* path, int wantedBits, PaletteImage& image) {
+bool Load(const char* path, int wantedBits, PaletteImage& image)
+{
     int bits = 0;
     std::string error;
     if (!ReadBmp(path, image, bits, error)) {
@@ -28,10 +30,11 @@ bool Load(const char* path, int wantedBits, PaletteImage& image) {
         return false;
     }
     if (image.width != windowWidth || image.height != windowHeight)
-        Fault(std::string(path) + ": not " + std::to_string(windowWidth) + " x " +
-              std::to_string(windowHeight));
+        Fault(std::string(path) + ": not " + std::to_string(windowWidth) + " x "
+            + std::to_string(windowHeight));
     if (bits != wantedBits || image.palette.size() != (1u << wantedBits))
-        Fault(std::string(path) + ": not " + std::to_string(wantedBits) + " bits with a full palette");
+        Fault(std::string(path) + ": not " + std::to_string(wantedBits)
+            + " bits with a full palette");
     return failures == 0;
 }
 
@@ -39,7 +42,8 @@ int Luma(const Colour& c) { return (c.red * 3 + c.green * 6 + c.blue) / 10; }
 
 // In the lit skin a hotspot is black but for its label; the label keeps a pixel clear of
 // the rectangle shown (left..right-1, top..bottom-1), and the skin has the same label.
-void CheckHotspot(int hotspot, const PaletteImage& background, const PaletteImage& lit) {
+void CheckHotspot(int hotspot, const PaletteImage& background, const PaletteImage& lit)
+{
     const PixelRect& r = hotspotTable[hotspot].rect;
     std::set<std::pair<int, int>> litInk;
     for (int y = r.top; y < r.bottom; ++y)
@@ -47,8 +51,8 @@ void CheckHotspot(int hotspot, const PaletteImage& background, const PaletteImag
             const Colour c = lit.palette[lit.At(x, y)];
             if (c.red == 0 && c.green == 0 && c.blue == 0) continue;
             if (c.green < 200 || c.red > c.green / 2 || c.blue > c.green / 2) {
-                Fault(Named(hotspot) + ": lit pixel at " + std::to_string(x) + "," +
-                      std::to_string(y) + " is neither black nor bright green");
+                Fault(Named(hotspot) + ": lit pixel at " + std::to_string(x) + ","
+                    + std::to_string(y) + " is neither black nor bright green");
                 return;
             }
             litInk.insert({x, y});
@@ -59,8 +63,8 @@ void CheckHotspot(int hotspot, const PaletteImage& background, const PaletteImag
     }
     for (const auto& [x, y] : litInk)
         if (x <= r.left || x >= r.right - 1 || y <= r.top || y >= r.bottom - 1) {
-            Fault(Named(hotspot) + ": label touches the rectangle's edge at " + std::to_string(x) +
-                  "," + std::to_string(y));
+            Fault(Named(hotspot) + ": label touches the rectangle's edge at " + std::to_string(x)
+                + "," + std::to_string(y));
             return;
         }
     const auto [firstX, firstY] = *litInk.begin();
@@ -84,21 +88,24 @@ void CheckHotspot(int hotspot, const PaletteImage& background, const PaletteImag
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::fprintf(stderr, "usage: skin_check BACKGROUND.bmp LIT.bmp\n");
         return 2;
     }
     PaletteImage background, lit;
     if (!Load(argv[1], 8, background) || !Load(argv[2], 4, lit)) return 1;
-    for (int hotspot = 0; hotspot < HOTSPOT_COUNT; ++hotspot) CheckHotspot(hotspot, background, lit);
+    for (int hotspot = 0; hotspot < HOTSPOT_COUNT; ++hotspot)
+        CheckHotspot(hotspot, background, lit);
 
     // The information text is drawn at run time, transparent, in yellow: its area must be
     // one dark colour.
     const std::uint8_t well = background.At(infoArea.left, infoArea.top);
     bool plain = Luma(background.palette[well]) < 40;
     for (int y = infoArea.top; y < infoArea.bottom; ++y)
-        for (int x = infoArea.left; x < infoArea.right; ++x) plain = plain && background.At(x, y) == well;
+        for (int x = infoArea.left; x < infoArea.right; ++x)
+            plain = plain && background.At(x, y) == well;
     if (!plain) Fault("the information area is not one dark colour");
     return failures == 0 ? 0 : 1;
 }

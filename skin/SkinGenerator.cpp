@@ -15,7 +15,8 @@ namespace {
 // The Windows-1252 bytes of a UTF-8 setting, as the program's font indexes them. Fails, naming
 // the character, for bytes that are not UTF-8, a character Windows-1252 lacks, or a control
 // character, which no label can show.
-bool SettingText(std::string_view utf8, std::string& text, std::string& error) {
+bool SettingText(std::string_view utf8, std::string& text, std::string& error)
+{
     text.clear();
     for (std::size_t at = 0; at < utf8.size();) {
         const char32_t codePoint = DecodeUtf8(utf8, at);
@@ -31,7 +32,8 @@ bool SettingText(std::string_view utf8, std::string& text, std::string& error) {
         }
         const int byte = CodePointToWindows1252(codePoint);
         if (byte < 0) {
-            error = std::string("holds ") + name + ", which the program's font (Windows-1252) lacks";
+            error
+                = std::string("holds ") + name + ", which the program's font (Windows-1252) lacks";
             return false;
         }
         text.push_back(char(byte));
@@ -39,14 +41,16 @@ bool SettingText(std::string_view utf8, std::string& text, std::string& error) {
     return true;
 }
 
-int Fail(const std::string& message) {
+int Fail(const std::string& message)
+{
     std::fprintf(stderr, "skin_generator: %s\n", message.c_str());
     return 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 4) {
         std::fprintf(stderr, "usage: skin_generator OUTPUT_DIR COMPETITION_NAME ORGANISER_EMAIL\n");
         return 2;
@@ -68,7 +72,8 @@ int main(int argc, char** argv) {
     }
 
     // Replaced in one step each, so a failed run leaves no half image behind.
-    for (const auto& [image, name] : {std::pair{&background, "background.bmp"}, std::pair{&lit, "lit.bmp"}}) {
+    for (const auto& [image, name] :
+        {std::pair{&background, "background.bmp"}, std::pair{&lit, "lit.bmp"}}) {
         const std::string path = outputDir + "/" + name;
         std::string bytes;
         if (!BmpBytes(*image, bytes, error)) return Fail(path + ": " + error);

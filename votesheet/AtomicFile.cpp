@@ -39,8 +39,7 @@ std::string Target(const std::string& path)
     struct stat status;
     if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
         char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved))
-            return resolved;
+        if (realpath(path.c_str(), resolved)) return resolved;
     }
     return path;
 }
@@ -58,15 +57,15 @@ bool CheckTarget(const std::string& target, mode_t newFileMode, mode_t& mode, st
     struct stat status;
     if (stat(target.c_str(), &status) == 0) {
         if (!S_ISREG(status.st_mode))
-            return Fail(error, S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
+            return Fail(
+                error, S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
         if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            return Fail(error, errno == EACCES || errno == EPERM ? "File is read-only"
-                                                                  : std::strerror(errno));
+            return Fail(error,
+                errno == EACCES || errno == EPERM ? "File is read-only" : std::strerror(errno));
         mode = status.st_mode & 07777;
         return true;
     }
-    if (errno != ENOENT)
-        return Fail(error, std::strerror(errno));
+    if (errno != ENOENT) return Fail(error, std::strerror(errno));
     mode_t mask = umask(0);
     umask(mask);
     mode = newFileMode & ~mask;
@@ -78,16 +77,14 @@ bool CheckTarget(const std::string& target, mode_t newFileMode, mode_t& mode, st
 void RemoveStaleTempFiles(const std::string& folder, const std::string& baseName)
 {
     DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return;
+    if (!dir) return;
     std::string prefix = TempPrefix(baseName);
     while (dirent* item = readdir(dir)) {
         std::string name = item->d_name;
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
             continue;
         int fd = openat(dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
+        if (fd < 0) continue;
         struct stat status;
         if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
             unlinkat(dirfd(dir), name.c_str(), 0);
@@ -102,8 +99,7 @@ void RemoveStaleTempFiles(const std::string& folder, const std::string& baseName
 bool RewriteInPlace(const std::string& target, std::string_view bytes, std::string& error)
 {
     int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return Fail(error, std::strerror(errno));
+    if (fd < 0) return Fail(error, std::strerror(errno));
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
@@ -115,16 +111,14 @@ bool RewriteInPlace(const std::string& target, std::string_view bytes, std::stri
             && WriteAll(fd, bytes.substr(oldSize)) && fsync(fd) == 0;
         if (!grown) {
             error = std::strerror(errno);
-            if (ftruncate(fd, static_cast<off_t>(oldSize)) == 0)
-                fsync(fd);
+            if (ftruncate(fd, static_cast<off_t>(oldSize)) == 0) fsync(fd);
             close(fd);
             return false;
         }
     }
     bool done = lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes.substr(0, oldSize))
         && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
-    if (!done)
-        error = std::strerror(errno);
+    if (!done) error = std::strerror(errno);
     if (close(fd) != 0 && done) {
         error = std::strerror(errno);
         done = false;
@@ -141,16 +135,14 @@ void SyncFolder(const std::string& folder)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
         ssize_t wrote = write(fd, bytes.data(), bytes.size());
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0)
-            return false;
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0) return false;
         if (wrote == 0) {
             errno = EIO;
             return false;
@@ -164,44 +156,38 @@ bool CanReplaceFile(const std::string& path, std::string& error)
 {
     std::string target = Target(path), folder, baseName;
     SplitPath(target, folder, baseName);
-    if (baseName.empty())
-        return Fail(error, std::strerror(EISDIR));
+    if (baseName.empty()) return Fail(error, std::strerror(EISDIR));
     mode_t mode = 0;
-    if (!CheckTarget(target, 0666, mode, error))
-        return false;
+    if (!CheckTarget(target, 0666, mode, error)) return false;
     if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return Fail(error, errno == EACCES || errno == EPERM ? folderReadOnly
-                                                             : std::strerror(errno));
+        return Fail(
+            error, errno == EACCES || errno == EPERM ? folderReadOnly : std::strerror(errno));
     return true;
 }
 
 bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& write,
-                 std::string& error, const AtomicFileOptions& options)
+    std::string& error, const AtomicFileOptions& options)
 {
     std::string target = Target(path), folder, baseName;
     SplitPath(target, folder, baseName);
-    if (baseName.empty())
-        return Fail(error, std::strerror(EISDIR));
+    if (baseName.empty()) return Fail(error, std::strerror(EISDIR));
     mode_t mode = 0;
-    if (!CheckTarget(target, options.newFileMode, mode, error))
-        return false;
+    if (!CheckTarget(target, options.newFileMode, mode, error)) return false;
 
     RemoveStaleTempFiles(folder, baseName);
 
     std::string tempPath = folder + "/" + TempPrefix(baseName) + "XXXXXX";
     int fd = mkostemp(tempPath.data(), O_CLOEXEC);
     if (fd < 0)
-        return Fail(error, errno == EACCES || errno == EPERM ? folderReadOnly
-                                                             : std::strerror(errno));
+        return Fail(
+            error, errno == EACCES || errno == EPERM ? folderReadOnly : std::strerror(errno));
 
     // The lock is held until after the rename, so no other write takes this file for stale.
     bool written = flock(fd, LOCK_EX) == 0 && fchmod(fd, mode) == 0 && write(fd) && fsync(fd) == 0;
-    if (!written)
-        error = std::strerror(errno);
+    if (!written) error = std::strerror(errno);
     bool verified = written && (!options.verify || options.verify(tempPath, error));
     bool renamed = verified && rename(tempPath.c_str(), target.c_str()) == 0;
-    if (verified && !renamed)
-        error = std::strerror(errno);
+    if (verified && !renamed) error = std::strerror(errno);
     close(fd);
     if (!renamed) {
         unlink(tempPath.c_str());
@@ -212,27 +198,25 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& wri
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error,
-                 const AtomicFileOptions& options)
+    const AtomicFileOptions& options)
 {
-    return ReplaceFile(path, [bytes](int fd) { return WriteAll(fd, bytes); }, error, options);
+    return ReplaceFile(
+        path, [bytes](int fd) { return WriteAll(fd, bytes); }, error, options);
 }
 
 bool ReplaceOrRewriteFile(const std::string& path, std::string_view bytes, std::string& error)
 {
-    if (ReplaceFile(path, bytes, error))
-        return true;
+    if (ReplaceFile(path, bytes, error)) return true;
     // A missing file is not made in a folder that may not be written.
     std::string target = Target(path);
     struct stat status;
-    if (error != folderReadOnly || stat(target.c_str(), &status) != 0)
-        return false;
+    if (error != folderReadOnly || stat(target.c_str(), &status) != 0) return false;
     return RewriteInPlace(target, bytes, error);
 }
 
 bool CanReplaceOrRewriteFile(const std::string& path, std::string& error)
 {
-    if (CanReplaceFile(path, error))
-        return true;
+    if (CanReplaceFile(path, error)) return true;
     struct stat status;
     return error == folderReadOnly && stat(Target(path).c_str(), &status) == 0;
 }

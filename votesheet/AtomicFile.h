@@ -20,9 +20,9 @@ struct AtomicFileOptions {
 // On Windows (AtomicFileWindows.cpp) the file is flushed with FlushFileBuffers and moved with a
 // write-through move; a file with the read-only attribute is refused, and there are no modes.
 bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& write,
-                 std::string& error, const AtomicFileOptions& options = {});
+    std::string& error, const AtomicFileOptions& options = {});
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error,
-                 const AtomicFileOptions& options = {});
+    const AtomicFileOptions& options = {});
 
 // Whether ReplaceFile could replace `path` now: the same checks, nothing written.
 bool CanReplaceFile(const std::string& path, std::string& error);

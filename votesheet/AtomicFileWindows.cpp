@@ -51,10 +51,11 @@ std::string SystemMessage(DWORD code)
 {
     char text[512];
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, text, sizeof text, nullptr);
+        nullptr, code, 0, text, sizeof text, nullptr);
     std::string message(text, length);
-    while (!message.empty() && (message.back() == '\r' || message.back() == '\n'
-                                || message.back() == '.' || message.back() == ' '))
+    while (!message.empty()
+        && (message.back() == '\r' || message.back() == '\n' || message.back() == '.'
+            || message.back() == ' '))
         message.pop_back();
     return message.empty() ? "Windows error " + std::to_string(code) : message;
 }
@@ -68,23 +69,21 @@ bool CheckTarget(const std::string& target, std::string& error)
         DWORD code = GetLastError();
         return code == ERROR_FILE_NOT_FOUND || Fail(error, SystemMessage(code));
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return Fail(error, std::strerror(EISDIR));
-    if (attributes & FILE_ATTRIBUTE_READONLY)
-        return Fail(error, "File is read-only");
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(error, std::strerror(EISDIR));
+    if (attributes & FILE_ATTRIBUTE_READONLY) return Fail(error, "File is read-only");
     // Another program reading the file without letting it be written (the desktop's opener)
     // holds it briefly: tried again for half a second.
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
-        file = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE)
-            break;
+        file = CreateFileA(target.c_str(), GENERIC_WRITE,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) break;
         DWORD code = GetLastError();
         if (code != ERROR_SHARING_VIOLATION)
-            return Fail(error, code == ERROR_ACCESS_DENIED ? "File is read-only" : SystemMessage(code));
-        if (attempt == holdRetries)
-            return Fail(error, fileInUse);
+            return Fail(
+                error, code == ERROR_ACCESS_DENIED ? "File is read-only" : SystemMessage(code));
+        if (attempt == holdRetries) return Fail(error, fileInUse);
         Sleep(holdRetryMs);
     }
     bool regular = GetFileType(file) == FILE_TYPE_DISK;
@@ -99,11 +98,11 @@ void RemoveStaleTempFiles(const std::string& folder, const std::string& baseName
     std::string prefix = TempPrefix(baseName);
     WIN32_FIND_DATAA item;
     HANDLE search = FindFirstFileA((folder + "\\" + prefix + "*").c_str(), &item);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
+    if (search == INVALID_HANDLE_VALUE) return;
     do {
         std::string name = item.cFileName;
-        if (name.size() == prefix.size() + tempSuffixLength && name.compare(0, prefix.size(), prefix) == 0
+        if (name.size() == prefix.size() + tempSuffixLength
+            && name.compare(0, prefix.size(), prefix) == 0
             && !(item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             DeleteFileA((folder + "\\" + name).c_str());
     } while (FindNextFileA(search, &item));
@@ -120,12 +119,10 @@ HANDLE CreateTempFile(const std::string& folder, const std::string& baseName, st
     std::uniform_int_distribution<int> pick(0, sizeof letters - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = folder + "\\" + TempPrefix(baseName);
-        for (size_t i = 0; i < tempSuffixLength; ++i)
-            path += letters[pick(random)];
+        for (size_t i = 0; i < tempSuffixLength; ++i) path += letters[pick(random)];
         HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
-            return file;
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
     }
     return INVALID_HANDLE_VALUE;
 }
@@ -140,8 +137,7 @@ bool CheckFolder(const std::string& folder, const std::string& baseName, std::st
 {
     std::string path;
     HANDLE probe = CreateTempFile(folder, baseName, path);
-    if (probe == INVALID_HANDLE_VALUE)
-        return Fail(error, FolderProblem(GetLastError()));
+    if (probe == INVALID_HANDLE_VALUE) return Fail(error, FolderProblem(GetLastError()));
     CloseHandle(probe);
     DeleteFileA(path.c_str());
     return true;
@@ -151,13 +147,11 @@ bool WriteAt(HANDLE file, long long offset, std::string_view bytes)
 {
     LARGE_INTEGER position;
     position.QuadPart = offset;
-    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN))
-        return false;
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) return false;
     while (!bytes.empty()) {
         DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
         DWORD wrote = 0;
-        if (!WriteFile(file, bytes.data(), chunk, &wrote, nullptr) || wrote == 0)
-            return false;
+        if (!WriteFile(file, bytes.data(), chunk, &wrote, nullptr) || wrote == 0) return false;
         bytes.remove_prefix(wrote);
     }
     return true;
@@ -175,10 +169,9 @@ bool CutAt(HANDLE file, long long length)
 // over the old bytes, which takes no new space, and the file cut to the new length.
 bool RewriteInPlace(const std::string& target, std::string_view bytes, std::string& error)
 {
-    HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return Fail(error, SystemMessage(GetLastError()));
+    HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Fail(error, SystemMessage(GetLastError()));
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file, &size)) {
         error = SystemMessage(GetLastError());
@@ -189,16 +182,14 @@ bool RewriteInPlace(const std::string& target, std::string_view bytes, std::stri
     if (bytes.size() > oldSize) {
         if (!WriteAt(file, size.QuadPart, bytes.substr(oldSize)) || !FlushFileBuffers(file)) {
             error = SystemMessage(GetLastError());
-            if (CutAt(file, size.QuadPart))
-                FlushFileBuffers(file);
+            if (CutAt(file, size.QuadPart)) FlushFileBuffers(file);
             CloseHandle(file);
             return false;
         }
     }
     bool done = WriteAt(file, 0, bytes.substr(0, oldSize))
         && CutAt(file, static_cast<long long>(bytes.size())) && FlushFileBuffers(file);
-    if (!done)
-        error = SystemMessage(GetLastError());
+    if (!done) error = SystemMessage(GetLastError());
     CloseHandle(file);
     return done;
 }
@@ -209,27 +200,26 @@ bool RewriteInPlace(const std::string& target, std::string_view bytes, std::stri
 bool MoveOver(const std::string& tempPath, const std::string& target, std::string& error)
 {
     for (int attempt = 0;; ++attempt) {
-        if (MoveFileExA(tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (MoveFileExA(tempPath.c_str(), target.c_str(),
+                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
         DWORD code = GetLastError();
         bool held = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
-        if (!held)
-            return Fail(error, SystemMessage(code));
-        if (attempt == holdRetries)
-            return Fail(error, fileInUse);
+        if (!held) return Fail(error, SystemMessage(code));
+        if (attempt == holdRetries) return Fail(error, fileInUse);
         Sleep(holdRetryMs);
     }
 }
 
-} // namespace
+}  // namespace
 
 bool WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
-        unsigned int chunk = bytes.size() > INT_MAX ? INT_MAX : static_cast<unsigned int>(bytes.size());
+        unsigned int chunk
+            = bytes.size() > INT_MAX ? INT_MAX : static_cast<unsigned int>(bytes.size());
         int wrote = _write(fd, bytes.data(), chunk);
-        if (wrote < 0)
-            return false;
+        if (wrote < 0) return false;
         if (wrote == 0) {
             errno = EIO;
             return false;
@@ -243,27 +233,23 @@ bool CanReplaceFile(const std::string& path, std::string& error)
 {
     std::string folder, baseName;
     SplitPath(path, folder, baseName);
-    if (baseName.empty())
-        return Fail(error, std::strerror(EISDIR));
+    if (baseName.empty()) return Fail(error, std::strerror(EISDIR));
     return CheckTarget(path, error) && CheckFolder(folder, baseName, error);
 }
 
 bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& write,
-                 std::string& error, const AtomicFileOptions& options)
+    std::string& error, const AtomicFileOptions& options)
 {
     std::string folder, baseName;
     SplitPath(path, folder, baseName);
-    if (baseName.empty())
-        return Fail(error, std::strerror(EISDIR));
-    if (!CheckTarget(path, error))
-        return false;
+    if (baseName.empty()) return Fail(error, std::strerror(EISDIR));
+    if (!CheckTarget(path, error)) return false;
 
     RemoveStaleTempFiles(folder, baseName);
 
     std::string tempPath;
     HANDLE temp = CreateTempFile(folder, baseName, tempPath);
-    if (temp == INVALID_HANDLE_VALUE)
-        return Fail(error, FolderProblem(GetLastError()));
+    if (temp == INVALID_HANDLE_VALUE) return Fail(error, FolderProblem(GetLastError()));
     // The bytes as they are: binary mode, no CR added before LF.
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(temp), _O_BINARY | _O_WRONLY);
     if (fd < 0) {
@@ -274,11 +260,9 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& wri
     }
 
     bool written = write(fd);
-    if (!written)
-        error = std::strerror(errno);
+    if (!written) error = std::strerror(errno);
     bool flushed = written && FlushFileBuffers(temp);
-    if (written && !flushed)
-        error = SystemMessage(GetLastError());
+    if (written && !flushed) error = SystemMessage(GetLastError());
     bool verified = flushed && (!options.verify || options.verify(tempPath, error));
     _close(fd);
     bool moved = verified && MoveOver(tempPath, path, error);
@@ -290,15 +274,15 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& wri
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error,
-                 const AtomicFileOptions& options)
+    const AtomicFileOptions& options)
 {
-    return ReplaceFile(path, [bytes](int fd) { return WriteAll(fd, bytes); }, error, options);
+    return ReplaceFile(
+        path, [bytes](int fd) { return WriteAll(fd, bytes); }, error, options);
 }
 
 bool ReplaceOrRewriteFile(const std::string& path, std::string_view bytes, std::string& error)
 {
-    if (ReplaceFile(path, bytes, error))
-        return true;
+    if (ReplaceFile(path, bytes, error)) return true;
     // A missing file is not made in a folder that may not be written.
     if (error != folderReadOnly || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return false;
@@ -307,7 +291,6 @@ bool ReplaceOrRewriteFile(const std::string& path, std::string_view bytes, std::
 
 bool CanReplaceOrRewriteFile(const std::string& path, std::string& error)
 {
-    if (CanReplaceFile(path, error))
-        return true;
+    if (CanReplaceFile(path, error)) return true;
     return error == folderReadOnly && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -17,8 +17,7 @@ bool VoteSheet::Save()
         saveError = loadError;
         return false;
     }
-    if (!ReplaceOrRewriteFile(fileName, GetText(), saveError))
-        return false;
+    if (!ReplaceOrRewriteFile(fileName, GetText(), saveError)) return false;
     saveError.clear();
     return true;
 }

@@ -17,8 +17,7 @@ std::string LockFileName(const char* voteFileName)
 {
     std::string target = voteFileName;
     char resolved[PATH_MAX];
-    if (realpath(voteFileName, resolved))
-        target = resolved;
+    if (realpath(voteFileName, resolved)) target = resolved;
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string baseName = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -32,7 +31,7 @@ bool SameFile(int fd, const std::string& name)
         && held.st_ino == named.st_ino;
 }
 
-} // namespace
+}  // namespace
 
 VoteFileLock::VoteFileLock(const char* voteFileName)
 {
@@ -40,11 +39,11 @@ VoteFileLock::VoteFileLock(const char* voteFileName)
     // A copy that ends removes its lock file; one that opened the file just before may then
     // hold a lock on a removed file, which guards nothing: it starts again.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        int lockFd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        int lockFd
+            = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (lockFd < 0)  // another voter's lock file: a read-only one locks as well
             lockFd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (lockFd < 0)
-            break;
+        if (lockFd < 0) break;
         if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
             heldByAnother = errno == EWOULDBLOCK;
             close(lockFd);
@@ -60,8 +59,7 @@ VoteFileLock::VoteFileLock(const char* voteFileName)
     // No lock file can be made (a read-only folder): then no save can rename another file
     // over the vote file either, so a lock on the vote file itself lasts the whole run.
     int voteFd = open(voteFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (voteFd < 0)
-        return;
+    if (voteFd < 0) return;
     if (flock(voteFd, LOCK_EX | LOCK_NB) == 0) {
         fd = voteFd;
         return;
@@ -72,11 +70,9 @@ VoteFileLock::VoteFileLock(const char* voteFileName)
 
 VoteFileLock::~VoteFileLock()
 {
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     // Removed while still locked, so no copy starting now can take a lock on it that counts.
-    if (!lockFileName.empty())
-        unlink(lockFileName.c_str());
+    if (!lockFileName.empty()) unlink(lockFileName.c_str());
     close(fd);
 }
 

@@ -11,7 +11,7 @@
 class VoteFileLock {
 public:
     explicit VoteFileLock(const char* voteFileName);  // takes the lock when it is free
-    ~VoteFileLock();                                   // releases it
+    ~VoteFileLock();                                  // releases it
     VoteFileLock(const VoteFileLock&) = delete;
     VoteFileLock& operator=(const VoteFileLock&) = delete;
 

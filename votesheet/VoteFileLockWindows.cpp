@@ -12,7 +12,8 @@ std::string LockFileName(const std::string& voteFileName)
 {
     size_t slash = voteFileName.find_last_of("\\/");
     std::string folder = slash == std::string::npos ? "" : voteFileName.substr(0, slash + 1);
-    std::string baseName = slash == std::string::npos ? voteFileName : voteFileName.substr(slash + 1);
+    std::string baseName
+        = slash == std::string::npos ? voteFileName : voteFileName.substr(slash + 1);
     return folder + "." + baseName + ".lock";
 }
 
@@ -20,18 +21,17 @@ std::string LockFileName(const std::string& voteFileName)
 int Adopt(HANDLE handle)
 {
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
-    if (fd < 0)
-        CloseHandle(handle);
+    if (fd < 0) CloseHandle(handle);
     return fd;
 }
 
-} // namespace
+}  // namespace
 
 VoteFileLock::VoteFileLock(const char* voteFileName)
 {
     std::string name = LockFileName(voteFileName);
-    HANDLE lock = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE lock = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+        OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (lock != INVALID_HANDLE_VALUE) {
         fd = Adopt(lock);
         lockFileName = name;
@@ -44,10 +44,10 @@ VoteFileLock::VoteFileLock(const char* voteFileName)
     // No lock file can be made (a read-only folder). The vote file is locked on one byte far
     // beyond any ballot's end: a lock here keeps others from the bytes it covers, and the
     // program must still read and write the file's own.
-    HANDLE vote = CreateFileA(voteFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (vote == INVALID_HANDLE_VALUE)
-        return;
+    HANDLE vote = CreateFileA(voteFileName, GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (vote == INVALID_HANDLE_VALUE) return;
     OVERLAPPED farByte = {};
     farByte.Offset = 0xFFFFFFFE;
     farByte.OffsetHigh = 0x7FFFFFFF;
@@ -62,8 +62,7 @@ VoteFileLock::VoteFileLock(const char* voteFileName)
 VoteFileLock::~VoteFileLock()
 {
     // Closing deletes the lock file and releases the vote file's lock.
-    if (fd >= 0)
-        _close(fd);
+    if (fd >= 0) _close(fd);
 }
 
 bool VoteFileLock::HeldByAnother() const { return heldByAnother; }

@@ -27,10 +27,8 @@ std::string HeaderName(const std::string& line, bool hasLineEnd)
 {
     long nameStart = static_cast<long>(line.find("Category")) + 9;
     long scan = static_cast<long>(line.size()) - (hasLineEnd ? 2 : 4);
-    while (scan > nameStart && (line[scan] == ' ' || line[scan] == '-'))
-        scan--;
-    if (scan < nameStart)
-        return std::string();
+    while (scan > nameStart && (line[scan] == ' ' || line[scan] == '-')) scan--;
+    if (scan < nameStart) return std::string();
     return line.substr(nameStart, scan - nameStart + 1);
 }
 
@@ -40,20 +38,16 @@ bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // too big for an int saturates instead of overflowing; then limited to a score.
 int ReadScore(const char* text)
 {
-    while (IsBlank(*text))
-        text++;
+    while (IsBlank(*text)) text++;
     bool negative = *text == '-';
-    if (*text == '-' || *text == '+')
-        text++;
+    if (*text == '-' || *text == '+') text++;
     long long value = 0;
     while (*text >= '0' && *text <= '9') {
         value = value * 10 + (*text - '0');
-        if (value > INT_MAX)
-            value = INT_MAX;
+        if (value > INT_MAX) value = INT_MAX;
         text++;
     }
-    if (negative && value > 0)
-        return 0;
+    if (negative && value > 0) return 0;
     return value > 10 ? 10 : static_cast<int>(value);
 }
 
@@ -61,8 +55,7 @@ int ReadScore(const char* text)
 bool ReadAll(int fd, std::string& text)
 {
     struct stat status;
-    if (fstat(fd, &status) != 0)
-        return false;
+    if (fstat(fd, &status) != 0) return false;
     if (!S_ISREG(status.st_mode)) {
         errno = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
         return false;
@@ -70,15 +63,13 @@ bool ReadAll(int fd, std::string& text)
     char chunk[65536];
     for (;;) {
         ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got == 0;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0;
         text.append(chunk, static_cast<size_t>(got));
     }
 }
 
-} // namespace
+}  // namespace
 
 void VoteSheet::Load()
 {
@@ -126,12 +117,12 @@ size_t VoteSheet::ReadLine(std::string_view text, size_t pos, bool& hasLineEnd)
         end--;
     lineBuffer.assign(text.substr(pos, end - pos));
     size_t nul = lineBuffer.find('\0');
-    if (nul != std::string::npos)
-        lineBuffer.resize(nul);
+    if (nul != std::string::npos) lineBuffer.resize(nul);
     return next;
 }
 
-void VoteSheet::ReadCategories(std::string_view text, size_t start, std::vector<size_t>& headerStarts)
+void VoteSheet::ReadCategories(
+    std::string_view text, size_t start, std::vector<size_t>& headerStarts)
 {
     bool hasLineEnd = false;
     int lineNumber = 0;
@@ -157,7 +148,8 @@ void VoteSheet::ReadCategories(std::string_view text, size_t start, std::vector<
 // then every line up to the next one beginning with '-' is an entry if it holds a '['.
 // A header among the two skipped lines is never reached here: its category keeps 0 entries,
 // and the categories after it still get their own entries.
-void VoteSheet::ReadEntries(std::string_view text, size_t start, const std::vector<size_t>& headerStarts)
+void VoteSheet::ReadEntries(
+    std::string_view text, size_t start, const std::vector<size_t>& headerStarts)
 {
     bool hasLineEnd = false;
     int c = 0;
@@ -167,10 +159,8 @@ void VoteSheet::ReadEntries(std::string_view text, size_t start, const std::vect
         size_t lineStart = pos;
         pos = ReadLine(text, pos, hasLineEnd);
         lineNumber++;
-        if (!IsHeaderLine(lineBuffer))
-            continue;
-        while (c + 1 < categoryCount && headerStarts[c] < lineStart)
-            c++;
+        if (!IsHeaderLine(lineBuffer)) continue;
+        while (c + 1 < categoryCount && headerStarts[c] < lineStart) c++;
         for (int skipped = 0; skipped < 2 && pos < text.size(); skipped++, lineNumber++)
             pos = ReadLine(text, pos, hasLineEnd);
         while (pos < text.size()) {
@@ -180,15 +170,14 @@ void VoteSheet::ReadEntries(std::string_view text, size_t start, const std::vect
             pos = next;
             lineNumber++;
             size_t bracket = lineBuffer.rfind('[');
-            if (bracket == std::string::npos)
-                continue;
-            int score = lineBuffer[bracket + 1] == 'x' ? 0 : ReadScore(lineBuffer.c_str() + bracket + 1);
+            if (bracket == std::string::npos) continue;
+            int score
+                = lineBuffer[bracket + 1] == 'x' ? 0 : ReadScore(lineBuffer.c_str() + bracket + 1);
             // Back over the blanks before the mark; the scan stops on the colon ending the name.
             size_t nameEnd = 0;
             if (bracket > 0) {
                 nameEnd = bracket - 1;
-                while (nameEnd > 0 && lineBuffer[nameEnd] == ' ')
-                    nameEnd--;
+                while (nameEnd > 0 && lineBuffer[nameEnd] == ' ') nameEnd--;
             }
             entryNames[c].push_back(lineBuffer.substr(0, nameEnd));
             scores[c].push_back(score);

@@ -10,8 +10,7 @@ void AppendEntryLine(std::string& out, const std::string& name, int score)
     // A name longer than the field is written whole, its colon and mark right after it.
     out += name;
     out += ':';
-    if (name.size() + 1 < nameFieldWidth)
-        out.append(nameFieldWidth - name.size() - 1, ' ');
+    if (name.size() + 1 < nameFieldWidth) out.append(nameFieldWidth - name.size() - 1, ' ');
     if (score < 1) {
         out += "[x]";
     } else {
@@ -22,7 +21,7 @@ void AppendEntryLine(std::string& out, const std::string& name, int score)
     out += "\r\n";
 }
 
-} // namespace
+}  // namespace
 
 std::string VoteSheet::GetText() const
 {

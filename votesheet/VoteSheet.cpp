@@ -5,16 +5,9 @@
 
 #include <unistd.h>
 
-VoteSheet::VoteSheet(const char* fileName)
-    : fileName(fileName)
-{
-    Load();
-}
+VoteSheet::VoteSheet(const char* fileName) : fileName(fileName) { Load(); }
 
-VoteSheet::VoteSheet(const char* fileName, Unloaded)
-    : fileName(fileName)
-{
-}
+VoteSheet::VoteSheet(const char* fileName, Unloaded) : fileName(fileName) { }
 
 std::unique_ptr<VoteSheet> VoteSheet::FromBytes(const char* fileName, std::string_view bytes)
 {
@@ -23,8 +16,8 @@ std::unique_ptr<VoteSheet> VoteSheet::FromBytes(const char* fileName, std::strin
     return sheet;
 }
 
-std::unique_ptr<VoteSheet> VoteSheet::FromCategories(const char* fileName,
-                                                     const std::vector<Category>& categories)
+std::unique_ptr<VoteSheet> VoteSheet::FromCategories(
+    const char* fileName, const std::vector<Category>& categories)
 {
     std::unique_ptr<VoteSheet> sheet(new VoteSheet(fileName, Unloaded{}));
     sheet->loaded = true;
@@ -52,8 +45,7 @@ int VoteSheet::GetScore(int c, int e) const { return scores[c][e]; }
 
 void VoteSheet::SetScore(int c, int e, int score)
 {
-    if (score >= 0 && score <= 10)
-        scores[c][e] = score;
+    if (score >= 0 && score <= 10) scores[c][e] = score;
 }
 
 bool VoteSheet::IsLoaded() const { return loaded; }
@@ -65,8 +57,7 @@ bool VoteSheet::HadByteOrderMark() const { return hadByteOrderMark; }
 
 int VoteSheet::FileHandle::Close()
 {
-    if (fd < 0)
-        return 0;
+    if (fd < 0) return 0;
     int result = close(fd);
     fd = -1;
     return result;

@@ -26,9 +26,9 @@ public:
     // which is not atomic.
     bool Save();
 
-    bool IsLoaded() const;            // the file existed and was read
-    bool IsWritable() const;          // Save may write the file
-    const char* GetSaveError() const; // why the last Save failed, "" after a good one
+    bool IsLoaded() const;             // the file existed and was read
+    bool IsWritable() const;           // Save may write the file
+    const char* GetSaveError() const;  // why the last Save failed, "" after a good one
 
     // For the organiser's tools: a sheet read from bytes already in memory (a mail attachment),
     // named `fileName` for Save; and a sheet of plain names, every score 0, written by Save.
@@ -37,8 +37,8 @@ public:
         std::vector<std::string> entries;
     };
     static std::unique_ptr<VoteSheet> FromBytes(const char* fileName, std::string_view bytes);
-    static std::unique_ptr<VoteSheet> FromCategories(const char* fileName,
-                                                     const std::vector<Category>& categories);
+    static std::unique_ptr<VoteSheet> FromCategories(
+        const char* fileName, const std::vector<Category>& categories);
 
     // Where the reader took each name from (file lines counted from 1), each entry's score mark
     // as it stands in the file (from its last '['), and whether the file began with a UTF-8
@@ -58,14 +58,18 @@ private:
         ~FileHandle() { Close(); }
         FileHandle(const FileHandle&) = delete;
         FileHandle& operator=(const FileHandle&) = delete;
-        void Reset(int newFd) { Close(); fd = newFd; }
+        void Reset(int newFd)
+        {
+            Close();
+            fd = newFd;
+        }
         int Get() const { return fd; }
         int Close();  // close's result, 0 when nothing was open
     private:
         int fd = -1;
     };
 
-    struct Unloaded {};
+    struct Unloaded { };
     VoteSheet(const char* fileName, Unloaded);
 
     // VoteFileReader.cpp
@@ -82,10 +86,10 @@ private:
     std::vector<std::string> categoryNames;
     std::vector<std::vector<std::string>> entryNames;
     std::vector<std::vector<int>> scores;
-    FileHandle stream;        // open only while the file is read
-    std::string lineBuffer;   // the line being read, without its line end
+    FileHandle stream;       // open only while the file is read
+    std::string lineBuffer;  // the line being read, without its line end
     bool loaded = false;
-    std::string loadError;    // why the file could not be read
+    std::string loadError;  // why the file could not be read
     std::string saveError;
     std::vector<int> categoryLines;
     std::vector<std::vector<int>> entryLines;

@@ -16,7 +16,7 @@ struct WindowDeleter {
 struct SurfaceDeleter {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -49,8 +49,7 @@ int main(int argc, char** argv)
 
     SDL_Event event;
     while (SDL_WaitEvent(&event)) {
-        if (event.type == SDL_QUIT)
-            break;
+        if (event.type == SDL_QUIT) break;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
             SDL_UpdateWindowSurface(window.get());
     }

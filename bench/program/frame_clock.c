@@ -22,16 +22,14 @@ static void Stamp(char kind)
         const char* path = getenv("FRAME_CLOCK_LOG");
         logFd = path ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
     }
-    if (logFd < 0)
-        return;
+    if (logFd < 0) return;
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     char line[48];
-    int length = snprintf(line, sizeof line, "%c %lld\n", kind,
-                          (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    int length = snprintf(
+        line, sizeof line, "%c %lld\n", kind, (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
     /* One small O_APPEND write a stamp, so the reader never sees half a line. */
-    if (write(logFd, line, (size_t)length) < 0)
-        logFd = -1;
+    if (write(logFd, line, (size_t)length) < 0) logFd = -1;
 }
 
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
@@ -71,15 +69,13 @@ static void SDLCALL StampedCallback(void* userdata, Uint8* stream, int length)
 {
     realCallback(userdata, stream, length);
     int nowSounding = 0;
-    for (int i = 0; i < length && !nowSounding; ++i)
-        nowSounding = stream[i] != silence;
-    if (nowSounding && !sounding)
-        Stamp('a');
+    for (int i = 0; i < length && !nowSounding; ++i) nowSounding = stream[i] != silence;
+    if (nowSounding && !sounding) Stamp('a');
     sounding = nowSounding;
 }
 
-SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int isCapture, const SDL_AudioSpec* desired,
-                                      SDL_AudioSpec* obtained, int allowedChanges)
+SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int isCapture,
+    const SDL_AudioSpec* desired, SDL_AudioSpec* obtained, int allowedChanges)
 {
     SDL_AudioSpec wanted = *desired;
     if (wanted.callback) {
@@ -88,10 +84,10 @@ SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int isCapture, const S
         sounding = 0;
     }
     SDL_AudioSpec got;
-    SDL_AudioDeviceID id = REAL(SDL_OpenAudioDevice)(device, isCapture, &wanted, &got, allowedChanges);
+    SDL_AudioDeviceID id
+        = REAL(SDL_OpenAudioDevice)(device, isCapture, &wanted, &got, allowedChanges);
     silence = got.silence;
-    if (obtained)
-        *obtained = got;
+    if (obtained) *obtained = got;
     return id;
 }
 

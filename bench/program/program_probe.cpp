@@ -42,18 +42,16 @@ long long NowNs()
 void SleepNs(long long ns)
 {
     timespec pause{static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
-    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) { }
 }
 
 // Follows the stamp log as it grows; the file may not exist until the first stamp.
 class StampLog {
 public:
-    StampLog(const char* path, char kind) : path_(path), kind_(kind) {}
+    StampLog(const char* path, char kind) : path_(path), kind_(kind) { }
     ~StampLog()
     {
-        if (fd_ >= 0)
-            close(fd_);
+        if (fd_ >= 0) close(fd_);
     }
     StampLog(const StampLog&) = delete;
     StampLog& operator=(const StampLog&) = delete;
@@ -63,10 +61,8 @@ public:
     {
         for (;;) {
             for (long long stamp; NextStamp(stamp);)
-                if (stamp > afterNs)
-                    return stamp;
-            if (NowNs() > deadlineNs)
-                return -1;
+                if (stamp > afterNs) return stamp;
+            if (NowNs() > deadlineNs) return -1;
             SleepNs(100000);
         }
     }
@@ -85,12 +81,10 @@ private:
                 }
                 continue;
             }
-            if (fd_ < 0 && (fd_ = open(path_, O_RDONLY | O_CLOEXEC)) < 0)
-                return false;
+            if (fd_ < 0 && (fd_ = open(path_, O_RDONLY | O_CLOEXEC)) < 0) return false;
             char buffer[4096];
             ssize_t got = read(fd_, buffer, sizeof buffer);
-            if (got <= 0)
-                return false;
+            if (got <= 0) return false;
             pending_.append(buffer, static_cast<size_t>(got));
         }
     }
@@ -105,8 +99,7 @@ void EndChild(pid_t child)
 {
     kill(child, SIGTERM);
     for (int i = 0; i < 300; ++i) {
-        if (waitpid(child, nullptr, WNOHANG) == child)
-            return;
+        if (waitpid(child, nullptr, WNOHANG) == child) return;
         SleepNs(10000000);
     }
     kill(child, SIGKILL);
@@ -119,7 +112,8 @@ int Startup(const char* logPath, char** command)
     long long start = NowNs();
     pid_t child;
     if (posix_spawnp(&child, command[0], nullptr, nullptr, command, environ) != 0) {
-        std::fprintf(stderr, "program_probe: cannot start %s: %s\n", command[0], std::strerror(errno));
+        std::fprintf(
+            stderr, "program_probe: cannot start %s: %s\n", command[0], std::strerror(errno));
         return 1;
     }
     long long frame = log.WaitAfter(start, start + 30000000000LL);
@@ -163,8 +157,7 @@ int Click(const char* logPath, char kind, int count, const int point[2], const i
     StampLog log(logPath, kind);
     int status = 0;
     for (int i = 0; i < count && status == 0; ++i) {
-        if (resetPoint)
-            ClickAt(display, resetPoint, true);
+        if (resetPoint) ClickAt(display, resetPoint, true);
         ClickAt(display, point, false);
         log.WaitAfter(NowNs(), 0);  // pass over the stamps made so far
         long long release = NowNs();
@@ -172,7 +165,8 @@ int Click(const char* logPath, char kind, int count, const int point[2], const i
         XFlush(display);
         long long stamp = log.WaitAfter(release, release + 5000000000LL);
         if (stamp < 0) {
-            std::fprintf(stderr, "program_probe: nothing stamped '%c' within 5 s of a click\n", kind);
+            std::fprintf(
+                stderr, "program_probe: nothing stamped '%c' within 5 s of a click\n", kind);
             status = 1;
         } else {
             std::printf("%.3f\n", (stamp - release) / 1e6);
@@ -190,21 +184,20 @@ Display* OpenDisplayWithXTest()
     if (display && XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
         return display;
     std::fprintf(stderr, "program_probe: no X display with XTest\n");
-    if (display)
-        XCloseDisplay(display);
+    if (display) XCloseDisplay(display);
     return nullptr;
 }
 
 int Close(const char* logPath, const int play[2], const int close[2], char** command)
 {
     Display* display = OpenDisplayWithXTest();
-    if (!display)
-        return 1;
+    if (!display) return 1;
     StampLog frames(logPath, 'f'), sound(logPath, 'a');
     long long start = NowNs();
     pid_t child;
     if (posix_spawnp(&child, command[0], nullptr, nullptr, command, environ) != 0) {
-        std::fprintf(stderr, "program_probe: cannot start %s: %s\n", command[0], std::strerror(errno));
+        std::fprintf(
+            stderr, "program_probe: cannot start %s: %s\n", command[0], std::strerror(errno));
         return 1;
     }
     bool ready = frames.WaitAfter(start, start + 30000000000LL) >= 0;
@@ -231,7 +224,8 @@ int Close(const char* logPath, const int play[2], const int close[2], char** com
     }
     XCloseDisplay(display);
     if (exited < 0) {
-        std::fprintf(stderr, "program_probe: %s did not end within 10 s of the close\n", command[0]);
+        std::fprintf(
+            stderr, "program_probe: %s did not end within 10 s of the close\n", command[0]);
         EndChild(child);
         return 1;
     }
@@ -240,7 +234,8 @@ int Close(const char* logPath, const int play[2], const int close[2], char** com
         long long stamp = log.WaitAfter(release, 0);
         return stamp < 0 ? -1.0 : (stamp - release) / 1e6;
     };
-    std::printf("%.3f %.3f %.3f %.3f\n", after('h'), after('s'), after('c'), (exited - release) / 1e6);
+    std::printf(
+        "%.3f %.3f %.3f %.3f\n", after('h'), after('s'), after('c'), (exited - release) / 1e6);
     return 0;
 }
 
@@ -256,11 +251,9 @@ int Pace(long bytesPerSecond, long chunk)
         long wanted = chunk;
         while (wanted > 0) {
             ssize_t got = read(STDIN_FILENO, buffer.data(), static_cast<size_t>(wanted));
-            if (got == 0)
-                return 0;
+            if (got == 0) return 0;
             if (got < 0) {
-                if (errno == EINTR)
-                    continue;
+                if (errno == EINTR) continue;
                 return 1;
             }
             wanted -= got;
@@ -268,22 +261,21 @@ int Pace(long bytesPerSecond, long chunk)
         long long next = tick.tv_nsec + tickNs;
         tick.tv_sec += static_cast<time_t>(next / 1000000000LL);
         tick.tv_nsec = static_cast<long>(next % 1000000000LL);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &tick, nullptr) == EINTR) {
-        }
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &tick, nullptr) == EINTR) { }
     }
 }
 
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: program_probe startup LOG -- PROGRAM [ARG...]\n"
-                 "       program_probe click LOG KIND COUNT X Y [RX RY]\n"
-                 "       program_probe close LOG PX PY CX CY -- PROGRAM [ARG...]\n"
-                 "       program_probe pace BYTES_PER_SECOND CHUNK\n");
+        "usage: program_probe startup LOG -- PROGRAM [ARG...]\n"
+        "       program_probe click LOG KIND COUNT X Y [RX RY]\n"
+        "       program_probe close LOG PX PY CX CY -- PROGRAM [ARG...]\n"
+        "       program_probe pace BYTES_PER_SECOND CHUNK\n");
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -293,10 +285,8 @@ int main(int argc, char** argv)
     if (command == "click" && (argc == 7 || argc == 9) && std::strlen(argv[3]) == 1) {
         int count = std::atoi(argv[4]);
         int points[4] = {};
-        for (int i = 5; i < argc; ++i)
-            points[i - 5] = std::atoi(argv[i]);
-        if (count <= 0)
-            return Usage();
+        for (int i = 5; i < argc; ++i) points[i - 5] = std::atoi(argv[i]);
+        if (count <= 0) return Usage();
         return Click(argv[2], argv[3][0], count, points, argc == 9 ? points + 2 : nullptr);
     }
     if (command == "close" && argc >= 9 && std::strcmp(argv[7], "--") == 0) {

@@ -1,5 +1,5 @@
-// Writes a master ballot and COUNT returned ballot files of 5 categories with 10 entries each into a
-// folder, scores drawn from a fixed seed, for the tally benchmark.
+// Writes a master ballot and COUNT returned ballot files of 5 categories with 10 entries each into
+// a folder, scores drawn from a fixed seed, for the tally benchmark.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -31,8 +31,7 @@ std::string Ballot(std::mt19937* random)
 bool Write(const std::string& path, const std::string& text)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
+    if (!file) return false;
     bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && ok;
 }
@@ -42,15 +41,15 @@ bool Write(const std::string& path, const std::string& text)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_ballots FOLDER COUNT  (writes FOLDER/vote.txt and "
-                             "FOLDER/ballots/N.txt)\n");
+        std::fprintf(stderr,
+            "usage: make_ballots FOLDER COUNT  (writes FOLDER/vote.txt and "
+            "FOLDER/ballots/N.txt)\n");
         return 2;
     }
     std::string folder = argv[1];
     long count = std::atol(argv[2]);
     std::mt19937 random(2027);
-    if (!Write(folder + "/vote.txt", Ballot(nullptr)))
-        return 1;
+    if (!Write(folder + "/vote.txt", Ballot(nullptr))) return 1;
     for (long b = 0; b < count; ++b)
         if (!Write(folder + "/ballots/" + std::to_string(b) + ".txt", Ballot(&random))) {
             std::perror("make_ballots");

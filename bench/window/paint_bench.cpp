@@ -18,14 +18,15 @@ namespace {
 HBITMAP background, lit;
 HDC skin;
 
-LRESULT CALLBACK BenchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK BenchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     HGDIOBJ kept = SelectObject(skin, background);
     BitBlt(dc, 0, 0, windowWidth, windowHeight, skin, 0, 0, SRCCOPY);
     SelectObject(skin, lit);
-    for (int id : {HS_SCORE_7, HS_PLAY}) {   // the lit score and the hovered button
+    for (int id : {HS_SCORE_7, HS_PLAY}) {  // the lit score and the hovered button
         const PixelRect& r = hotspotTable[id].rect;
         BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, skin, r.left, r.top, SRCCOPY);
     }
@@ -35,37 +36,43 @@ LRESULT CALLBACK BenchProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     SetTextColor(dc, RGB(255, 255, 17));
     RECT info{infoArea.left, infoArea.top, infoArea.right, infoArea.bottom};
     DrawTextA(dc, "Neon Pulse (remix) by somebody\nChiptune 4 channels\n", -1, &info,
-              DT_NOPREFIX | DT_WORDBREAK | DT_VCENTER);
+        DT_NOPREFIX | DT_WORDBREAK | DT_VCENTER);
     SelectObject(dc, font);
     EndPaint(window, &paint);
     return 0;
 }
 
-std::string ReadImage(const char* path) {
+std::string ReadImage(const char* path)
+{
     std::string bytes, error;
-    if (!ReadWholeFile(path, bytes, error)) std::fprintf(stderr, "paint_bench: %s: %s\n", path, error.c_str());
+    if (!ReadWholeFile(path, bytes, error))
+        std::fprintf(stderr, "paint_bench: %s: %s\n", path, error.c_str());
     return bytes;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 3) {
         std::fprintf(stderr, "usage: paint_bench BACKGROUND.bmp LIT.bmp [PAINTS]\n");
         return 2;
     }
     const int paints = argc > 3 ? std::atoi(argv[3]) : 500;
     const std::string backgroundBytes = ReadImage(argv[1]), litBytes = ReadImage(argv[2]);
-    const auto bytes = [](const std::string& image) { return reinterpret_cast<const unsigned char*>(image.data()); };
-    const BoundResource images[] = {{IDB_BACKGROUND, bytes(backgroundBytes), backgroundBytes.size()},
-                                    {IDB_LIT, bytes(litBytes), litBytes.size()}};
+    const auto bytes = [](const std::string& image) {
+        return reinterpret_cast<const unsigned char*>(image.data());
+    };
+    const BoundResource images[]
+        = {{IDB_BACKGROUND, bytes(backgroundBytes), backgroundBytes.size()},
+            {IDB_LIT, bytes(litBytes), litBytes.size()}};
     BindResources(images, 2);
 
-    WNDCLASSA windowClass{CS_HREDRAW | CS_VREDRAW, BenchProc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          "BenchClass"};
+    WNDCLASSA windowClass{CS_HREDRAW | CS_VREDRAW, BenchProc, 0, 0, nullptr, nullptr, nullptr,
+        nullptr, nullptr, "BenchClass"};
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "BenchClass", "Vexomir", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, windowWidth,
-                                  windowHeight, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "BenchClass", "Vexomir", WS_POPUP, CW_USEDEFAULT,
+        CW_USEDEFAULT, windowWidth, windowHeight, nullptr, nullptr, nullptr, nullptr);
     background = LoadBitmapA(nullptr, MAKEINTRESOURCEA(IDB_BACKGROUND));
     lit = LoadBitmapA(nullptr, MAKEINTRESOURCEA(IDB_LIT));
     skin = CreateCompatibleDC(nullptr);
@@ -81,7 +88,9 @@ int main(int argc, char** argv) {
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
         const auto start = std::chrono::steady_clock::now();
         UpdateWindow(window);  // WM_PAINT at once, through EndPaint's transfer to the X server
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     std::sort(times.begin(), times.end());
     double sum = 0;

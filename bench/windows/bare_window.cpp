@@ -32,12 +32,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     windowClass.hInstance = instance;
     windowClass.lpszClassName = "BareWindow";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "BareWindow", "Bare", WS_POPUP, 0, 0, 464, 481, nullptr,
-                                  nullptr, instance, nullptr);
+    HWND window = CreateWindowExA(
+        0, "BareWindow", "Bare", WS_POPUP, 0, 0, 464, 481, nullptr, nullptr, instance, nullptr);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
-        DispatchMessageA(&msg);
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
     return 0;
 }

@@ -44,8 +44,7 @@ int main(int argc, char** argv)
     while (NowNs() - start < 60000000000LL) {
         XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
         unsigned long pixel = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
-        if (image)
-            XDestroyImage(image);
+        if (image) XDestroyImage(image);
         if (pixel == wanted) {
             seen = NowNs();
             break;

@@ -3,6 +3,6 @@
 
 namespace bassmod {
 
-void QuietAudioDriver() {}
+void QuietAudioDriver() { }
 
 }  // namespace bassmod

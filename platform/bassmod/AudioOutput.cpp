@@ -7,53 +7,57 @@
 
 namespace bassmod {
 
-std::unique_ptr<AudioOutput> AudioOutput::Open(int device, int frequency, Fill fill, void* user,
-                                               std::string& error) {
-  std::unique_ptr<AudioOutput> output(new AudioOutput(fill, user));
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = SDL_GetError();
-    return nullptr;
-  }
-  output->subsystem_ = true;
-  QuietAudioDriver();
-  const char* name = nullptr;
-  if (device > 1) {
-    name = SDL_GetAudioDeviceName(device - 1, 0);
-    if (!name) {
-      error = "no output device " + std::to_string(device);
-      return nullptr;
+std::unique_ptr<AudioOutput> AudioOutput::Open(
+    int device, int frequency, Fill fill, void* user, std::string& error)
+{
+    std::unique_ptr<AudioOutput> output(new AudioOutput(fill, user));
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
     }
-  }
-  SDL_AudioSpec wanted{};
-  wanted.freq = frequency;
-  wanted.format = AUDIO_S16SYS;
-  wanted.channels = 2;
-  wanted.samples = bufferFrames;
-  wanted.callback = Callback;
-  wanted.userdata = output.get();
-  SDL_AudioSpec obtained{};
-  output->device_ = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
-  if (output->device_ == 0) {
-    error = SDL_GetError();
-    return nullptr;
-  }
-  SDL_PauseAudioDevice(output->device_, 0);
-  return output;
+    output->subsystem_ = true;
+    QuietAudioDriver();
+    const char* name = nullptr;
+    if (device > 1) {
+        name = SDL_GetAudioDeviceName(device - 1, 0);
+        if (!name) {
+            error = "no output device " + std::to_string(device);
+            return nullptr;
+        }
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = frequency;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = bufferFrames;
+    wanted.callback = Callback;
+    wanted.userdata = output.get();
+    SDL_AudioSpec obtained{};
+    output->device_ = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+    if (output->device_ == 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_PauseAudioDevice(output->device_, 0);
+    return output;
 }
 
-void AudioOutput::CloseDevice() {
-  if (device_) SDL_CloseAudioDevice(device_);
-  device_ = 0;
+void AudioOutput::CloseDevice()
+{
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
 }
 
-AudioOutput::~AudioOutput() {
-  CloseDevice();
-  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+AudioOutput::~AudioOutput()
+{
+    CloseDevice();
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void AudioOutput::Callback(void* self, Uint8* stream, int bytes) {
-  auto* output = static_cast<AudioOutput*>(self);
-  output->fill_(output->user_, reinterpret_cast<std::int16_t*>(stream), bytes / 4);
+void AudioOutput::Callback(void* self, Uint8* stream, int bytes)
+{
+    auto* output = static_cast<AudioOutput*>(self);
+    output->fill_(output->user_, reinterpret_cast<std::int16_t*>(stream), bytes / 4);
 }
 
 }  // namespace bassmod

@@ -16,29 +16,29 @@ namespace bassmod {
 constexpr int bufferFrames = 2048;
 
 class AudioOutput {
- public:
-  using Fill = void (*)(void* user, std::int16_t* frames, int frameCount);
+public:
+    using Fill = void (*)(void* user, std::int16_t* frames, int frameCount);
 
-  // Opens output `device` (-1 or 1: the default, n > 1: SDL's output device n - 1) at
-  // `frequency` and starts calling `fill`; null with the reason when no output can be opened.
-  static std::unique_ptr<AudioOutput> Open(int device, int frequency, Fill fill, void* user,
-                                           std::string& error);
-  // Stops the audio thread and closes the device; `fill` must not block by then. SDL lets
-  // about two buffers drain first, so this takes that long; any thread may call it.
-  void CloseDevice();
-  ~AudioOutput();  // closes the device if still open and ends SDL's audio part
+    // Opens output `device` (-1 or 1: the default, n > 1: SDL's output device n - 1) at
+    // `frequency` and starts calling `fill`; null with the reason when no output can be opened.
+    static std::unique_ptr<AudioOutput> Open(
+        int device, int frequency, Fill fill, void* user, std::string& error);
+    // Stops the audio thread and closes the device; `fill` must not block by then. SDL lets
+    // about two buffers drain first, so this takes that long; any thread may call it.
+    void CloseDevice();
+    ~AudioOutput();  // closes the device if still open and ends SDL's audio part
 
-  AudioOutput(const AudioOutput&) = delete;
-  AudioOutput& operator=(const AudioOutput&) = delete;
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
 
- private:
-  AudioOutput(Fill fill, void* user) : fill_(fill), user_(user) {}
-  static void Callback(void* self, Uint8* stream, int bytes);
+private:
+    AudioOutput(Fill fill, void* user) : fill_(fill), user_(user) { }
+    static void Callback(void* self, Uint8* stream, int bytes);
 
-  Fill fill_;
-  void* user_;
-  bool subsystem_ = false;
-  SDL_AudioDeviceID device_ = 0;
+    Fill fill_;
+    void* user_;
+    bool subsystem_ = false;
+    SDL_AudioDeviceID device_ = 0;
 };
 
 }  // namespace bassmod

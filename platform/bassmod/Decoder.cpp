@@ -21,134 +21,150 @@ constexpr long long maxFileBytes = 512ll << 20;
 // The hard-panned Amiga family (left, right, right, left): full separation sounds as if
 // each ear heard a different band on headphones, so these play at amigaSeparation.
 constexpr const char* amigaTypes[] = {"mod", "m15", "stk", "st26", "pt36", "ice", "nst", "wow",
-                                       "flt", "sfx", "sfx2", "mms", "kris", "unic", "digi", "med"};
+    "flt", "sfx", "sfx2", "mms", "kris", "unic", "digi", "med"};
 constexpr int amigaSeparation = 60;
 constexpr int fullSeparation = 100;
 
-std::string Metadata(openmpt_module* module, const char* key) {
-  const char* value = openmpt_module_get_metadata(module, key);
-  std::string text = value ? value : "";
-  openmpt_free_string(value);
-  return text;
+std::string Metadata(openmpt_module* module, const char* key)
+{
+    const char* value = openmpt_module_get_metadata(module, key);
+    std::string text = value ? value : "";
+    openmpt_free_string(value);
+    return text;
 }
 
 // The part of a file that holds the module, seen by libopenmpt as a whole seekable stream.
 struct Slice {
-  ModuleFile* file;
-  std::int64_t begin;
-  std::int64_t size;
-  std::int64_t position = 0;
-  bool moved = true;  // the file's own position must be set before the next read
+    ModuleFile* file;
+    std::int64_t begin;
+    std::int64_t size;
+    std::int64_t position = 0;
+    bool moved = true;  // the file's own position must be set before the next read
 };
 
-std::size_t ReadSlice(void* stream, void* to, std::size_t bytes) {
-  Slice& s = *static_cast<Slice*>(stream);
-  if (s.position >= s.size) return 0;
-  bytes = static_cast<std::size_t>(std::min<std::int64_t>(bytes, s.size - s.position));
-  if (s.moved && !s.file->Seek(s.begin + s.position)) return 0;
-  s.moved = false;
-  std::size_t done = s.file->Read(to, bytes);
-  s.position += static_cast<std::int64_t>(done);
-  if (done < bytes) s.moved = true;  // a short read: ask the file again next time
-  return done;
+std::size_t ReadSlice(void* stream, void* to, std::size_t bytes)
+{
+    Slice& s = *static_cast<Slice*>(stream);
+    if (s.position >= s.size) return 0;
+    bytes = static_cast<std::size_t>(std::min<std::int64_t>(bytes, s.size - s.position));
+    if (s.moved && !s.file->Seek(s.begin + s.position)) return 0;
+    s.moved = false;
+    std::size_t done = s.file->Read(to, bytes);
+    s.position += static_cast<std::int64_t>(done);
+    if (done < bytes) s.moved = true;  // a short read: ask the file again next time
+    return done;
 }
 
-int SeekSlice(void* stream, std::int64_t offset, int whence) {
-  Slice& s = *static_cast<Slice*>(stream);
-  std::int64_t base = whence == OPENMPT_STREAM_SEEK_SET ? 0
-                      : whence == OPENMPT_STREAM_SEEK_CUR ? s.position : s.size;
-  if (offset < -base) return -1;
-  if (base + offset != s.position) s.moved = true;
-  s.position = base + offset;
-  return 0;
+int SeekSlice(void* stream, std::int64_t offset, int whence)
+{
+    Slice& s = *static_cast<Slice*>(stream);
+    std::int64_t base = whence == OPENMPT_STREAM_SEEK_SET ? 0
+        : whence == OPENMPT_STREAM_SEEK_CUR               ? s.position
+                                                          : s.size;
+    if (offset < -base) return -1;
+    if (base + offset != s.position) s.moved = true;
+    s.position = base + offset;
+    return 0;
 }
 
 std::int64_t TellSlice(void* stream) { return static_cast<Slice*>(stream)->position; }
 
-Module Configured(openmpt_module* created, unsigned flags) {
-  Module module(created);
-  if (!module) return nullptr;
-  openmpt_module* m = module.get();
-  openmpt_module_select_subsong(m, 0);
-  openmpt_module_set_repeat_count(m, flags & BASSMOD_MUSIC_LOOP ? -1 : 0);
-  // libopenmpt's own ramping for either ramping flag; none without.
-  bool ramps = flags & (BASSMOD_MUSIC_RAMP | BASSMOD_MUSIC_RAMPS);
-  openmpt_module_set_render_param(m, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, ramps ? -1 : 0);
-  // No dither: the same module renders the same samples every time it is played.
-  openmpt_module_ctl_set_integer(m, "dither", 0);
-  openmpt_module_set_render_param(m, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT,
-                                  StereoSeparationFor(Metadata(m, "type")));
-  return module;
+Module Configured(openmpt_module* created, unsigned flags)
+{
+    Module module(created);
+    if (!module) return nullptr;
+    openmpt_module* m = module.get();
+    openmpt_module_select_subsong(m, 0);
+    openmpt_module_set_repeat_count(m, flags & BASSMOD_MUSIC_LOOP ? -1 : 0);
+    // libopenmpt's own ramping for either ramping flag; none without.
+    bool ramps = flags & (BASSMOD_MUSIC_RAMP | BASSMOD_MUSIC_RAMPS);
+    openmpt_module_set_render_param(
+        m, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, ramps ? -1 : 0);
+    // No dither: the same module renders the same samples every time it is played.
+    openmpt_module_ctl_set_integer(m, "dither", 0);
+    openmpt_module_set_render_param(m, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT,
+        StereoSeparationFor(Metadata(m, "type")));
+    return module;
 }
 
 struct WarmUp {
-  std::once_flag started;
-  std::thread thread;
-  ~WarmUp() {
-    if (thread.joinable()) thread.join();
-  }
+    std::once_flag started;
+    std::thread thread;
+    ~WarmUp()
+    {
+        if (thread.joinable()) thread.join();
+    }
 };
 
-WarmUp& TheWarmUp() {
-  static WarmUp warmUp;
-  return warmUp;
+WarmUp& TheWarmUp()
+{
+    static WarmUp warmUp;
+    return warmUp;
 }
 
 }  // namespace
 
-void ModuleCloser::operator()(openmpt_module* module) const {
-  if (module) openmpt_module_destroy(module);
+void ModuleCloser::operator()(openmpt_module* module) const
+{
+    if (module) openmpt_module_destroy(module);
 }
 
-Module OpenModule(ModuleFile& file, unsigned offset, unsigned length, unsigned flags) {
-  std::int64_t size = file.Stamp().size;
-  if (size > maxFileBytes || offset >= size) return nullptr;
-  Slice slice{&file, offset, length == 0 ? size - offset : std::min<std::int64_t>(length, size - offset)};
-  openmpt_stream_callbacks callbacks{ReadSlice, SeekSlice, TellSlice};
-  WaitForDecoder();
-  return Configured(openmpt_module_create2(callbacks, &slice, openmpt_log_func_silent, nullptr,
-                                           openmpt_error_func_ignore, nullptr, nullptr, nullptr,
-                                           nullptr),
-                    flags);
+Module OpenModule(ModuleFile& file, unsigned offset, unsigned length, unsigned flags)
+{
+    std::int64_t size = file.Stamp().size;
+    if (size > maxFileBytes || offset >= size) return nullptr;
+    Slice slice{
+        &file, offset, length == 0 ? size - offset : std::min<std::int64_t>(length, size - offset)};
+    openmpt_stream_callbacks callbacks{ReadSlice, SeekSlice, TellSlice};
+    WaitForDecoder();
+    return Configured(openmpt_module_create2(callbacks, &slice, openmpt_log_func_silent, nullptr,
+                          openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr),
+        flags);
 }
 
-Module OpenModule(const void* data, std::size_t size, unsigned flags) {
-  if (!data || size == 0) return nullptr;
-  WaitForDecoder();
-  return Configured(openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent, nullptr,
-                                                       openmpt_error_func_ignore, nullptr, nullptr,
-                                                       nullptr, nullptr),
-                    flags);
+Module OpenModule(const void* data, std::size_t size, unsigned flags)
+{
+    if (!data || size == 0) return nullptr;
+    WaitForDecoder();
+    return Configured(openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent,
+                          nullptr, openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr),
+        flags);
 }
 
 void RewindModule(openmpt_module* module) { openmpt_module_set_position_order_row(module, 0, 0); }
 
-std::string ModuleTitle(openmpt_module* module) { return Utf8ToWindows1252(Metadata(module, "title")); }
-
-int StereoSeparationFor(const std::string& type) {
-  for (const char* amiga : amigaTypes)
-    if (type == amiga) return amigaSeparation;
-  return fullSeparation;
+std::string ModuleTitle(openmpt_module* module)
+{
+    return Utf8ToWindows1252(Metadata(module, "title"));
 }
 
-void WarmUpDecoder() {
-  WarmUp& warmUp = TheWarmUp();
-  std::call_once(warmUp.started, [&] {
-    warmUp.thread = StartQuietThread([] {
-      // Bytes that are no module still take libopenmpt through all of its one-time set-up.
-      static const char nothing[64] = {};
-      Module(openmpt_module_create_from_memory2(nothing, sizeof nothing, openmpt_log_func_silent,
-                                                nullptr, openmpt_error_func_ignore, nullptr,
-                                                nullptr, nullptr, nullptr));
+int StereoSeparationFor(const std::string& type)
+{
+    for (const char* amiga : amigaTypes)
+        if (type == amiga) return amigaSeparation;
+    return fullSeparation;
+}
+
+void WarmUpDecoder()
+{
+    WarmUp& warmUp = TheWarmUp();
+    std::call_once(warmUp.started, [&] {
+        warmUp.thread = StartQuietThread([] {
+            // Bytes that are no module still take libopenmpt through all of its one-time set-up.
+            static const char nothing[64] = {};
+            Module(
+                openmpt_module_create_from_memory2(nothing, sizeof nothing, openmpt_log_func_silent,
+                    nullptr, openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr));
+        });
     });
-  });
 }
 
-void WaitForDecoder() {
-  WarmUp& warmUp = TheWarmUp();
-  std::call_once(warmUp.started, [] {});  // never started: nothing to wait for
-  if (warmUp.thread.joinable() && warmUp.thread.get_id() != std::this_thread::get_id())
-    warmUp.thread.join();
+void WaitForDecoder()
+{
+    WarmUp& warmUp = TheWarmUp();
+    std::call_once(warmUp.started, [] {});  // never started: nothing to wait for
+    if (warmUp.thread.joinable() && warmUp.thread.get_id() != std::this_thread::get_id())
+        warmUp.thread.join();
 }
 
 }  // namespace bassmod

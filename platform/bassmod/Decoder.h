@@ -13,7 +13,7 @@ struct openmpt_module;
 namespace bassmod {
 
 struct ModuleCloser {
-  void operator()(openmpt_module* module) const;
+    void operator()(openmpt_module* module) const;
 };
 using Module = std::unique_ptr<openmpt_module, ModuleCloser>;
 

@@ -13,30 +13,30 @@ namespace bassmod {
 // What tells one state of a file from another without reading it: the same file, unchanged,
 // has the same stamp.
 struct FileStamp {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::int64_t size = 0;
-  std::int64_t modifiedNs = 0;
-  bool operator==(const FileStamp&) const = default;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
 };
 
 // A module file open for reading. Opening never waits: a FIFO, a device or a folder is
 // refused, only a regular file is ever read.
 class ModuleFile {
- public:
-  ModuleFile() = default;
-  ~ModuleFile();
-  ModuleFile(const ModuleFile&) = delete;
-  ModuleFile& operator=(const ModuleFile&) = delete;
+public:
+    ModuleFile() = default;
+    ~ModuleFile();
+    ModuleFile(const ModuleFile&) = delete;
+    ModuleFile& operator=(const ModuleFile&) = delete;
 
-  bool Open(const char* path);  // false for anything but a readable regular file
-  const FileStamp& Stamp() const { return stamp_; }
-  std::size_t Read(void* to, std::size_t bytes);
-  bool Seek(std::int64_t position);  // from the file's start
+    bool Open(const char* path);  // false for anything but a readable regular file
+    const FileStamp& Stamp() const { return stamp_; }
+    std::size_t Read(void* to, std::size_t bytes);
+    bool Seek(std::int64_t position);  // from the file's start
 
- private:
-  std::FILE* file_ = nullptr;
-  FileStamp stamp_;
+private:
+    std::FILE* file_ = nullptr;
+    FileStamp stamp_;
 };
 
 // Runs `work` on a new thread that blocks every signal, so that the signals the process

@@ -10,43 +10,49 @@
 
 namespace bassmod {
 
-ModuleFile::~ModuleFile() {
-  if (file_) std::fclose(file_);
+ModuleFile::~ModuleFile()
+{
+    if (file_) std::fclose(file_);
 }
 
-bool ModuleFile::Open(const char* path) {
-  if (!path || file_) return false;
-  struct stat info;
-  // Devices are not even opened (opening some has effects of its own).
-  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  // Non-blocking, so that a FIFO without a writer cannot hold the caller in open().
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  // Checked again on what was opened: the name may have been replaced in between.
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !(file_ = fdopen(fd, "rb"))) {
-    close(fd);
-    return false;
-  }
-  stamp_.device = info.st_dev;
-  stamp_.inode = info.st_ino;
-  stamp_.size = info.st_size;
-  stamp_.modifiedNs = info.st_mtim.tv_sec * 1000000000ll + info.st_mtim.tv_nsec;
-  // The decoder reads in many small pieces: a larger buffer saves system calls.
-  std::setvbuf(file_, nullptr, _IOFBF, 64 * 1024);
-  return true;
+bool ModuleFile::Open(const char* path)
+{
+    if (!path || file_) return false;
+    struct stat info;
+    // Devices are not even opened (opening some has effects of its own).
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    // Non-blocking, so that a FIFO without a writer cannot hold the caller in open().
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    // Checked again on what was opened: the name may have been replaced in between.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !(file_ = fdopen(fd, "rb"))) {
+        close(fd);
+        return false;
+    }
+    stamp_.device = info.st_dev;
+    stamp_.inode = info.st_ino;
+    stamp_.size = info.st_size;
+    stamp_.modifiedNs = info.st_mtim.tv_sec * 1000000000ll + info.st_mtim.tv_nsec;
+    // The decoder reads in many small pieces: a larger buffer saves system calls.
+    std::setvbuf(file_, nullptr, _IOFBF, 64 * 1024);
+    return true;
 }
 
-std::size_t ModuleFile::Read(void* to, std::size_t bytes) { return std::fread(to, 1, bytes, file_); }
+std::size_t ModuleFile::Read(void* to, std::size_t bytes)
+{
+    return std::fread(to, 1, bytes, file_);
+}
 
 bool ModuleFile::Seek(std::int64_t position) { return fseeko(file_, position, SEEK_SET) == 0; }
 
-std::thread StartQuietThread(std::function<void()> work) {
-  sigset_t all, kept;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &kept);  // a new thread starts with its creator's mask
-  std::thread thread(std::move(work));
-  pthread_sigmask(SIG_SETMASK, &kept, nullptr);
-  return thread;
+std::thread StartQuietThread(std::function<void()> work)
+{
+    sigset_t all, kept;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &kept);  // a new thread starts with its creator's mask
+    std::thread thread(std::move(work));
+    pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+    return thread;
 }
 
 }  // namespace bassmod

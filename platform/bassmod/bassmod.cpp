@@ -19,40 +19,40 @@ namespace {
 // A module set aside by BASSMOD_MusicFree: loading the same unchanged file again takes it
 // back rewound instead of decoding the file again.
 struct KeptModule {
-  Module module;
-  std::string title;
-  FileStamp stamp;
-  unsigned offset = 0, length = 0, flags = 0;
+    Module module;
+    std::string title;
+    FileStamp stamp;
+    unsigned offset = 0, length = 0, flags = 0;
 };
 
 struct Player {
-  // Guarded by `lock`: what the audio thread reads and writes.
-  std::mutex lock;
-  std::condition_variable wake;  // the audio thread waits on it while nothing sounds
-  Module module;
-  bool playing = false;
-  bool ended = false;           // a song without the loop flag has played to its end
-  bool lastBufferSilent = true;
-  bool closing = false;         // the output is being closed: the audio thread must not wait
-  int frequency = 44100;
+    // Guarded by `lock`: what the audio thread reads and writes.
+    std::mutex lock;
+    std::condition_variable wake;  // the audio thread waits on it while nothing sounds
+    Module module;
+    bool playing = false;
+    bool ended = false;  // a song without the loop flag has played to its end
+    bool lastBufferSilent = true;
+    bool closing = false;  // the output is being closed: the audio thread must not wait
+    int frequency = 44100;
 
-  // The calling thread's alone.
-  bool initialised = false;
-  int device = -1;
-  bool outputTried = false;     // opened on the first Play, tried once
-  std::unique_ptr<AudioOutput> output;
-  std::unique_ptr<AudioOutput> closingOutput;  // being closed on a thread of its own
-  // Guarded by `closeLock`: whether that thread is done with it. The thread is detached, so a
-  // process that ends meanwhile neither waits for it nor leaves it unjoined.
-  std::mutex closeLock;
-  std::condition_variable closed;
-  bool closingDone = true;
-  std::string title;
-  bool fromFile = false;        // the loaded module came from a file, whose stamp this is
-  FileStamp stamp;
-  unsigned offset = 0, length = 0, flags = 0;
-  bool loaded = false;
-  KeptModule kept;
+    // The calling thread's alone.
+    bool initialised = false;
+    int device = -1;
+    bool outputTried = false;  // opened on the first Play, tried once
+    std::unique_ptr<AudioOutput> output;
+    std::unique_ptr<AudioOutput> closingOutput;  // being closed on a thread of its own
+    // Guarded by `closeLock`: whether that thread is done with it. The thread is detached, so a
+    // process that ends meanwhile neither waits for it nor leaves it unjoined.
+    std::mutex closeLock;
+    std::condition_variable closed;
+    bool closingDone = true;
+    std::string title;
+    bool fromFile = false;  // the loaded module came from a file, whose stamp this is
+    FileStamp stamp;
+    unsigned offset = 0, length = 0, flags = 0;
+    bool loaded = false;
+    KeptModule kept;
 };
 
 // Never destroyed: SDL's audio thread may still be closing the last device while the process
@@ -64,95 +64,101 @@ const bool decoderWarming = (WarmUpDecoder(), true);
 
 // On SDL's audio thread. After Stop (or a song's end) one buffer of silence lets the last
 // sound out, then the thread waits here, without waking, until Play or closing.
-void FillOutput(void* user, std::int16_t* frames, int frameCount) {
-  Player& p = *static_cast<Player*>(user);
-  std::unique_lock<std::mutex> guard(p.lock);
-  for (;;) {
-    if (p.closing) break;
-    if (p.playing && p.module) {
-      std::size_t done = openmpt_module_read_interleaved_stereo(p.module.get(), p.frequency,
-                                                                frameCount, frames);
-      if (done > 0) {
-        std::memset(frames + 2 * done, 0, (frameCount - done) * 4);
-        p.lastBufferSilent = false;
-        return;
-      }
-      p.playing = false;
-      p.ended = true;
+void FillOutput(void* user, std::int16_t* frames, int frameCount)
+{
+    Player& p = *static_cast<Player*>(user);
+    std::unique_lock<std::mutex> guard(p.lock);
+    for (;;) {
+        if (p.closing) break;
+        if (p.playing && p.module) {
+            std::size_t done = openmpt_module_read_interleaved_stereo(
+                p.module.get(), p.frequency, frameCount, frames);
+            if (done > 0) {
+                std::memset(frames + 2 * done, 0, (frameCount - done) * 4);
+                p.lastBufferSilent = false;
+                return;
+            }
+            p.playing = false;
+            p.ended = true;
+        }
+        if (!p.lastBufferSilent) break;
+        p.wake.wait(guard);
     }
-    if (!p.lastBufferSilent) break;
-    p.wake.wait(guard);
-  }
-  std::memset(frames, 0, static_cast<std::size_t>(frameCount) * 4);
-  p.lastBufferSilent = true;
+    std::memset(frames, 0, static_cast<std::size_t>(frameCount) * 4);
+    p.lastBufferSilent = true;
 }
 
 // Waits for the device closed last, if it is still closing, and ends its share of SDL.
-void FinishClosing(Player& p) {
-  {
-    std::unique_lock<std::mutex> guard(p.closeLock);
-    p.closed.wait(guard, [&] { return p.closingDone; });
-  }
-  p.closingOutput.reset();
+void FinishClosing(Player& p)
+{
+    {
+        std::unique_lock<std::mutex> guard(p.closeLock);
+        p.closed.wait(guard, [&] { return p.closingDone; });
+    }
+    p.closingOutput.reset();
 }
 
 // SDL waits for buffers nobody will hear when it closes a device: that wait happens on a
 // thread of its own, and the calls return at once.
-void CloseOutput(Player& p) {
-  if (!p.output) return;
-  FinishClosing(p);
-  {
-    std::lock_guard<std::mutex> guard(p.lock);
-    p.closing = true;
-  }
-  p.wake.notify_all();
-  p.closingOutput = std::move(p.output);
-  {
-    std::lock_guard<std::mutex> guard(p.closeLock);
-    p.closingDone = false;
-  }
-  StartQuietThread([&p, output = p.closingOutput.get()] {
-    output->CloseDevice();
-    std::lock_guard<std::mutex> guard(p.closeLock);
-    p.closingDone = true;
-    p.closed.notify_all();
-  }).detach();
+void CloseOutput(Player& p)
+{
+    if (!p.output) return;
+    FinishClosing(p);
+    {
+        std::lock_guard<std::mutex> guard(p.lock);
+        p.closing = true;
+    }
+    p.wake.notify_all();
+    p.closingOutput = std::move(p.output);
+    {
+        std::lock_guard<std::mutex> guard(p.closeLock);
+        p.closingDone = false;
+    }
+    StartQuietThread([&p, output = p.closingOutput.get()] {
+        output->CloseDevice();
+        std::lock_guard<std::mutex> guard(p.closeLock);
+        p.closingDone = true;
+        p.closed.notify_all();
+    }).detach();
 }
 
-void OpenOutput(Player& p) {
-  if (p.outputTried || p.device == 0) return;
-  p.outputTried = true;
-  FinishClosing(p);
-  {
-    std::lock_guard<std::mutex> guard(p.lock);
-    p.closing = false;
-    p.lastBufferSilent = true;
-  }
-  std::string error;
-  p.output = AudioOutput::Open(p.device, p.frequency, FillOutput, &p, error);
-  if (!p.output)
-    std::fprintf(stderr, "bassmod: no sound output (%s); modules load but stay silent\n",
-                 error.c_str());
+void OpenOutput(Player& p)
+{
+    if (p.outputTried || p.device == 0) return;
+    p.outputTried = true;
+    FinishClosing(p);
+    {
+        std::lock_guard<std::mutex> guard(p.lock);
+        p.closing = false;
+        p.lastBufferSilent = true;
+    }
+    std::string error;
+    p.output = AudioOutput::Open(p.device, p.frequency, FillOutput, &p, error);
+    if (!p.output)
+        std::fprintf(
+            stderr, "bassmod: no sound output (%s); modules load but stay silent\n", error.c_str());
 }
 
 // Replaces the playing module (or clears it); the old one is returned, taken out of the
 // audio thread's reach.
-Module SwapModule(Player& p, Module next) {
-  {
-    std::lock_guard<std::mutex> guard(p.lock);
-    std::swap(p.module, next);
-    p.playing = false;
-    p.ended = false;
-  }
-  p.title.clear();
-  p.loaded = false;
-  return next;
+Module SwapModule(Player& p, Module next)
+{
+    {
+        std::lock_guard<std::mutex> guard(p.lock);
+        std::swap(p.module, next);
+        p.playing = false;
+        p.ended = false;
+    }
+    p.title.clear();
+    p.loaded = false;
+    return next;
 }
 
 bool SameLoad(const KeptModule& kept, const FileStamp& stamp, unsigned offset, unsigned length,
-              unsigned flags) {
-  return kept.module && kept.stamp == stamp && kept.offset == offset && kept.length == length &&
-         kept.flags == flags;
+    unsigned flags)
+{
+    return kept.module && kept.stamp == stamp && kept.offset == offset && kept.length == length
+        && kept.flags == flags;
 }
 
 }  // namespace
@@ -161,88 +167,95 @@ bool SameLoad(const KeptModule& kept, const FileStamp& stamp, unsigned offset, u
 
 using bassmod::player;
 
-int BASSMOD_Init(int device, unsigned int frequency, unsigned int /*flags: volume never touched*/) {
-  if (player.initialised) return 1;
-  player.initialised = true;
-  player.outputTried = false;
-  player.device = device;
-  if (frequency < 8000 || frequency > 192000) {
-    std::fprintf(stderr, "bassmod: no sound output (%u Hz is not a usable rate)\n", frequency);
-    player.device = 0;
-    return 0;
-  }
-  std::lock_guard<std::mutex> guard(player.lock);
-  player.frequency = static_cast<int>(frequency);
-  return 1;
+int BASSMOD_Init(int device, unsigned int frequency, unsigned int /*flags: volume never touched*/)
+{
+    if (player.initialised) return 1;
+    player.initialised = true;
+    player.outputTried = false;
+    player.device = device;
+    if (frequency < 8000 || frequency > 192000) {
+        std::fprintf(stderr, "bassmod: no sound output (%u Hz is not a usable rate)\n", frequency);
+        player.device = 0;
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(player.lock);
+    player.frequency = static_cast<int>(frequency);
+    return 1;
 }
 
-int BASSMOD_MusicLoad(int fromMemory, const char* file, unsigned int offset, unsigned int length,
-                      unsigned int flags) {
-  BASSMOD_MusicFree();  // what plays now is set aside, and only kept if it is asked for again
-  bassmod::Module module;
-  std::string title;
-  bassmod::ModuleFile opened;
-  bool fromFile = !fromMemory && opened.Open(file);
-  if (fromFile && bassmod::SameLoad(player.kept, opened.Stamp(), offset, length, flags)) {
-    module = std::move(player.kept.module);
-    title = std::move(player.kept.title);
-    bassmod::RewindModule(module.get());
-  }
-  player.kept = {};  // gone before another module is decoded: never two at once
-  if (fromFile && !module) module = bassmod::OpenModule(opened, offset, length, flags);
-  if (fromMemory && file && length > 0) module = bassmod::OpenModule(file + offset, length, flags);
-  if (!module) return 0;
-  if (title.empty()) title = bassmod::ModuleTitle(module.get());
-  bassmod::SwapModule(player, std::move(module));
-  player.title = std::move(title);
-  player.fromFile = fromFile;
-  player.stamp = fromFile ? opened.Stamp() : bassmod::FileStamp{};
-  player.offset = offset;
-  player.length = length;
-  player.flags = flags;
-  player.loaded = true;
-  return 1;
+int BASSMOD_MusicLoad(
+    int fromMemory, const char* file, unsigned int offset, unsigned int length, unsigned int flags)
+{
+    BASSMOD_MusicFree();  // what plays now is set aside, and only kept if it is asked for again
+    bassmod::Module module;
+    std::string title;
+    bassmod::ModuleFile opened;
+    bool fromFile = !fromMemory && opened.Open(file);
+    if (fromFile && bassmod::SameLoad(player.kept, opened.Stamp(), offset, length, flags)) {
+        module = std::move(player.kept.module);
+        title = std::move(player.kept.title);
+        bassmod::RewindModule(module.get());
+    }
+    player.kept = {};  // gone before another module is decoded: never two at once
+    if (fromFile && !module) module = bassmod::OpenModule(opened, offset, length, flags);
+    if (fromMemory && file && length > 0)
+        module = bassmod::OpenModule(file + offset, length, flags);
+    if (!module) return 0;
+    if (title.empty()) title = bassmod::ModuleTitle(module.get());
+    bassmod::SwapModule(player, std::move(module));
+    player.title = std::move(title);
+    player.fromFile = fromFile;
+    player.stamp = fromFile ? opened.Stamp() : bassmod::FileStamp{};
+    player.offset = offset;
+    player.length = length;
+    player.flags = flags;
+    player.loaded = true;
+    return 1;
 }
 
 const char* BASSMOD_MusicGetName(void) { return player.loaded ? player.title.c_str() : nullptr; }
 
-int BASSMOD_MusicPlay(void) {
-  if (!player.loaded) return 0;
-  bassmod::OpenOutput(player);
-  {
-    std::lock_guard<std::mutex> guard(player.lock);
-    if (player.ended) {  // a finished song plays again from its start
-      openmpt_module_set_position_seconds(player.module.get(), 0);
-      player.ended = false;
+int BASSMOD_MusicPlay(void)
+{
+    if (!player.loaded) return 0;
+    bassmod::OpenOutput(player);
+    {
+        std::lock_guard<std::mutex> guard(player.lock);
+        if (player.ended) {  // a finished song plays again from its start
+            openmpt_module_set_position_seconds(player.module.get(), 0);
+            player.ended = false;
+        }
+        player.playing = true;
     }
-    player.playing = true;
-  }
-  player.wake.notify_all();
-  return 1;
+    player.wake.notify_all();
+    return 1;
 }
 
-int BASSMOD_MusicStop(void) {
-  if (!player.loaded) return 0;
-  std::lock_guard<std::mutex> guard(player.lock);
-  player.playing = false;
-  return 1;
+int BASSMOD_MusicStop(void)
+{
+    if (!player.loaded) return 0;
+    std::lock_guard<std::mutex> guard(player.lock);
+    player.playing = false;
+    return 1;
 }
 
-void BASSMOD_MusicFree(void) {
-  bool keep = player.loaded && player.fromFile;
-  std::string title = player.title;
-  bassmod::Module module = bassmod::SwapModule(player, nullptr);
-  if (!module) return;  // nothing loaded: what was set aside before stays
-  if (keep)
-    player.kept = {std::move(module), std::move(title), player.stamp, player.offset, player.length,
-                   player.flags};
-  else
+void BASSMOD_MusicFree(void)
+{
+    bool keep = player.loaded && player.fromFile;
+    std::string title = player.title;
+    bassmod::Module module = bassmod::SwapModule(player, nullptr);
+    if (!module) return;  // nothing loaded: what was set aside before stays
+    if (keep)
+        player.kept = {std::move(module), std::move(title), player.stamp, player.offset,
+            player.length, player.flags};
+    else
+        player.kept = {};
+}
+
+void BASSMOD_Free(void)
+{
+    bassmod::CloseOutput(player);
+    bassmod::SwapModule(player, nullptr);
     player.kept = {};
-}
-
-void BASSMOD_Free(void) {
-  bassmod::CloseOutput(player);
-  bassmod::SwapModule(player, nullptr);
-  player.kept = {};
-  player.initialised = false;
+    player.initialised = false;
 }

@@ -6,13 +6,13 @@
 #pragma once
 
 // BASSMOD_Init flags
-#define BASSMOD_DEVICE_NOVOL 32      // leave the system's output volume alone (always so here)
+#define BASSMOD_DEVICE_NOVOL 32  // leave the system's output volume alone (always so here)
 
 // BASSMOD_MusicLoad flags
-#define BASSMOD_MUSIC_RAMP 1         // volume ramping (libopenmpt's own, as for RAMPS)
-#define BASSMOD_MUSIC_RAMPS 2        // sensitive volume ramping
-#define BASSMOD_MUSIC_LOOP 4         // repeat the music forever
-#define BASSMOD_MUSIC_POSRESET 256   // stop notes when the position moves (never moved here)
+#define BASSMOD_MUSIC_RAMP 1        // volume ramping (libopenmpt's own, as for RAMPS)
+#define BASSMOD_MUSIC_RAMPS 2       // sensitive volume ramping
+#define BASSMOD_MUSIC_LOOP 4        // repeat the music forever
+#define BASSMOD_MUSIC_POSRESET 256  // stop notes when the position moves (never moved here)
 
 #ifdef __cplusplus
 extern "C" {
@@ -31,8 +31,8 @@ int BASSMOD_Init(int device, unsigned int frequency, unsigned int flags);
 // loaded then. Replaces any module loaded before. The file is read in place, never copied
 // whole; loading again the module just freed or loaded, from the same file unchanged (same
 // size and modification time), rewinds it instead of decoding the file again.
-int BASSMOD_MusicLoad(int fromMemory, const char* file, unsigned int offset, unsigned int length,
-                      unsigned int flags);
+int BASSMOD_MusicLoad(
+    int fromMemory, const char* file, unsigned int offset, unsigned int length, unsigned int flags);
 
 // Title in Windows-1252 bytes, or null without a module; valid until the next
 // BASSMOD_MusicFree or BASSMOD_MusicLoad.

@@ -14,38 +14,47 @@ struct Gdi {
     HBITMAP__ defaultBitmap;  // what a new memory context holds: one black pixel, as on Windows
     HFONT__ systemFont;
 
-    Gdi() {
-        defaultBitmap.pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGB888));
+    Gdi()
+    {
+        defaultBitmap.pixels.reset(
+            SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGB888));
         defaultBitmap.stock = true;
     }
 };
 
-Gdi& TheGdi() {
+Gdi& TheGdi()
+{
     static Gdi gdi;
     return gdi;
 }
 
-bool LiveBitmap(HBITMAP bitmap) {
+bool LiveBitmap(HBITMAP bitmap)
+{
     Gdi& gdi = TheGdi();
-    return bitmap == &gdi.defaultBitmap ||
-           std::any_of(gdi.bitmaps.begin(), gdi.bitmaps.end(), [&](auto& b) { return b.get() == bitmap; });
+    return bitmap == &gdi.defaultBitmap
+        || std::any_of(
+            gdi.bitmaps.begin(), gdi.bitmaps.end(), [&](auto& b) { return b.get() == bitmap; });
 }
 
 }  // namespace
 
-bool LiveContext(HDC dc) {
+bool LiveContext(HDC dc)
+{
     if (!dc) return false;
-    if (dc->window) return LiveWindow(dc->window) && dc == &dc->window->paintContext && dc->window->painting;
+    if (dc->window)
+        return LiveWindow(dc->window) && dc == &dc->window->paintContext && dc->window->painting;
     auto& contexts = TheGdi().memoryContexts;
     return std::any_of(contexts.begin(), contexts.end(), [&](auto& c) { return c.get() == dc; });
 }
 
-SDL_Surface* HDC__::Target() const {
+SDL_Surface* HDC__::Target() const
+{
     if (window) return TheLayer().displayLost ? nullptr : SDL_GetWindowSurface(window->sdl.get());
     return bitmap ? bitmap->pixels.get() : nullptr;
 }
 
-SDL_Surface* HDC__::WritableTarget() {
+SDL_Surface* HDC__::WritableTarget()
+{
     SDL_Surface* target = Target();
     if (window || !target || target->format->BytesPerPixel == 4) return target;
     SurfacePtr whole(SDL_ConvertSurfaceFormat(target, SDL_PIXELFORMAT_RGB888, 0));
@@ -55,7 +64,8 @@ SDL_Surface* HDC__::WritableTarget() {
     return bitmap->pixels.get();
 }
 
-std::vector<RECT> HDC__::ClipRects(const RECT& rect) const {
+std::vector<RECT> HDC__::ClipRects(const RECT& rect) const
+{
     std::vector<RECT> parts;
     const SDL_Surface* target = Target();
     if (!target) return parts;
@@ -73,7 +83,8 @@ std::vector<RECT> HDC__::ClipRects(const RECT& rect) const {
 
 namespace {
 
-std::uint32_t Le(const Uint8* at, int bytes) {
+std::uint32_t Le(const Uint8* at, int bytes)
+{
     std::uint32_t value = 0;
     for (int i = bytes - 1; i >= 0; --i) value = value << 8 | at[i];
     return value;
@@ -81,7 +92,8 @@ std::uint32_t Le(const Uint8* at, int bytes) {
 
 // An uncompressed 16-colour BMP as an 8-bit surface with its palette; null for any other kind.
 // SDL reads these too, but a pixel at a time, at a millisecond for the skin.
-SDL_Surface* FourBitBmp(const Uint8* bmp, std::size_t size) {
+SDL_Surface* FourBitBmp(const Uint8* bmp, std::size_t size)
+{
     constexpr std::size_t fileHeader = 14;
     if (size < fileHeader + 40 || bmp[0] != 'B' || bmp[1] != 'M') return nullptr;
     const Uint8* info = bmp + fileHeader;
@@ -89,15 +101,17 @@ SDL_Surface* FourBitBmp(const Uint8* bmp, std::size_t size) {
     const auto width = static_cast<std::int32_t>(Le(info + 4, 4));
     const auto height = static_cast<std::int32_t>(Le(info + 8, 4));
     std::uint32_t colours = Le(info + 32, 4);
-    if (infoSize < 40 || Le(info + 14, 2) != 4 || Le(info + 16, 4) != 0 || width <= 0 || width > 32768 ||
-        height == 0 || height < -32768 || height > 32768 || colours > 16)
+    if (infoSize < 40 || Le(info + 14, 2) != 4 || Le(info + 16, 4) != 0 || width <= 0
+        || width > 32768 || height == 0 || height < -32768 || height > 32768 || colours > 16)
         return nullptr;
     if (colours == 0) colours = 16;
     const int rows = height < 0 ? -height : height;
     const std::size_t stride = (static_cast<std::size_t>(width) * 4 + 31) / 32 * 4;
-    if (fileHeader + infoSize + 4 * colours > size || pixelsAt > size || (size - pixelsAt) / stride < static_cast<std::size_t>(rows))
+    if (fileHeader + infoSize + 4 * colours > size || pixelsAt > size
+        || (size - pixelsAt) / stride < static_cast<std::size_t>(rows))
         return nullptr;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, rows, 8, SDL_PIXELFORMAT_INDEX8);
+    SDL_Surface* surface
+        = SDL_CreateRGBSurfaceWithFormat(0, width, rows, 8, SDL_PIXELFORMAT_INDEX8);
     if (!surface) return nullptr;
     SDL_Color palette[16] = {};
     for (std::uint32_t i = 0; i < colours; ++i) {
@@ -106,8 +120,10 @@ SDL_Surface* FourBitBmp(const Uint8* bmp, std::size_t size) {
     }
     SDL_SetPaletteColors(surface->format->palette, palette, 0, 16);
     for (int y = 0; y < rows; ++y) {
-        const Uint8* from = bmp + pixelsAt + stride * static_cast<std::size_t>(height < 0 ? y : rows - 1 - y);
-        Uint8* to = static_cast<Uint8*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
+        const Uint8* from
+            = bmp + pixelsAt + stride * static_cast<std::size_t>(height < 0 ? y : rows - 1 - y);
+        Uint8* to
+            = static_cast<Uint8*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
         for (int x = 0; x < width; ++x) to[x] = x % 2 ? from[x / 2] & 0x0F : from[x / 2] >> 4;
     }
     return surface;
@@ -115,7 +131,8 @@ SDL_Surface* FourBitBmp(const Uint8* bmp, std::size_t size) {
 
 }  // namespace
 
-HBITMAP BitmapFromBmp(const void* data, std::size_t size) {
+HBITMAP BitmapFromBmp(const void* data, std::size_t size)
+{
     SurfacePtr loaded(FourBitBmp(static_cast<const Uint8*>(data), size));
     if (!loaded) loaded.reset(SDL_LoadBMP_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1));
     if (!loaded) return nullptr;
@@ -131,7 +148,8 @@ HBITMAP BitmapFromBmp(const void* data, std::size_t size) {
     return handle;
 }
 
-HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name) {
+HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name)
+{
     // Only numeric ids (MAKEINTRESOURCEA) are bound; a real string pointer is never below 64K.
     const auto id = reinterpret_cast<ULONG_PTR>(name);
     if (id == 0 || id > 0xFFFF) return nullptr;
@@ -139,7 +157,8 @@ HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name) {
     return resource ? BitmapFromBmp(resource->data, resource->size) : nullptr;
 }
 
-HDC CreateCompatibleDC(HDC) {
+HDC CreateCompatibleDC(HDC)
+{
     Gdi& gdi = TheGdi();
     auto dc = std::make_unique<HDC__>();
     dc->bitmap = &gdi.defaultBitmap;
@@ -149,7 +168,8 @@ HDC CreateCompatibleDC(HDC) {
     return handle;
 }
 
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
+{
     if (!LiveContext(dc) || !object) return nullptr;
     Gdi& gdi = TheGdi();
     if (object == &gdi.systemFont) {
@@ -160,7 +180,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     auto bitmap = static_cast<HBITMAP>(object);
     // A window's context draws on the screen; only memory contexts take bitmaps.
     if (dc->window || !LiveBitmap(bitmap)) return nullptr;
-    if (bitmap != dc->bitmap && bitmap->selections > 0 && !bitmap->stock) return nullptr;  // one context at a time
+    if (bitmap != dc->bitmap && bitmap->selections > 0 && !bitmap->stock)
+        return nullptr;  // one context at a time
     HBITMAP previous = dc->bitmap;
     --previous->selections;
     dc->bitmap = bitmap;
@@ -168,8 +189,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     return previous;
 }
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-            DWORD rop) {
+BOOL BitBlt(
+    HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop)
+{
     if (rop != SRCCOPY || !LiveContext(dest) || !LiveContext(source)) return FALSE;
     SDL_Surface* to = dest->WritableTarget();
     SDL_Surface* from = source->Target();
@@ -186,7 +208,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     return TRUE;
 }
 
-BOOL DeleteObject(HGDIOBJ object) {
+BOOL DeleteObject(HGDIOBJ object)
+{
     Gdi& gdi = TheGdi();
     if (object == &gdi.systemFont || object == &gdi.defaultBitmap) return TRUE;  // stock: kept
     auto bitmap = static_cast<HBITMAP>(object);
@@ -195,25 +218,29 @@ BOOL DeleteObject(HGDIOBJ object) {
     return TRUE;
 }
 
-BOOL DeleteDC(HDC dc) {
+BOOL DeleteDC(HDC dc)
+{
     if (!dc || dc->window || !LiveContext(dc)) return FALSE;
     --dc->bitmap->selections;
     std::erase_if(TheGdi().memoryContexts, [&](auto& c) { return c.get() == dc; });
     return TRUE;
 }
 
-HGDIOBJ GetStockObject(int object) {
+HGDIOBJ GetStockObject(int object)
+{
     return object == SYSTEM_FIXED_FONT ? &TheGdi().systemFont : nullptr;
 }
 
-int SetBkMode(HDC dc, int mode) {
+int SetBkMode(HDC dc, int mode)
+{
     if (!LiveContext(dc) || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
     const int previous = dc->backgroundMode;
     dc->backgroundMode = mode;
     return previous;
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF color) {
+COLORREF SetTextColor(HDC dc, COLORREF color)
+{
     if (!LiveContext(dc)) return 0xFFFFFFFFu;  // CLR_INVALID
     const COLORREF previous = dc->textColor;
     dc->textColor = color;

@@ -29,9 +29,11 @@ HINSTANCE ShellResult(ULONG_PTR code) { return reinterpret_cast<HINSTANCE>(code)
 
 // "mailto:x", "https://x": a scheme of two or more letters, digits, '+', '-' or '.' before ':'
 // (one letter would be a drive, as in "C:").
-bool HasUrlScheme(const std::string& text) {
+bool HasUrlScheme(const std::string& text)
+{
     const std::size_t colon = text.find(':');
-    if (colon == std::string::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(text[0])))
+    if (colon == std::string::npos || colon < 2
+        || !std::isalpha(static_cast<unsigned char>(text[0])))
         return false;
     for (std::size_t i = 1; i < colon; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -40,7 +42,8 @@ bool HasUrlScheme(const std::string& text) {
     return true;
 }
 
-std::string PercentEncodePath(const std::string& path) {
+std::string PercentEncodePath(const std::string& path)
+{
     static const char hex[] = "0123456789ABCDEF";
     std::string url;
     for (unsigned char c : path) {
@@ -55,7 +58,8 @@ std::string PercentEncodePath(const std::string& path) {
     return url;
 }
 
-std::string CurrentDirectory() {
+std::string CurrentDirectory()
+{
     std::string directory(256, '\0');
     while (!getcwd(directory.data(), directory.size())) {
         if (errno != ERANGE) return "/";
@@ -66,7 +70,8 @@ std::string CurrentDirectory() {
 }
 
 // A relative name is taken from the directory; an absolute one stands as it is.
-std::string Join(const std::string& directory, const std::string& name) {
+std::string Join(const std::string& directory, const std::string& name)
+{
     return !name.empty() && name[0] == '/' ? name : JoinPath(directory, name);
 }
 
@@ -88,7 +93,8 @@ struct HandOver {
 std::vector<HandOver> handOvers;
 
 // True once the child has ended, with *failed telling how; reaps it.
-bool Ended(HandOver& handOver) {
+bool Ended(HandOver& handOver)
+{
     if (!handOver.running) return true;
     int status = 0;
     pid_t done = waitpid(handOver.pid, &status, WNOHANG);
@@ -98,14 +104,16 @@ bool Ended(HandOver& handOver) {
     return true;
 }
 
-bool StillStarting(HandOver& handOver) {
+bool StillStarting(HandOver& handOver)
+{
     if (!Ended(handOver)) return true;
     return !handOver.failed && std::chrono::steady_clock::now() - handOver.started < settleTime;
 }
 
 // Starts xdg-open with the one argument, unless one for the same target is still starting.
 // Its exec failing (no xdg-open) comes back through a pipe closed on a successful exec.
-ULONG_PTR StartOpener(const std::string& target) {
+ULONG_PTR StartOpener(const std::string& target)
+{
     std::erase_if(handOvers, [](HandOver& h) { return Ended(h) && !StillStarting(h); });
     for (HandOver& handOver : handOvers)
         if (handOver.target == target && StillStarting(handOver)) return shellOk;
@@ -134,14 +142,12 @@ ULONG_PTR StartOpener(const std::string& target) {
     close(execStatus[1]);
     int execError = 0;
     ssize_t got;
-    while ((got = read(execStatus[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
-    }
+    while ((got = read(execStatus[0], &execError, sizeof execError)) < 0 && errno == EINTR) { }
     close(execStatus[0]);
 
     HandOver handOver{target, child, true, false, std::chrono::steady_clock::now()};
     if (got > 0) {
-        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
         return shellNoAssociation;
     }
     while (!Ended(handOver) && std::chrono::steady_clock::now() - handOver.started < startWait)
@@ -156,9 +162,11 @@ ULONG_PTR StartOpener(const std::string& target) {
 
 // The program asks for "start" with the thing to open as its parameter; any other file is
 // itself the thing to open.
-HINSTANCE ShellExecuteA(HWND, LPCSTR, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT) {
+HINSTANCE ShellExecuteA(HWND, LPCSTR, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT)
+{
     if (!file) return ShellResult(shellFileNotFound);
-    const std::string target = std::strcmp(file, "start") == 0 ? (parameters ? parameters : "") : file;
+    const std::string target
+        = std::strcmp(file, "start") == 0 ? (parameters ? parameters : "") : file;
     if (target.empty()) return ShellResult(shellFileNotFound);
     std::string opened = target;
     if (!HasUrlScheme(target)) {

@@ -44,7 +44,7 @@ struct HBITMAP__ {
     bool stock = false;
 };
 
-struct HFONT__ {};
+struct HFONT__ { };
 
 // A drawing context: a window's (from BeginPaint, drawing on its screen surface and clipped to
 // the update region) or a memory one (drawing on its selected bitmap).
@@ -120,7 +120,7 @@ void RunMoveLoop(HWND window, LPARAM pressPoint);
 // Signals and the display's loss become one close request (session.cpp).
 void BlockSessionSignals();
 void StartSessionWatch();
-void WatchDisplay();  // on X11, once SDL holds its connections
+void WatchDisplay();   // on X11, once SDL holds its connections
 void FilterXErrors();  // before SDL's video starts
 void HandleSessionEvent();
 

@@ -1,14 +1,15 @@
 // The layer's entry: main() hands over to the program's WinMain, as the Windows loader does.
 #include "layer.h"
 
-struct HINSTANCE__ {};
+struct HINSTANCE__ { };
 
 namespace {
 HINSTANCE__ programInstance;
 char emptyCommandLine[] = "";
 }  // namespace
 
-int main() {
+int main()
+{
     // Before any thread exists, so that every thread inherits the blocked session signals.
     BlockSessionSignals();
     // The program takes no arguments: its command line is always empty.

@@ -15,7 +15,8 @@
 
 namespace {
 
-sigset_t SessionSignals() {
+sigset_t SessionSignals()
+{
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
@@ -24,7 +25,8 @@ sigset_t SessionSignals() {
     return signals;
 }
 
-void PushSessionEvent(int code) {
+void PushSessionEvent(int code)
+{
     SDL_Event event{};
     event.type = TheLayer().sessionEvent;
     event.user.code = code;
@@ -35,7 +37,8 @@ void PushSessionEvent(int code) {
 // connections; its default prints and exits at once. The windows are closed here instead, with
 // the program's own WM_CLOSE and WM_DESTROY handling, and then the process ends: the program
 // would leave its loop now, and nothing after it can use the display.
-int OnDisplayLost(Display*) {
+int OnDisplayLost(Display*)
+{
     Layer& layer = TheLayer();
     static bool closing = false;
     layer.displayLost = true;
@@ -71,21 +74,24 @@ constexpr unsigned char sendEventRequest = 25;
 // destruction first and answer BadWindow, which Xlib's default would turn into an exit with
 // status 1 at the end of a close that went well. Nothing was lost: that error is dropped, any
 // other goes where it went before.
-int OnXError(Display* display, XErrorEvent* error) {
+int OnXError(Display* display, XErrorEvent* error)
+{
     if (error->error_code == BadWindow && error->request_code == sendEventRequest) return 0;
     return errorHandlerBefore ? errorHandlerBefore(display, error) : 0;
 }
 
 }  // namespace
 
-void BlockSessionSignals() {
+void BlockSessionSignals()
+{
     const sigset_t signals = SessionSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     // A write to a vanished X server must fail, not kill the program before it could save.
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void StartSessionWatch() {
+void StartSessionWatch()
+{
     // The signals stay blocked in every thread; this one takes them one at a time.
     std::thread([] {
         const sigset_t signals = SessionSignals();
@@ -97,21 +103,26 @@ void StartSessionWatch() {
 // The libX11 that SDL uses: SDL links it, or loads it at run time (as the portable program's SDL
 // does), so the layer calls it through here and needs no libX11 of its own to start. Loaded
 // ahead of SDL when there is an X display, so the error filter can go in before SDL's video.
-void* SdlXlib() {
-    static void* xlib = SDL_getenv("DISPLAY") ? dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL) : nullptr;
+void* SdlXlib()
+{
+    static void* xlib
+        = SDL_getenv("DISPLAY") ? dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL) : nullptr;
     return xlib;
 }
 
-void WatchDisplay() {
+void WatchDisplay()
+{
     TheLayer().mainThread = pthread_self();
     using SetIOErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
     if (void* xlib = SdlXlib())
-        if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnDisplayLost);
+        if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler")))
+            set(OnDisplayLost);
 }
 
 // Before SDL's video starts: SDL keeps the handler it finds and puts it back when its video
 // ends, just before it closes its connections, where the late BadWindow answer can still come.
-void FilterXErrors() {
+void FilterXErrors()
+{
     void* xlib = SdlXlib();
     if (!xlib || errorHandlerBefore) return;
     using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
@@ -119,8 +130,8 @@ void FilterXErrors() {
         errorHandlerBefore = set(OnXError);
 }
 
-
-void HandleSessionEvent() {
+void HandleSessionEvent()
+{
     Layer& layer = TheLayer();
     if (layer.closeRequested) return;  // once: further signals change nothing
     layer.closeRequested = true;

@@ -16,7 +16,8 @@ struct Line {
 };
 
 // Removes '&' prefixes: "&x" draws x underlined, "&&" draws one '&'.
-Line StripPrefixes(const std::string& text) {
+Line StripPrefixes(const std::string& text)
+{
     Line line;
     for (std::size_t i = 0; i < text.size(); ++i) {
         bool underline = false;
@@ -34,7 +35,8 @@ Line StripPrefixes(const std::string& text) {
 
 // Splits a paragraph into lines no wider than columns, breaking after spaces; a word longer
 // than a line runs past its end and is clipped there.
-void Wrap(const Line& paragraph, std::size_t columns, std::vector<Line>& lines) {
+void Wrap(const Line& paragraph, std::size_t columns, std::vector<Line>& lines)
+{
     const std::string& text = paragraph.text;
     std::size_t start = 0;
     while (true) {
@@ -50,14 +52,16 @@ void Wrap(const Line& paragraph, std::size_t columns, std::vector<Line>& lines) 
         }
         std::size_t visible = end;
         while (visible > start && text[visible - 1] == ' ') --visible;
-        lines.push_back({text.substr(start, visible - start), paragraph.underlined.substr(start, visible - start)});
+        lines.push_back({text.substr(start, visible - start),
+            paragraph.underlined.substr(start, visible - start)});
         start = end;
         while (start < text.size() && text[start] == ' ') ++start;
         if (start == text.size()) return;
     }
 }
 
-std::vector<Line> Layout(const char* text, std::size_t length, UINT format, LONG width) {
+std::vector<Line> Layout(const char* text, std::size_t length, UINT format, LONG width)
+{
     std::vector<Line> lines;
     const std::size_t columns = width > 0 ? static_cast<std::size_t>(width / glyphWidth) : 0;
     std::size_t start = 0;
@@ -65,7 +69,8 @@ std::vector<Line> Layout(const char* text, std::size_t length, UINT format, LONG
         const bool end = i == length;
         if (!end && text[i] != '\n' && text[i] != '\r') continue;
         const std::string raw(text + start, i - start);
-        const Line paragraph = (format & DT_NOPREFIX) ? Line{raw, std::string(raw.size(), '0')} : StripPrefixes(raw);
+        const Line paragraph
+            = (format & DT_NOPREFIX) ? Line{raw, std::string(raw.size(), '0')} : StripPrefixes(raw);
         if (end && raw.empty() && !lines.empty()) break;  // a final line end starts no line
         if (format & DT_WORDBREAK)
             Wrap(paragraph, columns, lines);
@@ -77,22 +82,24 @@ std::vector<Line> Layout(const char* text, std::size_t length, UINT format, LONG
     return lines;
 }
 
-void FillPixel(SDL_Surface* target, int x, int y, Uint32 pixel) {
+void FillPixel(SDL_Surface* target, int x, int y, Uint32 pixel)
+{
     auto row = static_cast<Uint8*>(target->pixels) + y * target->pitch;
     reinterpret_cast<Uint32*>(row)[x] = pixel;
 }
 
 }  // namespace
 
-int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
+int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format)
+{
     if (!LiveContext(dc) || !text || !rect) return 0;
     SDL_Surface* target = dc->WritableTarget();
     if (!target || target->format->BytesPerPixel != 4) return 0;
     const std::size_t size = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
     const std::vector<Line> lines = Layout(text, size, format, rect->right - rect->left);
     const std::vector<RECT> clips = dc->ClipRects(*rect);
-    const Uint32 ink = SDL_MapRGB(target->format, GetRValue(dc->textColor), GetGValue(dc->textColor),
-                                  GetBValue(dc->textColor));
+    const Uint32 ink = SDL_MapRGB(target->format, GetRValue(dc->textColor),
+        GetGValue(dc->textColor), GetBValue(dc->textColor));
     const Uint32 paper = SDL_MapRGB(target->format, 255, 255, 255);
     SDL_LockSurface(target);
     for (const RECT& clip : clips) {
@@ -104,7 +111,8 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
                 const int left = rect->left + static_cast<int>(c) * glyphWidth;
                 if (left >= clip.right) break;
                 if (left + glyphWidth <= clip.left) continue;
-                const unsigned char* glyph = systemFontGlyphs[static_cast<unsigned char>(lines[n].text[c])];
+                const unsigned char* glyph
+                    = systemFontGlyphs[static_cast<unsigned char>(lines[n].text[c])];
                 for (int row = 0; row < glyphHeight; ++row) {
                     const int y = top + row;
                     if (y < clip.top || y >= clip.bottom) continue;

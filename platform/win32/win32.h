@@ -49,7 +49,9 @@ typedef void* LPVOID;
 typedef void* HANDLE;
 typedef void* HGDIOBJ;
 
-#define DECLARE_HANDLE(name) struct name##__; typedef struct name##__* name
+#define DECLARE_HANDLE(name)                                                                       \
+    struct name##__;                                                                               \
+    typedef struct name##__* name
 DECLARE_HANDLE(HWND);
 DECLARE_HANDLE(HINSTANCE);
 DECLARE_HANDLE(HDC);
@@ -68,13 +70,18 @@ typedef HICON HCURSOR;
 #define HIWORD(l) ((WORD)((((ULONG_PTR)(l)) >> 16) & 0xffff))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)(((WORD)(l)) | (((DWORD)(WORD)(h)) << 16)))
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | (((WORD)(BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define RGB(r, g, b)                                                                               \
+    ((COLORREF)(((BYTE)(r)) | (((WORD)(BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(c) ((BYTE)(c))
 #define GetGValue(c) ((BYTE)((c) >> 8))
 #define GetBValue(c) ((BYTE)((c) >> 16))
 
-typedef struct tagRECT { LONG left, top, right, bottom; } RECT, *LPRECT;
-typedef struct tagPOINT { LONG x, y; } POINT;
+typedef struct tagRECT {
+    LONG left, top, right, bottom;
+} RECT, *LPRECT;
+typedef struct tagPOINT {
+    LONG x, y;
+} POINT;
 
 typedef struct tagMSG {
     HWND hwnd;
@@ -149,7 +156,7 @@ typedef struct tagWNDCLASSA {
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL ShowWindow(HWND window, int showCommand);
 BOOL UpdateWindow(HWND window);
 BOOL DestroyWindow(HWND window);
@@ -171,8 +178,8 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
 HDC CreateCompatibleDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-            DWORD rop);
+BOOL BitBlt(
+    HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
 BOOL DeleteObject(HGDIOBJ object);
 BOOL DeleteDC(HDC dc);
 HGDIOBJ GetStockObject(int object);
@@ -181,9 +188,10 @@ COLORREF SetTextColor(HDC dc, COLORREF color);
 int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
 
 HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters,
-                        LPCSTR directory, INT showCommand);
+    LPCSTR directory, INT showCommand);
 
 // The program's entry, called by the layer's main().
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
+int WINAPI WinMain(
+    HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
 
 #endif

@@ -10,7 +10,8 @@
 #include <optional>
 #include <string>
 
-Layer& TheLayer() {
+Layer& TheLayer()
+{
     static Layer layer;
     return layer;
 }
@@ -21,9 +22,11 @@ namespace {
 // compose table (thousands of lines: about 8 ms and half a megabyte at every start) for typed
 // text, which this window never takes. An empty table is named for that moment only, so the
 // programs started later (the editor, the mail program) get the voter's own.
-bool StartSdlVideoWithoutCompose() {
+bool StartSdlVideoWithoutCompose()
+{
     const char* chosen = std::getenv("XCOMPOSEFILE");
-    const std::optional<std::string> before = chosen ? std::optional<std::string>(chosen) : std::nullopt;
+    const std::optional<std::string> before
+        = chosen ? std::optional<std::string>(chosen) : std::nullopt;
     setenv("XCOMPOSEFILE", "/dev/null", 1);
     const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (before)
@@ -35,7 +38,8 @@ bool StartSdlVideoWithoutCompose() {
 
 }  // namespace
 
-bool StartVideo() {
+bool StartVideo()
+{
     Layer& layer = TheLayer();
     if (layer.videoStarted) return true;
     BlockSessionSignals();
@@ -57,7 +61,8 @@ bool StartVideo() {
     FilterXErrors();
     if (!StartSdlVideoWithoutCompose()) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driverAsked && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    if (!driverAsked
+        && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -74,29 +79,34 @@ bool StartVideo() {
     return true;
 }
 
-HWND LiveWindow(HWND window) {
+HWND LiveWindow(HWND window)
+{
     for (auto& live : TheLayer().windows)
         if (live.get() == window && !live->destroying) return window;
     return nullptr;
 }
 
-HWND WindowOfSdlId(Uint32 id) {
+HWND WindowOfSdlId(Uint32 id)
+{
     for (auto& live : TheLayer().windows)
         if (live->sdl && SDL_GetWindowID(live->sdl.get()) == id) return live.get();
     return nullptr;
 }
 
-HWND WindowOfX11(unsigned long x11Window) {
+HWND WindowOfX11(unsigned long x11Window)
+{
     for (auto& live : TheLayer().windows)
         if (live->x11Window == x11Window) return live.get();
     return nullptr;
 }
 
-LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     return window->procedure(window, message, wParam, lParam);
 }
 
-ATOM RegisterClassA(const WNDCLASSA* windowClass) {
+ATOM RegisterClassA(const WNDCLASSA* windowClass)
+{
     if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) return 0;
     Layer& layer = TheLayer();
     for (const WindowClass& known : layer.classes)
@@ -106,10 +116,11 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
 }
 
 HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND, HMENU, HINSTANCE, LPVOID) {
+    int width, int height, HWND, HMENU, HINSTANCE, LPVOID)
+{
     Layer& layer = TheLayer();
     auto windowClass = std::find_if(layer.classes.begin(), layer.classes.end(),
-                                    [&](const WindowClass& c) { return className && c.name == className; });
+        [&](const WindowClass& c) { return className && c.name == className; });
     if (windowClass == layer.classes.end() || width <= 0 || height <= 0) return nullptr;
     if (!StartVideo()) return nullptr;
     // A popup window given CW_USEDEFAULT goes to the screen's top-left corner.
@@ -129,7 +140,8 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     // Asked after the surface exists: making one may recreate the X window.
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (layer.x11 && SDL_GetWindowWMInfo(window->sdl.get(), &info) && info.subsystem == SDL_SYSWM_X11)
+    if (layer.x11 && SDL_GetWindowWMInfo(window->sdl.get(), &info)
+        && info.subsystem == SDL_SYSWM_X11)
         window->x11Window = info.info.x11.window;
     HWND handle = window.get();
     layer.windows.push_back(std::move(window));
@@ -141,7 +153,8 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     return handle;
 }
 
-BOOL ShowWindow(HWND window, int showCommand) {
+BOOL ShowWindow(HWND window, int showCommand)
+{
     if (!LiveWindow(window)) return FALSE;
     SDL_Window* sdl = window->sdl.get();
     const BOOL wasVisible = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN) != 0;
@@ -155,13 +168,15 @@ BOOL ShowWindow(HWND window, int showCommand) {
     return wasVisible;
 }
 
-BOOL UpdateWindow(HWND window) {
+BOOL UpdateWindow(HWND window)
+{
     if (!LiveWindow(window)) return FALSE;
     if (!window->update.Empty()) SendToWindow(window, WM_PAINT, 0, 0);
     return TRUE;
 }
 
-BOOL DestroyWindow(HWND window) {
+BOOL DestroyWindow(HWND window)
+{
     if (!LiveWindow(window)) return FALSE;
     Layer& layer = TheLayer();
     window->destroying = true;
@@ -173,18 +188,22 @@ BOOL DestroyWindow(HWND window) {
     auto forWindow = [&](const MSG& msg) { return msg.hwnd == window; };
     std::erase_if(layer.posted, forWindow);
     std::erase_if(layer.input, forWindow);
-    if (layer.displayLost) window->sdl.release();  // its X connection is gone: nothing to free there
-    std::erase_if(layer.windows, [&](const std::unique_ptr<HWND__>& w) { return w.get() == window; });
+    if (layer.displayLost)
+        window->sdl.release();  // its X connection is gone: nothing to free there
+    std::erase_if(
+        layer.windows, [&](const std::unique_ptr<HWND__>& w) { return w.get() == window; });
     return TRUE;
 }
 
 // The system's icon and cursor are what SDL shows anyway; the handles only need to exist.
-HICON LoadIconA(HINSTANCE, LPCSTR) {
+HICON LoadIconA(HINSTANCE, LPCSTR)
+{
     static int applicationIcon;
     return reinterpret_cast<HICON>(&applicationIcon);
 }
 
-HCURSOR LoadCursorA(HINSTANCE, LPCSTR) {
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR)
+{
     static int arrowCursor;
     return reinterpret_cast<HCURSOR>(&arrowCursor);
 }

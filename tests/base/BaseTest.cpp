@@ -18,19 +18,19 @@ TEST(DecodeUtf8, CharactersAndBytesThatAreNot)
 {
     const struct {
         const char* text;
-        std::vector<char32_t> decoded;   // one value a DecodeUtf8 call
+        std::vector<char32_t> decoded;  // one value a DecodeUtf8 call
     } cases[] = {
-        {"A\x7F", {'A', 0x7F}},
-        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5", {0xE9, 0x20AC, 0x1F3B5}},
-        {"\xF4\x8F\xBF\xBF", {0x10FFFF}},                      // the last code point
-        {"\x80", {notUtf8}},                                   // a lone continuation byte
-        {"\xC0\xAF", {notUtf8, notUtf8}},                      // C0 starts no character
-        {"\xE0\x80\xAF", {notUtf8}},                           // overlong
-        {"\xED\xA0\x80", {notUtf8}},                           // a surrogate
-        {"\xF4\x90\x80\x80", {notUtf8}},                       // past U+10FFFF
-        {"\xF5\x80", {notUtf8, notUtf8}},
-        {"\xE2\x82", {notUtf8}},                               // cut at the end
-        {"\xE2" "A", {notUtf8, 'A'}},                          // broken: the A is kept
+        {"A\x7F", {'A', 0x7F}}, {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5", {0xE9, 0x20AC, 0x1F3B5}},
+        {"\xF4\x8F\xBF\xBF", {0x10FFFF}},                           // the last code point
+        {"\x80", {notUtf8}},                                        // a lone continuation byte
+        {"\xC0\xAF", {notUtf8, notUtf8}},                           // C0 starts no character
+        {"\xE0\x80\xAF", {notUtf8}},                                // overlong
+        {"\xED\xA0\x80", {notUtf8}},                                // a surrogate
+        {"\xF4\x90\x80\x80", {notUtf8}},                            // past U+10FFFF
+        {"\xF5\x80", {notUtf8, notUtf8}}, {"\xE2\x82", {notUtf8}},  // cut at the end
+        {"\xE2"
+         "A",
+            {notUtf8, 'A'}},  // broken: the A is kept
     };
     for (const auto& c : cases) {
         const std::string_view text = c.text;
@@ -56,7 +56,7 @@ TEST(Windows1252, EveryByteAndBack)
         EXPECT_EQ(CodePointToWindows1252(codePoint), byte) << byte;
     }
     EXPECT_EQ(undefined, 5);
-    EXPECT_EQ(Windows1252ToCodePoint(0x80), 0x20AC);   // the euro sign
+    EXPECT_EQ(Windows1252ToCodePoint(0x80), 0x20AC);  // the euro sign
     EXPECT_EQ(Windows1252ToCodePoint(0x9F), 0x0178);
     for (char32_t lacking : {char32_t(0x81), char32_t(0x100), char32_t(0x2713), char32_t(0x1F3B5)})
         EXPECT_EQ(CodePointToWindows1252(lacking), -1) << unsigned(lacking);
@@ -64,12 +64,14 @@ TEST(Windows1252, EveryByteAndBack)
 
 TEST(JoinPath, OneSlashBetween)
 {
-    const struct { const char* folder; const char* name; const char* joined; } cases[] = {
-        {"", "vote.txt", "vote.txt"},
-        {"party", "vote.txt", "party/vote.txt"},
-        {"party/", "vote.txt", "party/vote.txt"},
-        {"/", "etc", "/etc"},
-        {"party", "/etc", "party//etc"},   // inside the folder all the same
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* joined;
+    } cases[] = {
+        {"", "vote.txt", "vote.txt"}, {"party", "vote.txt", "party/vote.txt"},
+        {"party/", "vote.txt", "party/vote.txt"}, {"/", "etc", "/etc"},
+        {"party", "/etc", "party//etc"},  // inside the folder all the same
     };
     for (const auto& c : cases)
         EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
@@ -90,7 +92,7 @@ TEST_F(WholeFileTest, EveryByteOfAFileLargerThanOneRead)
 {
     std::string written;
     for (int i = 0; i < 200000; ++i)
-        written.push_back(static_cast<char>(i * 7 % 256));   // NUL and CR bytes among them
+        written.push_back(static_cast<char>(i * 7 % 256));  // NUL and CR bytes among them
     const std::string path = folder / "big.bin";
     std::ofstream(path, std::ios::binary) << written;
     std::string bytes = "left over", error;
@@ -112,4 +114,4 @@ TEST_F(WholeFileTest, MissingFileAndFolderFailWithTheReason)
     EXPECT_EQ(bytes, "");
 }
 
-} // namespace
+}  // namespace

@@ -33,8 +33,7 @@ void MakeFolder()
 void WriteBallot(const uint8_t* data, size_t size)
 {
     FILE* file = fopen(ballotPath.c_str(), "wb");
-    if (!file || fwrite(data, 1, size, file) != size || fclose(file) != 0)
-        abort();
+    if (!file || fwrite(data, 1, size, file) != size || fclose(file) != 0) abort();
 }
 
 std::string LoadAndSave()
@@ -49,17 +48,15 @@ std::string LoadAndSave()
     char chunk[65536];
     for (size_t got; file && (got = fread(chunk, 1, sizeof chunk, file)) > 0;)
         saved.append(chunk, got);
-    if (file)
-        fclose(file);
+    if (file) fclose(file);
     return saved;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (ballotPath.empty())
-        MakeFolder();
+    if (ballotPath.empty()) MakeFolder();
     WriteBallot(data, size);
     LoadAndSave();
     std::string second = LoadAndSave();

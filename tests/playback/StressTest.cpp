@@ -6,60 +6,70 @@
 
 using namespace playbacktest;
 
-TEST(StressTest, RapidCallsWhileTheAudioThreadRenders) {
-  TempDir dir;
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  struct File {
-    std::string path;
-    std::string title;  // empty: not a module, so it does not load
-  };
-  std::vector<File> files;
-  for (const modwriter::Module& module : {modwriter::MakeTone("Tone", 440),
-                                          *modwriter::MakeDemoTune("midnight-drive"),
-                                          *modwriter::MakeDemoTune("neon-pulse", 16)}) {
-    std::string path = dir.File(std::to_string(files.size()) + ".mod");
-    files.push_back({WriteModule(module, path), module.title});
-  }
-  WriteBytes(dir.File("bad.mod"), "not a module");
-  files.push_back({dir.File("bad.mod"), ""});
-
-  std::uint32_t state = 7;
-  auto next = [&](std::size_t n) { return ((state = state * 1664525u + 1013904223u) >> 8) % n; };
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  int rounds = 0;
-  for (int init = 0; std::chrono::steady_clock::now() < end; ++init) {
-    ASSERT_EQ(BASSMOD_Init(-1, rate, BASSMOD_DEVICE_NOVOL), 1);
-    const File* loaded = nullptr;  // what the layer holds now
-    for (int i = 0; i < 200; ++i, ++rounds) {
-      switch (next(6)) {
-        case 0: BASSMOD_MusicFree(); loaded = nullptr; [[fallthrough]];
-        case 1: {
-          const File& file = files[next(files.size())];
-          int result = BASSMOD_MusicLoad(0, file.path.c_str(), 0, 0, next(2) ? loopFlags : 0);
-          ASSERT_EQ(result, file.title.empty() ? 0 : 1) << "load of " << file.path << ", call " << rounds;
-          loaded = result ? &file : nullptr;
-          break;
-        }
-        case 2: case 3: ASSERT_EQ(BASSMOD_MusicPlay(), loaded ? 1 : 0) << "play, call " << rounds; break;
-        case 4: ASSERT_EQ(BASSMOD_MusicStop(), loaded ? 1 : 0) << "stop, call " << rounds; break;
-        case 5: {
-          const char* title = BASSMOD_MusicGetName();
-          if (loaded) {
-            ASSERT_NE(title, nullptr) << "call " << rounds;
-            ASSERT_EQ(std::string(title), loaded->title) << "call " << rounds;
-          } else {
-            ASSERT_EQ(title, nullptr) << "call " << rounds;
-          }
-          break;
-        }
-      }
-      if (next(4) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(next(8)));
+TEST(StressTest, RapidCallsWhileTheAudioThreadRenders)
+{
+    TempDir dir;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct File {
+        std::string path;
+        std::string title;  // empty: not a module, so it does not load
+    };
+    std::vector<File> files;
+    for (const modwriter::Module& module :
+        {modwriter::MakeTone("Tone", 440), *modwriter::MakeDemoTune("midnight-drive"),
+            *modwriter::MakeDemoTune("neon-pulse", 16)}) {
+        std::string path = dir.File(std::to_string(files.size()) + ".mod");
+        files.push_back({WriteModule(module, path), module.title});
     }
-    const char* title = BASSMOD_MusicGetName();
-    ASSERT_EQ(title ? std::string(title) : "(none)", loaded ? loaded->title : "(none)")
-        << "the title after the last load, round " << init;
-    BASSMOD_Free();
-    ASSERT_EQ(BASSMOD_MusicGetName(), nullptr) << "a title survived BASSMOD_Free";
-  }
-  EXPECT_GT(rounds, 0);
+    WriteBytes(dir.File("bad.mod"), "not a module");
+    files.push_back({dir.File("bad.mod"), ""});
+
+    std::uint32_t state = 7;
+    auto next = [&](std::size_t n) { return ((state = state * 1664525u + 1013904223u) >> 8) % n; };
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int rounds = 0;
+    for (int init = 0; std::chrono::steady_clock::now() < end; ++init) {
+        ASSERT_EQ(BASSMOD_Init(-1, rate, BASSMOD_DEVICE_NOVOL), 1);
+        const File* loaded = nullptr;  // what the layer holds now
+        for (int i = 0; i < 200; ++i, ++rounds) {
+            switch (next(6)) {
+            case 0:
+                BASSMOD_MusicFree();
+                loaded = nullptr;
+                [[fallthrough]];
+            case 1: {
+                const File& file = files[next(files.size())];
+                int result = BASSMOD_MusicLoad(0, file.path.c_str(), 0, 0, next(2) ? loopFlags : 0);
+                ASSERT_EQ(result, file.title.empty() ? 0 : 1)
+                    << "load of " << file.path << ", call " << rounds;
+                loaded = result ? &file : nullptr;
+                break;
+            }
+            case 2:
+            case 3:
+                ASSERT_EQ(BASSMOD_MusicPlay(), loaded ? 1 : 0) << "play, call " << rounds;
+                break;
+            case 4:
+                ASSERT_EQ(BASSMOD_MusicStop(), loaded ? 1 : 0) << "stop, call " << rounds;
+                break;
+            case 5: {
+                const char* title = BASSMOD_MusicGetName();
+                if (loaded) {
+                    ASSERT_NE(title, nullptr) << "call " << rounds;
+                    ASSERT_EQ(std::string(title), loaded->title) << "call " << rounds;
+                } else {
+                    ASSERT_EQ(title, nullptr) << "call " << rounds;
+                }
+                break;
+            }
+            }
+            if (next(4) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(next(8)));
+        }
+        const char* title = BASSMOD_MusicGetName();
+        ASSERT_EQ(title ? std::string(title) : "(none)", loaded ? loaded->title : "(none)")
+            << "the title after the last load, round " << init;
+        BASSMOD_Free();
+        ASSERT_EQ(BASSMOD_MusicGetName(), nullptr) << "a title survived BASSMOD_Free";
+    }
+    EXPECT_GT(rounds, 0);
 }

@@ -16,8 +16,8 @@
 namespace {
 
 constexpr double blockSeconds = 0.05;
-constexpr double silenceRms = 0.003;     // RMS of full scale below which a block is silent
-constexpr double shortestOther = 0.2; // seconds; shorter runs of neither are transitions
+constexpr double silenceRms = 0.003;   // RMS of full scale below which a block is silent
+constexpr double shortestOther = 0.2;  // seconds; shorter runs of neither are transitions
 
 std::vector<float> ReadChannel0(const char* path, const std::string& format, int channels)
 {
@@ -48,26 +48,23 @@ std::string Classify(const float* block, size_t count, int rate, const std::vect
     size_t sounding = 0;  // a block where a tone starts or ends is measured over the tone alone
     for (size_t i = 0; i < count; ++i) {
         energy += block[i] * block[i];
-        if (std::fabs(block[i]) > silenceRms)
-            ++sounding;
-        if (i > 0 && (block[i - 1] < 0) != (block[i] < 0))
-            ++crossings;
+        if (std::fabs(block[i]) > silenceRms) ++sounding;
+        if (i > 0 && (block[i - 1] < 0) != (block[i] < 0)) ++crossings;
     }
-    if (std::sqrt(energy / count) < silenceRms || sounding == 0)
-        return "silent";
+    if (std::sqrt(energy / count) < silenceRms || sounding == 0) return "silent";
     double hz = crossings / 2.0 / (static_cast<double>(sounding) / rate);
     for (double tone : tones)
-        if (std::fabs(hz - tone) < tone * 0.15)
-            return std::to_string(static_cast<int>(tone));
+        if (std::fabs(hz - tone) < tone * 0.15) return std::to_string(static_cast<int>(tone));
     return "other";
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: audioprobe runs|tail FILE FORMAT CHANNELS RATE [SECONDS] HZ...\n");
+        std::fprintf(
+            stderr, "usage: audioprobe runs|tail FILE FORMAT CHANNELS RATE [SECONDS] HZ...\n");
         return 2;
     }
     std::string mode = argv[1];
@@ -75,8 +72,7 @@ int main(int argc, char** argv)
     int rate = std::atoi(argv[5]);
     int first = mode == "tail" ? 7 : 6;
     std::vector<double> tones;
-    for (int i = first; i < argc; ++i)
-        tones.push_back(std::atof(argv[i]));
+    for (int i = first; i < argc; ++i) tones.push_back(std::atof(argv[i]));
     size_t block = static_cast<size_t>(rate * blockSeconds);
 
     if (mode == "tail") {
@@ -101,8 +97,7 @@ int main(int argc, char** argv)
     }
     std::string last;
     for (const auto& [label, blocks] : runs) {
-        if ((label == "other" && blocks * blockSeconds < shortestOther) || label == last)
-            continue;
+        if ((label == "other" && blocks * blockSeconds < shortestOther) || label == last) continue;
         std::printf("%s\n", label.c_str());
         last = label;
     }

@@ -27,8 +27,7 @@ bool ReadPpm(const char* path, Image& image)
     int maxValue = 0;
     in >> magic >> image.width >> image.height >> maxValue;
     in.get();
-    if (!in || magic != "P6" || maxValue != 255)
-        return false;
+    if (!in || magic != "P6" || maxValue != 255) return false;
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
     in.read(reinterpret_cast<char*>(image.rgb.data()), image.rgb.size());
     return static_cast<bool>(in);
@@ -42,8 +41,7 @@ bool SpotRect(const std::string& spot, PixelRect& rect)
     }
     char* end = nullptr;
     long id = std::strtol(spot.c_str(), &end, 10);
-    if (*end || id < 0 || id >= HOTSPOT_COUNT)
-        return false;
+    if (*end || id < 0 || id >= HOTSPOT_COUNT) return false;
     rect = hotspotTable[id].rect;
     return true;
 }
@@ -59,7 +57,7 @@ bool SameIn(const Image& a, const Image& b, const PixelRect& r)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -70,13 +68,12 @@ int main(int argc, char** argv)
     }
     PixelRect r;
     if (std::strcmp(argv[2], "cut") == 0) {
-        if (argc != 5 || !SpotRect(argv[3], r))
-            return 2;
+        if (argc != 5 || !SpotRect(argv[3], r)) return 2;
         std::ofstream out(argv[4], std::ios::binary);
         out << "P6\n" << (r.right - r.left) << " " << (r.bottom - r.top) << "\n255\n";
         for (int y = r.top; y < r.bottom; ++y)
             out.write(reinterpret_cast<const char*>(&face.rgb[(y * face.width + r.left) * 3]),
-                      (r.right - r.left) * 3);
+                (r.right - r.left) * 3);
         return out ? 0 : 2;
     }
     Image lit, plain;
@@ -88,13 +85,13 @@ int main(int argc, char** argv)
     for (int i = 4; i < argc; ++i) {
         std::string check = argv[i];
         size_t colon = check.find(':');
-        std::string kind = check.substr(0, colon), spot = colon == std::string::npos ? "" : check.substr(colon + 1);
+        std::string kind = check.substr(0, colon),
+                    spot = colon == std::string::npos ? "" : check.substr(colon + 1);
         if ((kind != "lit" && kind != "plain") || !SpotRect(spot, r)) {
             std::fprintf(stderr, "facecheck: bad check %s\n", check.c_str());
             return 2;
         }
-        if (!SameIn(face, kind == "lit" ? lit : plain, r))
-            ++failed;
+        if (!SameIn(face, kind == "lit" ? lit : plain, r)) ++failed;
     }
     return failed ? 1 : 0;
 }

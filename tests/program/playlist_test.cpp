@@ -34,7 +34,8 @@ void Spit(const fs::path& path, const std::string& bytes)
 }
 
 // One category block as the organiser writes it; marks are the entries' score marks.
-std::string Block(const std::string& name, std::initializer_list<std::pair<const char*, const char*>> entries)
+std::string Block(
+    const std::string& name, std::initializer_list<std::pair<const char*, const char*>> entries)
 {
     std::string header = "- Category " + name + " -";
     std::string rule(header.size(), '-');
@@ -63,18 +64,19 @@ protected:
 
     void TearDown() override
     {
-        if (voteSheet)
-            SaveAndFreePlayList();
+        if (voteSheet) SaveAndFreePlayList();
         fs::current_path(home);
         fs::remove_all(folder);
     }
 
     // Writes a tone module whose title names it, at category/entry.
-    static void WriteTune(const std::string& category, const std::string& entry, const std::string& title)
+    static void WriteTune(
+        const std::string& category, const std::string& entry, const std::string& title)
     {
         fs::create_directories(category);
         std::string error;
-        ASSERT_TRUE(modwriter::Save(modwriter::MakeTone(title, 440), category + "/" + entry, error)) << error;
+        ASSERT_TRUE(modwriter::Save(modwriter::MakeTone(title, 440), category + "/" + entry, error))
+            << error;
     }
 
     // Start-up as the shell does it.
@@ -94,19 +96,26 @@ protected:
 
 TEST_F(PlayList, MapsTracksOverAnEmptyCategoryAndWrapsAround)
 {
-    Spit("vote.txt", Block("Chip", {{"a1.mod", "[x]"}, {"a2.mod", "[x]"}}) + Block("Empty", {})
-                         + Block("Multi", {{"c1.mod", "[x]"}, {"c2.mod", "[x]"}, {"c3.mod", "[x]"}}));
-    for (const char* name : {"a1", "a2"})
-        WriteTune("Chip", std::string(name) + ".mod", name);
+    Spit("vote.txt",
+        Block("Chip", {{"a1.mod", "[x]"}, {"a2.mod", "[x]"}}) + Block("Empty", {})
+            + Block("Multi", {{"c1.mod", "[x]"}, {"c2.mod", "[x]"}, {"c3.mod", "[x]"}}));
+    for (const char* name : {"a1", "a2"}) WriteTune("Chip", std::string(name) + ".mod", name);
     for (const char* name : {"c1", "c2", "c3"})
         WriteTune("Multi", std::string(name) + ".mod", name);
     Start();
     ASSERT_EQ(trackCount, 5);
 
-    struct Expected { int category, entry; const char* categoryName; const char* title; };
+    struct Expected {
+        int category, entry;
+        const char* categoryName;
+        const char* title;
+    };
     const Expected tracks[] = {
-        {0, 0, "Chip", "a1"}, {0, 1, "Chip", "a2"}, {2, 0, "Multi", "c1"},
-        {2, 1, "Multi", "c2"}, {2, 2, "Multi", "c3"},
+        {0, 0, "Chip", "a1"},
+        {0, 1, "Chip", "a2"},
+        {2, 0, "Multi", "c1"},
+        {2, 1, "Multi", "c2"},
+        {2, 2, "Multi", "c3"},
     };
     for (int step = 0; step <= 5; ++step) {
         int t = step % 5;
@@ -188,8 +197,7 @@ TEST_F(PlayList, TrackThatFailsToLoadHasNoTitleAndCanBeRated)
 TEST_F(PlayList, RatingReplacesTheScoreAndLitScoreFollowsTracks)
 {
     Spit("vote.txt", Block("Mix", {{"a.mod", "[3]"}, {"b.mod", "[x]"}, {"c.mod", "[10]"}}));
-    for (const char* name : {"a", "b", "c"})
-        WriteTune("Mix", std::string(name) + ".mod", name);
+    for (const char* name : {"a", "b", "c"}) WriteTune("Mix", std::string(name) + ".mod", name);
     Start();
     EXPECT_EQ(litScore, 3);
     NextTrack();
@@ -206,7 +214,8 @@ TEST_F(PlayList, RatingReplacesTheScoreAndLitScoreFollowsTracks)
     PreviousTrack();
     EXPECT_EQ(litScore, 2);
     SaveAndFreePlayList();
-    EXPECT_EQ(Slurp("vote.txt"), Block("Mix", {{"a.mod", "[x]"}, {"b.mod", "[x]"}, {"c.mod", "[2]"}}));
+    EXPECT_EQ(
+        Slurp("vote.txt"), Block("Mix", {{"a.mod", "[x]"}, {"b.mod", "[x]"}, {"c.mod", "[2]"}}));
 }
 
 // Names are used byte for byte and joined with '/', whatever their length.
@@ -242,15 +251,12 @@ TEST_F(PlayList, MissingUnreadableOrEmptyBallotIsReportedAndNeverWritten)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         fs::remove_all("vote.txt");
-        if (c.kind == std::string("folder"))
-            fs::create_directory("vote.txt");
+        if (c.kind == std::string("folder")) fs::create_directory("vote.txt");
         if (c.kind == std::string("fifo")) {
             ASSERT_EQ(mkfifo("vote.txt", 0644), 0);
         }
-        if (c.kind == std::string("dangling link"))
-            fs::create_symlink("nowhere.txt", "vote.txt");
-        if (c.kind == std::string("empty"))
-            Spit("vote.txt", empty);
+        if (c.kind == std::string("dangling link")) fs::create_symlink("nowhere.txt", "vote.txt");
+        if (c.kind == std::string("empty")) Spit("vote.txt", empty);
         Start();
         EXPECT_EQ(trackCount, 0);
         EXPECT_EQ(ballotNotice, c.notice);
@@ -347,17 +353,26 @@ TEST_F(PlayList, BallotHeldByAnotherCopyIsLeftAlone)
 
 TEST(HitTest, EdgesAreOutsideAndEveryButtonIsFound)
 {
-    const struct { int x, y, expected; } points[] = {
-        {424, 20, HS_NONE}, {425, 20, HS_CLOSE}, {446, 30, HS_CLOSE}, {447, 20, HS_NONE},
-        {50, 300, HS_SCORE_0}, {50, 301, HS_NONE}, {50, 288, HS_NONE}, {105, 295, HS_NONE},
-        {0, 0, HS_NONE}, {463, 480, HS_NONE}, {250, 224, HS_NONE},
+    const struct {
+        int x, y, expected;
+    } points[] = {
+        {424, 20, HS_NONE},
+        {425, 20, HS_CLOSE},
+        {446, 30, HS_CLOSE},
+        {447, 20, HS_NONE},
+        {50, 300, HS_SCORE_0},
+        {50, 301, HS_NONE},
+        {50, 288, HS_NONE},
+        {105, 295, HS_NONE},
+        {0, 0, HS_NONE},
+        {463, 480, HS_NONE},
+        {250, 224, HS_NONE},
     };
-    for (const auto& p : points)
-        EXPECT_EQ(HitTest(p.x, p.y), p.expected) << p.x << "," << p.y;
+    for (const auto& p : points) EXPECT_EQ(HitTest(p.x, p.y), p.expected) << p.x << "," << p.y;
     for (int id = 0; id < HOTSPOT_COUNT; ++id) {
         const RECT& r = hotspotRects[id];
         EXPECT_EQ(HitTest((r.left + r.right) / 2, (r.top + r.bottom) / 2), id);
     }
 }
 
-} // namespace
+}  // namespace

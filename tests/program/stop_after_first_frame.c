@@ -8,10 +8,9 @@
 int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count)
 {
     static int shown;
-    int (*real)(SDL_Window*, const SDL_Rect*, int) =
-        (int (*)(SDL_Window*, const SDL_Rect*, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
+    int (*real)(SDL_Window*, const SDL_Rect*, int) = (int (*)(
+        SDL_Window*, const SDL_Rect*, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
     int result = real(window, rects, count);
-    if (!shown++)
-        raise(SIGSTOP);
+    if (!shown++) raise(SIGSTOP);
     return result;
 }

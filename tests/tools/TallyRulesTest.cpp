@@ -17,9 +17,12 @@ TEST(TallyRules, DeadlineForms)
         const char* text;
         long long when;
     } cases[] = {
-        {"2027-03-01 12:00", noon},          {"2027-03-01 12:00:00 Z", noon},
-        {"2027-03-01 12:00 UTC", noon},      {"2027-03-01 13:00 +0100", noon},
-        {"2027-03-01 13:30:00 +01:30", noon}, {"2027-03-01 07:00:59 -0500", noon + 59},
+        {"2027-03-01 12:00", noon},
+        {"2027-03-01 12:00:00 Z", noon},
+        {"2027-03-01 12:00 UTC", noon},
+        {"2027-03-01 13:00 +0100", noon},
+        {"2027-03-01 13:30:00 +01:30", noon},
+        {"2027-03-01 07:00:59 -0500", noon + 59},
     };
     setenv("TZ", "UTC", 1);  // a deadline without a zone is in local time
     tzset();
@@ -29,8 +32,8 @@ TEST(TallyRules, DeadlineForms)
         EXPECT_EQ(when, test.when) << test.text;
     }
     for (const char* bad : {"", "2027-03-01", "2027-13-01 12:00", "2027-03-01 24:00",
-                            "2027-03-01 12:60", "2027-03-01 12:00 +1", "2027-03-01 12:00 CET",
-                            "2027-03-01 12:00:00 +0100 x", "yesterday"}) {
+             "2027-03-01 12:60", "2027-03-01 12:00 +1", "2027-03-01 12:00 CET",
+             "2027-03-01 12:00:00 +0100 x", "yesterday"}) {
         long long when = 0;
         EXPECT_FALSE(ParseDeadline(bad, when)) << bad;
     }
@@ -50,8 +53,7 @@ BallotRow Mail(const char* voter, long long date, const char* source)
 std::vector<BallotRow::Status> Statuses(const std::vector<BallotRow>& rows)
 {
     std::vector<BallotRow::Status> statuses;
-    for (const BallotRow& row : rows)
-        statuses.push_back(row.status);
+    for (const BallotRow& row : rows) statuses.push_back(row.status);
     return statuses;
 }
 
@@ -61,19 +63,20 @@ TEST(TallyRules, OneBallotPerVoter)
 {
     using S = BallotRow::Status;
     std::vector<BallotRow> rows = {Mail("a", 20, "1"), Mail("a", 10, "2"), Mail("b", 5, "3"),
-                                   Mail("a", 20, "4"), Mail("a", 99, "5"), PlainRow("x.txt")};
+        Mail("a", 20, "4"), Mail("a", 99, "5"), PlainRow("x.txt")};
     long long deadline = 50;
     std::vector<BallotRow> latest = rows, first = rows;
     ChooseBallots(latest, {}, "", &deadline, false);
-    EXPECT_EQ(Statuses(latest), (std::vector<S>{S::Replaced, S::Replaced, S::Pending,
-                                                S::Pending, S::Late, S::Pending}));
+    EXPECT_EQ(Statuses(latest),
+        (std::vector<S>{S::Replaced, S::Replaced, S::Pending, S::Pending, S::Late, S::Pending}));
     ChooseBallots(first, {}, "", &deadline, true);
-    EXPECT_EQ(Statuses(first), (std::vector<S>{S::Replaced, S::Pending, S::Pending,
-                                               S::Replaced, S::Late, S::Pending}));
+    EXPECT_EQ(Statuses(first),
+        (std::vector<S>{S::Replaced, S::Pending, S::Pending, S::Replaced, S::Late, S::Pending}));
     std::vector<BallotRow> known = rows;
     ChooseBallots(known, {"b"}, "voters.txt", nullptr, false);
-    EXPECT_EQ(Statuses(known), (std::vector<S>{S::UnknownVoter, S::UnknownVoter, S::Pending,
-                                               S::UnknownVoter, S::UnknownVoter, S::Pending}));
+    EXPECT_EQ(Statuses(known),
+        (std::vector<S>{S::UnknownVoter, S::UnknownVoter, S::Pending, S::UnknownVoter,
+            S::UnknownVoter, S::Pending}));
     std::vector<BallotRow> anonymous = {Mail("", 1, "1"), Mail("a", 1, "2")};
     anonymous[1].hasDate = false;
     ChooseBallots(anonymous, {}, "", nullptr, false);
@@ -86,13 +89,18 @@ TEST(TallyRules, CsvCells)
         const char* text;
         const char* cell;
     } cases[] = {
-        {"plain.mod", "plain.mod"},     {"a,b", "\"a,b\""},        {"a;b", "\"a;b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""}, {" padded", "\" padded\""}, {"=1+1", "'=1+1"},
-        {"=1;2", "\"'=1;2\""},          {"-x", "'-x"},             {"two\nlines", "\"two\nlines\""},
+        {"plain.mod", "plain.mod"},
+        {"a,b", "\"a,b\""},
+        {"a;b", "\"a;b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {" padded", "\" padded\""},
+        {"=1+1", "'=1+1"},
+        {"=1;2", "\"'=1;2\""},
+        {"-x", "'-x"},
+        {"two\nlines", "\"two\nlines\""},
         {"", ""},
     };
-    for (const auto& test : cases)
-        EXPECT_EQ(CsvField(test.text), test.cell) << test.text;
+    for (const auto& test : cases) EXPECT_EQ(CsvField(test.text), test.cell) << test.text;
 }
 
-} // namespace
+}  // namespace

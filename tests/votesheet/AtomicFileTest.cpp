@@ -78,7 +78,13 @@ TEST(AtomicFile, FailedWriteOrVerifyLeavesTheOldFile)
     fs::path path = folder / "results.txt";
     WriteFile(path, "old");
     std::string error;
-    EXPECT_FALSE(ReplaceFile(path.string(), [](int) { errno = ENOSPC; return false; }, error));
+    EXPECT_FALSE(ReplaceFile(
+        path.string(),
+        [](int) {
+            errno = ENOSPC;
+            return false;
+        },
+        error));
     EXPECT_EQ(error, "No space left on device");
     std::string seen;
     AtomicFileOptions refuse;
@@ -109,4 +115,4 @@ TEST(AtomicFile, WritesThroughALinkInAnotherFolder)
     EXPECT_EQ(OtherFiles(folder / "real", {"results.txt"}), std::vector<std::string>{});
 }
 
-} // namespace
+}  // namespace

@@ -33,8 +33,7 @@ using Sheet = std::vector<Category>;
 inline std::ostream& operator<<(std::ostream& out, const Category& category)
 {
     out << "{\"" << category.name << "\":";
-    for (const Entry& entry : category.entries)
-        out << " \"" << entry.name << "\"=" << entry.score;
+    for (const Entry& entry : category.entries) out << " \"" << entry.name << "\"=" << entry.score;
     return out << "}";
 }
 
@@ -54,8 +53,7 @@ inline std::string Crlf(const std::string& text)
 {
     std::string out;
     for (char ch : text) {
-        if (ch == '\n')
-            out += '\r';
+        if (ch == '\n') out += '\r';
         out += ch;
     }
     return out;
@@ -70,8 +68,7 @@ inline std::string BallotText(const Sheet& sheet)
         text += "- Category " + category.name + " -\r\n\r\n" + rule + "\r\n";
         for (const Entry& entry : category.entries) {
             std::string field = entry.name + ":";
-            if (field.size() < 32)
-                field.resize(32, ' ');
+            if (field.size() < 32) field.resize(32, ' ');
             std::string mark = entry.score == 0 ? "[x]" : "[" + std::to_string(entry.score) + "]";
             text += field + mark + "\r\n";
         }
@@ -94,8 +91,8 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 }
 
 // Names in the folder other than the ones given, sorted: temporary files left by a save.
-inline std::vector<std::string> OtherFiles(const std::filesystem::path& folder,
-                                           const std::vector<std::string>& expected = {"vote.txt"})
+inline std::vector<std::string> OtherFiles(
+    const std::filesystem::path& folder, const std::vector<std::string>& expected = {"vote.txt"})
 {
     std::vector<std::string> others;
     for (const auto& item : std::filesystem::directory_iterator(folder)) {
@@ -118,8 +115,7 @@ public:
         for (int attempt = 0; attempt < 100 && path.empty(); attempt++) {
             std::filesystem::path candidate = temp / ("votesheet-" + std::to_string(seed()));
             std::error_code error;
-            if (std::filesystem::create_directory(candidate, error))
-                path = candidate;
+            if (std::filesystem::create_directory(candidate, error)) path = candidate;
         }
         EXPECT_FALSE(path.empty()) << "cannot create a folder in " << temp;
     }
@@ -128,9 +124,9 @@ public:
         std::error_code ignored;
         for (const auto& item : std::filesystem::recursive_directory_iterator(path, ignored))
             std::filesystem::permissions(item.path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ignored);
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
+                std::filesystem::perm_options::add, ignored);
+        std::filesystem::permissions(
+            path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(path, ignored);
     }
     TestFolder(const TestFolder&) = delete;

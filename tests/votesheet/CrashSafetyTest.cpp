@@ -24,7 +24,8 @@ Sheet LargeBallot(int score)
     for (int c = 0; c < 4; c++) {
         sheet.push_back({"Category " + std::to_string(c), {}});
         for (int e = 0; e < 5000; e++)
-            sheet.back().entries.push_back({"entry-" + std::to_string(c) + "-" + std::to_string(e) + ".mod", score});
+            sheet.back().entries.push_back(
+                {"entry-" + std::to_string(c) + "-" + std::to_string(e) + ".mod", score});
     }
     return sheet;
 }
@@ -35,10 +36,8 @@ Sheet LargeBallot(int score)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (int score = 3;; score = score == 3 ? 8 : 3) {
         for (int c = 0; c < sheet.GetCategoryCount(); c++)
-            for (int e = 0; e < sheet.GetEntryCount(c); e++)
-                sheet.SetScore(c, e, score);
-        if (!sheet.Save())
-            _exit(1);
+            for (int e = 0; e < sheet.GetEntryCount(c); e++) sheet.SetScore(c, e, score);
+        if (!sheet.Save()) _exit(1);
         savesDone.fetch_add(1);
     }
 }
@@ -47,8 +46,7 @@ bool WaitForSaves(const std::atomic<int>& savesDone, int count)
 {
     Clock::time_point giveUp = Clock::now() + std::chrono::seconds(120);
     while (savesDone.load() < count) {
-        if (Clock::now() > giveUp)
-            return false;
+        if (Clock::now() > giveUp) return false;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
@@ -64,14 +62,13 @@ TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewBallot)
     ASSERT_EQ(sheet.GetCategoryCount(), 4);
 
     void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(shared, MAP_FAILED);
     auto& savesDone = *new (shared) std::atomic<int>(0);
 
     // One cycle of the child's loop, measured, sets the range of the random kill moments.
     pid_t child = fork();
-    if (child == 0)
-        SaveForever(sheet, savesDone);
+    if (child == 0) SaveForever(sheet, savesDone);
     Clock::time_point start = Clock::now();
     ASSERT_TRUE(WaitForSaves(savesDone, 1));
     start = Clock::now();
@@ -82,8 +79,9 @@ TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewBallot)
 
     // A failure names its seed; VEXOMIR_TEST_SEED=N replays the same kill moments.
     const char* seedSetting = std::getenv("VEXOMIR_TEST_SEED");
-    const unsigned seed = seedSetting ? static_cast<unsigned>(std::strtoul(seedSetting, nullptr, 10))
-                                      : std::random_device{}();
+    const unsigned seed = seedSetting
+        ? static_cast<unsigned>(std::strtoul(seedSetting, nullptr, 10))
+        : std::random_device{}();
     std::cout << "seed " << seed << " (VEXOMIR_TEST_SEED=" << seed << " replays it)" << std::endl;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
@@ -91,11 +89,11 @@ TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewBallot)
     // machine fewer land there, which only takes more rounds.
     const int killsAtLeast = 300, killsMidSaveAtLeast = 75, killsAtMost = 3000;
     int kills = 0, killsMidSave = 0;
-    for (; (kills < killsAtLeast || killsMidSave < killsMidSaveAtLeast) && kills < killsAtMost; kills++) {
+    for (; (kills < killsAtLeast || killsMidSave < killsMidSaveAtLeast) && kills < killsAtMost;
+         kills++) {
         savesDone.store(0);
         child = fork();
-        if (child == 0)
-            SaveForever(sheet, savesDone);
+        if (child == 0) SaveForever(sheet, savesDone);
         // The first save of each child also clears what the last kill left.
         ASSERT_TRUE(WaitForSaves(savesDone, 1)) << "the saving process stopped";
         std::this_thread::sleep_for(std::chrono::microseconds(random() % (2 * cycle.count() + 1)));
@@ -120,4 +118,4 @@ TEST(CrashSafety, KilledSavesLeaveTheOldOrTheNewBallot)
     std::cout << killsMidSave << " of " << kills << " kills landed in the middle of a save\n";
 }
 
-} // namespace
+}  // namespace

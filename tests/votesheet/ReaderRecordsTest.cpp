@@ -4,13 +4,13 @@
 
 namespace {
 
-const std::string ballot =
-    "- Category Tracked music -\r\n\r\n--------------------------\r\n"
-    "stardust.xm:                    [7]\r\nneon.s3m:                       [ 7]\r\n"
-    "--------------------------\r\n\r\n\r\n\r\n"
-    "- Category Chip -\r\n\r\n-----------------\r\n"
-    "a.mod:                          [10]\r\n"
-    "-----------------\r\n\r\n\r\n\r\n";
+const std::string ballot
+    = "- Category Tracked music -\r\n\r\n--------------------------\r\n"
+      "stardust.xm:                    [7]\r\nneon.s3m:                       [ 7]\r\n"
+      "--------------------------\r\n\r\n\r\n\r\n"
+      "- Category Chip -\r\n\r\n-----------------\r\n"
+      "a.mod:                          [10]\r\n"
+      "-----------------\r\n\r\n\r\n\r\n";
 
 struct Where {
     int line;
@@ -30,8 +30,7 @@ std::vector<std::vector<Where>> EntryRecords(const VoteSheet& sheet)
 std::vector<int> HeaderLines(const VoteSheet& sheet)
 {
     std::vector<int> lines;
-    for (int c = 0; c < sheet.GetCategoryCount(); c++)
-        lines.push_back(sheet.GetCategoryLine(c));
+    for (int c = 0; c < sheet.GetCategoryCount(); c++) lines.push_back(sheet.GetCategoryLine(c));
     return lines;
 }
 
@@ -42,7 +41,7 @@ TEST(ReaderRecords, LinesAndMarksOfAWrittenBallot)
     VoteSheet sheet((folder / "vote.txt").c_str());
     EXPECT_EQ(HeaderLines(sheet), (std::vector<int>{1, 10}));
     EXPECT_EQ(EntryRecords(sheet),
-              (std::vector<std::vector<Where>>{{{4, "[7]"}, {5, "[ 7]"}}, {{13, "[10]"}}}));
+        (std::vector<std::vector<Where>>{{{4, "[7]"}, {5, "[ 7]"}}, {{13, "[10]"}}}));
     EXPECT_FALSE(sheet.HadByteOrderMark());
 }
 
@@ -54,14 +53,15 @@ TEST(ReaderRecords, LinesOfOddFiles)
         std::vector<int> headers;
         std::vector<std::vector<Where>> entries;
     } cases[] = {
-        {"- Category A -\n\n-------\na.mod:  [5]\nb.mod: [7]\n-------\n", {1}, {{{4, "[5]"}, {5, "[7]"}}}},
+        {"- Category A -\n\n-------\na.mod:  [5]\nb.mod: [7]\n-------\n", {1},
+            {{{4, "[5]"}, {5, "[7]"}}}},
         // a header among the two lines after another: read as a skipped line
         {"- Category A -\r\n- Category B -\r\n----\r\na.mod: [1]\r\n", {1, 2}, {{{4, "[1]"}}, {}}},
         // a line without '[' is no entry, but still a line
         {"- Category A -\r\n\r\n---\r\nno mark here\r\na.mod: [2]\r\n", {1}, {{{5, "[2]"}}}},
         // no closing rule, the next header right after the entries
         {"- Category A -\r\n\r\n---\r\na.mod: [3]\r\n- Category B -\r\n\r\n---\r\nb.mod: [4]",
-         {1, 5}, {{{4, "[3]"}}, {{8, "[4]"}}}},
+            {1, 5}, {{{4, "[3]"}}, {{8, "[4]"}}}},
         // the mark ends at a NUL byte, as the line's text does
         {std::string("- Category A -\r\n\r\n---\r\na.mod: [5\0]\r\n", 34), {1}, {{{4, "[5"}}}},
         {"", {}, {}},
@@ -88,10 +88,11 @@ TEST(ReaderRecords, SheetFromBytesReadsAsTheFileDoes)
 TEST(ReaderRecords, SheetFromNamesIsWrittenByTheOneWriter)
 {
     TestFolder folder;
-    auto sheet = VoteSheet::FromCategories((folder / "vote.txt").c_str(),
-                                           {{"Blues", {"a.mod", "bb.xm"}}, {"Empty", {}}});
+    auto sheet = VoteSheet::FromCategories(
+        (folder / "vote.txt").c_str(), {{"Blues", {"a.mod", "bb.xm"}}, {"Empty", {}}});
     ASSERT_TRUE(sheet->Save()) << sheet->GetSaveError();
-    EXPECT_EQ(ReadFile(folder / "vote.txt"), BallotText({{"Blues", {{"a.mod", 0}, {"bb.xm", 0}}}, {"Empty", {}}}));
+    EXPECT_EQ(ReadFile(folder / "vote.txt"),
+        BallotText({{"Blues", {{"a.mod", 0}, {"bb.xm", 0}}}, {"Empty", {}}}));
 }
 
 // A Windows editor's byte-order mark: the first category and its votes survive the next save,
@@ -113,4 +114,4 @@ TEST(ReaderRecords, ByteOrderMarkAtTheStartIsSkipped)
     EXPECT_EQ(later->GetCategoryCount(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -10,11 +10,9 @@ namespace {
 char RandomNameByte(std::mt19937& random)
 {
     static const char tricky[] = " -:[]x\r\x1a";
-    if (random() % 3 == 0)
-        return tricky[random() % (sizeof tricky - 1)];
+    if (random() % 3 == 0) return tricky[random() % (sizeof tricky - 1)];
     char byte;
-    do
-        byte = static_cast<char>(random() % 256);
+    do byte = static_cast<char>(random() % 256);
     while (byte == '\n' || byte == '\0');
     return byte;
 }
@@ -22,8 +20,7 @@ char RandomNameByte(std::mt19937& random)
 std::string RandomName(std::mt19937& random, size_t minLength, size_t maxLength)
 {
     std::string name(minLength + random() % (maxLength - minLength + 1), ' ');
-    for (char& byte : name)
-        byte = RandomNameByte(random);
+    for (char& byte : name) byte = RandomNameByte(random);
     return name;
 }
 
@@ -31,13 +28,11 @@ Sheet RandomSheet(std::mt19937& random)
 {
     Sheet sheet(random() % 6);
     for (Category& category : sheet) {
-        do
-            category.name = RandomName(random, 1, 40);
+        do category.name = RandomName(random, 1, 40);
         while (category.name.back() == ' ' || category.name.back() == '-');
         category.entries.resize(random() % 12);
         for (Entry& entry : category.entries) {
-            do
-                entry.name = RandomName(random, 0, 31);
+            do entry.name = RandomName(random, 0, 31);
             while (!entry.name.empty() && entry.name[0] == '-');
             entry.score = static_cast<int>(random() % 11);
         }
@@ -85,4 +80,4 @@ TEST(VoteFileRoundTrip, ChangedScoresAreSaved)
     EXPECT_EQ(SheetOf(sheet), (Sheet{{"A", {{"a", 1}, {"b", 10}}}, {"B", {}}, {"C", {{"c", 0}}}}));
 }
 
-} // namespace
+}  // namespace

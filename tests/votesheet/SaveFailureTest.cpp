@@ -40,8 +40,7 @@ SaveResult SaveAsVoter(const fs::path& file, rlim_t fileSizeLimit = RLIM_INFINIT
         std::string report = "cannot drop root";
         if (dropped) {
             VoteSheet sheet(file.c_str());
-            if (sheet.GetCategoryCount() > 0 && sheet.GetEntryCount(0) > 0)
-                sheet.SetScore(0, 0, 9);
+            if (sheet.GetCategoryCount() > 0 && sheet.GetEntryCount(0) > 0) sheet.SetScore(0, 0, 9);
             report = std::string(sheet.IsLoaded() ? "L" : "-") + (sheet.IsWritable() ? "W" : "-");
             report += sheet.Save() ? "S" : "-";
             report += sheet.GetSaveError();
@@ -59,10 +58,10 @@ SaveResult SaveAsVoter(const fs::path& file, rlim_t fileSizeLimit = RLIM_INFINIT
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "voter process crashed";
-    EXPECT_NE(report, "cannot drop root") << "these cases need a user that may not write everything";
+    EXPECT_NE(report, "cannot drop root")
+        << "these cases need a user that may not write everything";
     EXPECT_GE(report.size(), 3u) << report;
-    if (report.size() < 3)
-        return {};
+    if (report.size() < 3) return {};
     return {report[0] == 'L', report[1] == 'W', report[2] == 'S', report.substr(3)};
 }
 
@@ -110,7 +109,10 @@ TEST(SaveFailure, ReadOnlyFolderAndFileLoseNothing)
 // keeping its permission bits.
 TEST(SafeSave, WritableFileInAReadOnlyFolderIsRewrittenInPlace)
 {
-    const struct { const char* what; std::string before; } cases[] = {
+    const struct {
+        const char* what;
+        std::string before;
+    } cases[] = {
         {"longer than before", Crlf("- Category Blues -\n\n-\na.mod: [x]\nbb.xm: [7]\n-\n")},
         {"shorter than before", BallotText(ballot) + std::string(5000, '\n')},
     };
@@ -124,9 +126,10 @@ TEST(SafeSave, WritableFileInAReadOnlyFolderIsRewrittenInPlace)
         EXPECT_TRUE(result.loaded);
         EXPECT_TRUE(result.writable);
         EXPECT_TRUE(result.saved) << result.error;
-        EXPECT_EQ(ReadFile(folder / "vote.txt"), BallotText({{"Blues", {{"a.mod", 9}, {"bb.xm", 7}}}}));
+        EXPECT_EQ(
+            ReadFile(folder / "vote.txt"), BallotText({{"Blues", {{"a.mod", 9}, {"bb.xm", 7}}}}));
         EXPECT_EQ(fs::status(folder / "vote.txt").permissions(),
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write);
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write);
         EXPECT_EQ(OtherFiles(folder.path), std::vector<std::string>{});
     }
 }
@@ -204,8 +207,8 @@ TEST(SafeSave, KeepsPermissionBitsAndSavesThroughALink)
     EXPECT_TRUE(sheet.IsWritable());
     ASSERT_TRUE(sheet.Save()) << sheet.GetSaveError();
     EXPECT_TRUE(fs::is_symlink(folder / "vote.txt"));
-    EXPECT_EQ(ReadFile(folder / "ballot.txt"),
-              BallotText({{"Blues", {{"a.mod", 4}, {"bb.xm", 7}}}}));
+    EXPECT_EQ(
+        ReadFile(folder / "ballot.txt"), BallotText({{"Blues", {{"a.mod", 4}, {"bb.xm", 7}}}}));
     struct stat status;
     ASSERT_EQ(stat((folder / "ballot.txt").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -240,7 +243,7 @@ TEST(SafeSave, RemovesOnlyStaleTemporaryFiles)
     ASSERT_TRUE(sheet.Save()) << sheet.GetSaveError();
     close(inUse);
     EXPECT_EQ(OtherFiles(folder.path, {"vote.txt"}),
-              (std::vector<std::string>{".other.txt.save-AbC123", ".vote.txt.save-InUse1"}));
+        (std::vector<std::string>{".other.txt.save-AbC123", ".vote.txt.save-InUse1"}));
 }
 
-} // namespace
+}  // namespace

@@ -18,10 +18,16 @@ TEST(VoteFileReading, OnlyRegularFilesAreRead)
     std::filesystem::create_symlink(folder / "nowhere", folder / "dangling");
     std::filesystem::create_symlink(folder / "loop", folder / "loop");
     std::filesystem::create_directory(folder / "folder");
-    struct { const char* name; const char* error; } cases[] = {
-        {"fifo", "Not a regular file"},          {"link-to-fifo", "Not a regular file"},
-        {"link-to-device", "Not a regular file"}, {"dangling", "No such file or directory"},
-        {"loop", "Too many levels of symbolic links"}, {"folder", "Is a directory"},
+    struct {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"fifo", "Not a regular file"},
+        {"link-to-fifo", "Not a regular file"},
+        {"link-to-device", "Not a regular file"},
+        {"dangling", "No such file or directory"},
+        {"loop", "Too many levels of symbolic links"},
+        {"folder", "Is a directory"},
     };
     for (auto testCase : cases) {
         alarm(20);
@@ -34,4 +40,4 @@ TEST(VoteFileReading, OnlyRegularFilesAreRead)
     EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo"));
 }
 
-} // namespace
+}  // namespace

@@ -96,8 +96,9 @@ TEST(VoteFileLock, ReadOnlyFolderLocksTheVoteFileItself)
     char result[3] = {};
     EXPECT_EQ(read(report[0], result, 2), 2);
     waitpid(voter, nullptr, 0);
-    EXPECT_STREQ(result, "fH") << "first copy free, second held; -- means root could not be dropped";
+    EXPECT_STREQ(result, "fH")
+        << "first copy free, second held; -- means root could not be dropped";
     EXPECT_EQ(OtherFiles(folder.path), std::vector<std::string>{});
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,8 @@ using testbitmaps::Rgb;
 std::vector<MSG> received;               // every message the window procedure got
 std::function<void(HWND)> paintHandler;  // what WM_PAINT does; null: the default handling
 
-LRESULT CALLBACK TestProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TestProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     received.push_back({window, message, wParam, lParam, 0, {0, 0}});
     if (message == WM_PAINT && paintHandler) {
         paintHandler(window);
@@ -37,20 +38,22 @@ class Headless : public ::testing::Test {
 protected:
     HWND window = nullptr;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         WNDCLASSA windowClass{CS_HREDRAW | CS_VREDRAW, TestProc, 0, 0, nullptr, nullptr, nullptr,
-                              nullptr, nullptr, "TestClass"};
+            nullptr, nullptr, "TestClass"};
         RegisterClassA(&windowClass);  // the second time it fails, as it should
-        window = CreateWindowExA(0, "TestClass", "Vexomir", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, 464, 481,
-                                 nullptr, nullptr, nullptr, nullptr);
+        window = CreateWindowExA(0, "TestClass", "Vexomir", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
+            464, 481, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         ShowWindow(window, SW_SHOWDEFAULT);
         received.clear();
         paintHandler = nullptr;
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         DestroyWindow(window);
         // Leftovers of one test must not reach the next.
         TheLayer().posted.clear();
@@ -60,7 +63,8 @@ protected:
 
     // GetMessageA with a bound: when no message comes within 10 s, the test fails at once
     // instead of hanging until ctest's timeout.
-    static BOOL Get(MSG& msg) {
+    static BOOL Get(MSG& msg)
+    {
         std::mutex lock;
         std::condition_variable returned;
         bool done = false;
@@ -68,7 +72,7 @@ protected:
             std::unique_lock<std::mutex> guard(lock);
             if (returned.wait_for(guard, std::chrono::seconds(10), [&] { return done; })) return;
             std::fprintf(stderr, "FAILED: %s: GetMessageA returned nothing within 10 s\n",
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
             std::_Exit(1);
         });
         const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
@@ -81,7 +85,8 @@ protected:
         return result;
     }
 
-    MSG Next() {
+    MSG Next()
+    {
         MSG msg{};
         Get(msg);
         return msg;
@@ -90,7 +95,8 @@ protected:
     // Runs the paint the window waits for; nothing else may be queued before it. A paint
     // validates the whole window, so a window still invalid after one would be painted for
     // ever: that fails at once.
-    void PaintNow() {
+    void PaintNow()
+    {
         for (int paints = 0; !window->update.Empty(); ++paints) {
             ASSERT_EQ(paints, 0) << "the window is still invalid after its paint";
             MSG msg = Next();
@@ -101,7 +107,8 @@ protected:
 
     SDL_Surface* Screen() { return SDL_GetWindowSurface(window->sdl.get()); }
 
-    Rgb ScreenPixel(int x, int y) {
+    Rgb ScreenPixel(int x, int y)
+    {
         SDL_Surface* screen = Screen();
         const auto row = static_cast<const Uint8*>(screen->pixels) + y * screen->pitch;
         Rgb c;
@@ -109,25 +116,28 @@ protected:
         return c;
     }
 
-    void FillScreen(Rgb c) {
+    void FillScreen(Rgb c)
+    {
         SDL_FillRect(Screen(), nullptr, SDL_MapRGB(Screen()->format, c.r, c.g, c.b));
     }
 
     // Compares the whole screen with expected(x, y); reports the first few differences.
-    void ExpectScreen(const std::function<Rgb(int, int)>& expected) {
+    void ExpectScreen(const std::function<Rgb(int, int)>& expected)
+    {
         int differences = 0;
         for (int y = 0; y < testbitmaps::height; ++y)
             for (int x = 0; x < testbitmaps::width; ++x) {
                 const Rgb want = expected(x, y), got = ScreenPixel(x, y);
                 if (!(want == got) && ++differences <= 5)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(got.r) << "," << int(got.g) << ","
-                                  << int(got.b) << ", expected " << int(want.r) << "," << int(want.g) << ","
-                                  << int(want.b);
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(got.r) << ","
+                                  << int(got.g) << "," << int(got.b) << ", expected " << int(want.r)
+                                  << "," << int(want.g) << "," << int(want.b);
             }
         EXPECT_EQ(differences, 0);
     }
 
-    void PushMouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 state = 0) {
+    void PushMouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 state = 0)
+    {
         SDL_Event event{};
         event.type = type;
         if (type == SDL_MOUSEMOTION) {
@@ -146,7 +156,8 @@ protected:
     }
 };
 
-TEST_F(Headless, PostedComeBeforeInputThenQuitThenPaint) {
+TEST_F(Headless, PostedComeBeforeInputThenQuitThenPaint)
+{
     PushMouse(SDL_MOUSEMOTION, 10, 20);
     PostMessageA(window, WM_USER, 1, 2);
     PostQuitMessage(3);
@@ -168,7 +179,8 @@ TEST_F(Headless, PostedComeBeforeInputThenQuitThenPaint) {
     EXPECT_EQ(msg.hwnd, window);
 }
 
-TEST_F(Headless, PaintComesOnlyWhileTheUpdateRegionIsNotEmpty) {
+TEST_F(Headless, PaintComesOnlyWhileTheUpdateRegionIsNotEmpty)
+{
     bool emptyDuringPaint = false;
     paintHandler = [&](HWND w) {
         PAINTSTRUCT paint;
@@ -199,7 +211,8 @@ TEST_F(Headless, PaintComesOnlyWhileTheUpdateRegionIsNotEmpty) {
     PaintNow();
 }
 
-TEST_F(Headless, CloseDestroysAndDropsTheWindowsMessages) {
+TEST_F(Headless, CloseDestroysAndDropsTheWindowsMessages)
+{
     PaintNow();
     PostMessageA(window, WM_CLOSE, 0, 0);
     PostMessageA(window, WM_USER, 0, 0);
@@ -224,7 +237,8 @@ TEST_F(Headless, CloseDestroysAndDropsTheWindowsMessages) {
     EXPECT_FALSE(DestroyWindow(window));
 }
 
-TEST_F(Headless, MouseMessagesPackThePositionAndStayInsideTheWindow) {
+TEST_F(Headless, MouseMessagesPackThePositionAndStayInsideTheWindow)
+{
     PaintNow();
     struct Case {
         Uint32 type;
@@ -238,7 +252,7 @@ TEST_F(Headless, MouseMessagesPackThePositionAndStayInsideTheWindow) {
         {SDL_MOUSEMOTION, 463, 480, 0, SDL_BUTTON_LMASK},
         {SDL_MOUSEBUTTONUP, 463, 480, SDL_BUTTON_LEFT, 0},
         {SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, 0},
-        {SDL_MOUSEMOTION, 600, 10, 0, SDL_BUTTON_LMASK},  // outside: not seen
+        {SDL_MOUSEMOTION, 600, 10, 0, SDL_BUTTON_LMASK},   // outside: not seen
         {SDL_MOUSEBUTTONUP, 600, 10, SDL_BUTTON_LEFT, 0},  // released outside: not seen
         {SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT, 0},  // only the left button counts
         {SDL_MOUSEMOTION, 7, 8, 0, 0},
@@ -249,8 +263,12 @@ TEST_F(Headless, MouseMessagesPackThePositionAndStayInsideTheWindow) {
         WPARAM wParam;
         unsigned x, y;
     } expected[] = {
-        {WM_MOUSEMOVE, 0, 5, 9},   {WM_LBUTTONDOWN, 1, 300, 400}, {WM_MOUSEMOVE, 1, 463, 480},
-        {WM_LBUTTONUP, 0, 463, 480}, {WM_LBUTTONDOWN, 1, 10, 10},   {WM_MOUSEMOVE, 0, 7, 8},
+        {WM_MOUSEMOVE, 0, 5, 9},
+        {WM_LBUTTONDOWN, 1, 300, 400},
+        {WM_MOUSEMOVE, 1, 463, 480},
+        {WM_LBUTTONUP, 0, 463, 480},
+        {WM_LBUTTONDOWN, 1, 10, 10},
+        {WM_MOUSEMOVE, 0, 7, 8},
     };
     const RECT last{0, 0, 1, 1};  // a paint after the input marks its end
     RedrawWindow(window, &last, nullptr, RDW_INVALIDATE);
@@ -273,13 +291,15 @@ struct SkinPainter {
     HDC memory = CreateCompatibleDC(nullptr);
     RECT* paintedBounds = nullptr;  // receives rcPaint when set
 
-    ~SkinPainter() {
+    ~SkinPainter()
+    {
         EXPECT_TRUE(DeleteDC(memory));
         EXPECT_TRUE(DeleteObject(eightBit));
         EXPECT_TRUE(DeleteObject(fourBit));
     }
 
-    void operator()(HWND window) const {
+    void operator()(HWND window) const
+    {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
         if (paintedBounds) *paintedBounds = paint.rcPaint;
@@ -288,14 +308,15 @@ struct SkinPainter {
         BitBlt(dc, 0, 0, 464, 481, memory, 0, 0, SRCCOPY);
         EXPECT_EQ(SelectObject(memory, fourBit), eightBit);
         BitBlt(dc, 20, 300, 100, 100, memory, 20, 300, SRCCOPY);
-        BitBlt(dc, 200, 10, 50, 40, memory, 0, 0, SRCCOPY);       // to another place
+        BitBlt(dc, 200, 10, 50, 40, memory, 0, 0, SRCCOPY);         // to another place
         BitBlt(dc, 440, 470, 100, 100, memory, 440, 470, SRCCOPY);  // running off both
-        EXPECT_FALSE(DeleteObject(fourBit));  // still selected
+        EXPECT_FALSE(DeleteObject(fourBit));                        // still selected
         SelectObject(memory, kept);
         EndPaint(window, &paint);
     }
 
-    static Rgb Expected(int x, int y) {
+    static Rgb Expected(int x, int y)
+    {
         if (x >= 20 && x < 120 && y >= 300 && y < 400) return testbitmaps::Pixel4(x, y);
         if (x >= 200 && x < 250 && y >= 10 && y < 50) return testbitmaps::Pixel4(x - 200, y - 10);
         if (x >= 440 && y >= 470) return testbitmaps::Pixel4(x, y);
@@ -303,7 +324,8 @@ struct SkinPainter {
     }
 };
 
-TEST_F(Headless, BitBltCopiesBothPaletteDepthsExactly) {
+TEST_F(Headless, BitBltCopiesBothPaletteDepthsExactly)
+{
     SkinPainter painter;
     ASSERT_NE(painter.eightBit, nullptr);
     ASSERT_NE(painter.fourBit, nullptr);
@@ -315,7 +337,8 @@ TEST_F(Headless, BitBltCopiesBothPaletteDepthsExactly) {
 
 // Bitmaps stay in the form they were loaded in until something draws into them; then the
 // whole image is kept, the drawing lands on it, and copies from it stay exact.
-TEST_F(Headless, DrawingIntoALoadedBitmapKeepsItsPixels) {
+TEST_F(Headless, DrawingIntoALoadedBitmapKeepsItsPixels)
+{
     HBITMAP eightBit = LoadBitmapA(nullptr, MAKEINTRESOURCEA(104));
     HBITMAP fourBit = LoadBitmapA(nullptr, MAKEINTRESOURCEA(101));
     HDC target = CreateCompatibleDC(nullptr), source = CreateCompatibleDC(nullptr);
@@ -344,7 +367,8 @@ TEST_F(Headless, DrawingIntoALoadedBitmapKeepsItsPixels) {
     EXPECT_TRUE(DeleteObject(fourBit));
 }
 
-TEST_F(Headless, DrawingOutsideTheUpdateRegionChangesNothingOnScreen) {
+TEST_F(Headless, DrawingOutsideTheUpdateRegionChangesNothingOnScreen)
+{
     PaintNow();
     const Rgb marker{1, 2, 3};
     FillScreen(marker);
@@ -361,24 +385,31 @@ TEST_F(Headless, DrawingOutsideTheUpdateRegionChangesNothingOnScreen) {
     EXPECT_EQ(painted.bottom, 230);
     ExpectScreen([&](int x, int y) {
         for (const RECT& r : invalid)
-            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return SkinPainter::Expected(x, y);
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                return SkinPainter::Expected(x, y);
         return marker;
     });
 }
 
-TEST(SystemFont, Windows1252BytesHaveTheirGlyphs) {
+TEST(SystemFont, Windows1252BytesHaveTheirGlyphs)
+{
     struct Case {
         unsigned char byte;
         unsigned char rows[16];
     } cases[] = {
         {'A', {0, 0, 0x3C, 0x42, 0x42, 0x42, 0x42, 0x7E, 0x42, 0x42, 0x42, 0x42, 0, 0, 0, 0}},
-        {0x80, {0, 0, 0, 0x1C, 0x22, 0x40, 0xF8, 0x40, 0xF8, 0x40, 0x22, 0x1C, 0, 0, 0, 0}},   // euro sign
-        {0xE9, {0, 0, 0x08, 0x10, 0, 0x3C, 0x42, 0x42, 0x7E, 0x40, 0x40, 0x3C, 0, 0, 0, 0}},   // e acute
-        {'\t', {0}},                                                                           // controls are blank
+        {0x80,
+            {0, 0, 0, 0x1C, 0x22, 0x40, 0xF8, 0x40, 0xF8, 0x40, 0x22, 0x1C, 0, 0, 0,
+                0}},  // euro sign
+        {0xE9,
+            {0, 0, 0x08, 0x10, 0, 0x3C, 0x42, 0x42, 0x7E, 0x40, 0x40, 0x3C, 0, 0, 0,
+                0}},  // e acute
+        {'\t', {0}},  // controls are blank
     };
     for (const Case& c : cases)
         for (int row = 0; row < 16; ++row)
-            EXPECT_EQ(systemFontGlyphs[c.byte][row], c.rows[row]) << "byte " << int(c.byte) << " row " << row;
+            EXPECT_EQ(systemFontGlyphs[c.byte][row], c.rows[row])
+                << "byte " << int(c.byte) << " row " << row;
     // The five bytes without a character share the replacement glyph.
     for (unsigned char undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
         EXPECT_EQ(0, memcmp(systemFontGlyphs[undefined], systemFontGlyphs[0x81], 16));
@@ -400,13 +431,16 @@ struct TextCase {
     std::vector<Cell> cells;
 };
 
-std::vector<Cell> Row(const char* text, int x, int y) {
+std::vector<Cell> Row(const char* text, int x, int y)
+{
     std::vector<Cell> cells;
-    for (int i = 0; text[i]; ++i) cells.push_back({static_cast<unsigned char>(text[i]), x + 8 * i, y});
+    for (int i = 0; text[i]; ++i)
+        cells.push_back({static_cast<unsigned char>(text[i]), x + 8 * i, y});
     return cells;
 }
 
-std::vector<Cell> Rows(std::vector<Cell> a, const std::vector<Cell>& b) {
+std::vector<Cell> Rows(std::vector<Cell> a, const std::vector<Cell>& b)
+{
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -415,20 +449,25 @@ const UINT programFlags = DT_NOPREFIX | DT_WORDBREAK | DT_VCENTER;
 
 const TextCase textCases[] = {
     {"title and category", "HI \xC9\x80\nsecond\n", programFlags, {115, 208, 430, 240},
-     Rows(Row("HI \xC9\x80", 115, 208), Row("second", 115, 224))},
-    {"wraps at spaces", "one two three", programFlags, {0, 0, 72, 48}, Rows(Row("one two", 0, 0), Row("three", 0, 16))},
+        Rows(Row("HI \xC9\x80", 115, 208), Row("second", 115, 224))},
+    {"wraps at spaces", "one two three", programFlags, {0, 0, 72, 48},
+        Rows(Row("one two", 0, 0), Row("three", 0, 16))},
     {"a long word runs to the edge", "abcdefghij klm", programFlags, {0, 0, 44, 48},
-     Rows(Row("abcdefghij", 0, 0), Row("klm", 0, 16))},
-    {"clipped below", "ab\ncd", programFlags, {5, 5, 100, 25}, Rows(Row("ab", 5, 5), Row("cd", 5, 21))},
-    {"CR LF is one break", "ab\r\ncd", programFlags, {0, 100, 100, 148}, Rows(Row("ab", 0, 100), Row("cd", 0, 116))},
-    {"no wrapping without DT_WORDBREAK", "one two three", DT_NOPREFIX, {0, 0, 72, 48}, Row("one two three", 0, 0)},
+        Rows(Row("abcdefghij", 0, 0), Row("klm", 0, 16))},
+    {"clipped below", "ab\ncd", programFlags, {5, 5, 100, 25},
+        Rows(Row("ab", 5, 5), Row("cd", 5, 21))},
+    {"CR LF is one break", "ab\r\ncd", programFlags, {0, 100, 100, 148},
+        Rows(Row("ab", 0, 100), Row("cd", 0, 116))},
+    {"no wrapping without DT_WORDBREAK", "one two three", DT_NOPREFIX, {0, 0, 72, 48},
+        Row("one two three", 0, 0)},
     {"prefixes without DT_NOPREFIX", "&Save a&&b", DT_WORDBREAK, {0, 0, 200, 16},
-     {{'S', 0, 0, true}, {'a', 8, 0}, {'v', 16, 0}, {'e', 24, 0}, {' ', 32, 0}, {'a', 40, 0}, {'&', 48, 0},
-      {'b', 56, 0}}},
+        {{'S', 0, 0, true}, {'a', 8, 0}, {'v', 16, 0}, {'e', 24, 0}, {' ', 32, 0}, {'a', 40, 0},
+            {'&', 48, 0}, {'b', 56, 0}}},
     {"DT_NOPREFIX keeps '&'", "&Save", programFlags, {0, 0, 200, 16}, Row("&Save", 0, 0)},
 };
 
-TEST_F(Headless, DrawTextAWrapsBreaksAndClips) {
+TEST_F(Headless, DrawTextAWrapsBreaksAndClips)
+{
     PaintNow();
     const Rgb ink{255, 255, 17}, paper{0, 0, 0};
     for (const TextCase& c : textCases) {
@@ -449,12 +488,13 @@ TEST_F(Headless, DrawTextAWrapsBreaksAndClips) {
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
         PaintNow();
         ExpectScreen([&](int x, int y) {
-            if (x < c.rect.left || x >= c.rect.right || y < c.rect.top || y >= c.rect.bottom) return paper;
+            if (x < c.rect.left || x >= c.rect.right || y < c.rect.top || y >= c.rect.bottom)
+                return paper;
             for (const Cell& cell : c.cells) {
                 if (x < cell.x || x >= cell.x + 8 || y < cell.y || y >= cell.y + 16) continue;
                 const int row = y - cell.y;
-                const bool set = (cell.underlined && row == 14) ||
-                                 (systemFontGlyphs[cell.byte][row] & (0x80 >> (x - cell.x)));
+                const bool set = (cell.underlined && row == 14)
+                    || (systemFontGlyphs[cell.byte][row] & (0x80 >> (x - cell.x)));
                 return set ? ink : paper;
             }
             return paper;

@@ -12,12 +12,15 @@ namespace {
 HBITMAP eightBit, fourBit;
 HDC memory;
 
-void Log(const char* what, LPARAM lParam = 0) {
-    std::printf("%s %u %u\n", what, static_cast<unsigned>(LOWORD(lParam)), static_cast<unsigned>(HIWORD(lParam)));
+void Log(const char* what, LPARAM lParam = 0)
+{
+    std::printf("%s %u %u\n", what, static_cast<unsigned>(LOWORD(lParam)),
+        static_cast<unsigned>(HIWORD(lParam)));
     std::fflush(stdout);
 }
 
-void Paint(HWND window) {
+void Paint(HWND window)
+{
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     HGDIOBJ kept = SelectObject(memory, eightBit);
@@ -35,14 +38,11 @@ void Paint(HWND window) {
     Log("WM_PAINT");
 }
 
-LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
-    case WM_PAINT:
-        Paint(window);
-        return 0;
-    case WM_MOUSEMOVE:
-        Log("WM_MOUSEMOVE", lParam);
-        return 0;
+    case WM_PAINT: Paint(window); return 0;
+    case WM_MOUSEMOVE: Log("WM_MOUSEMOVE", lParam); return 0;
     case WM_LBUTTONDOWN:
         Log("WM_LBUTTONDOWN", lParam);
         if (HIWORD(lParam) < 200) {
@@ -54,9 +54,7 @@ LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         Log("WM_LBUTTONUP", lParam);
         DefWindowProcA(window, WM_NCLBUTTONUP, HTCAPTION, lParam);
         return 0;
-    case WM_CLOSE:
-        Log("WM_CLOSE");
-        break;
+    case WM_CLOSE: Log("WM_CLOSE"); break;
     case WM_DESTROY:
         Log("WM_DESTROY");
         // Stands in for a program whose shutdown takes a while (stopping music, saving).
@@ -72,13 +70,14 @@ LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
+{
     WNDCLASSA windowClass{CS_HREDRAW | CS_VREDRAW, ProbeProc, 0, 0, instance,
-                          LoadIconA(nullptr, IDI_APPLICATION), LoadCursorA(nullptr, IDC_ARROW),
-                          reinterpret_cast<HBRUSH>(COLOR_SCROLLBAR + 1), nullptr, "ProbeClass"};
+        LoadIconA(nullptr, IDI_APPLICATION), LoadCursorA(nullptr, IDC_ARROW),
+        reinterpret_cast<HBRUSH>(COLOR_SCROLLBAR + 1), nullptr, "ProbeClass"};
     if (!RegisterClassA(&windowClass)) return 1;
-    HWND window = CreateWindowExA(0, "ProbeClass", "Vexomir", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, 464, 481,
-                                  nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExA(0, "ProbeClass", "Vexomir", WS_POPUP, CW_USEDEFAULT,
+        CW_USEDEFAULT, 464, 481, nullptr, nullptr, instance, nullptr);
     if (!window) {
         Log("NO_WINDOW");
         return 0;

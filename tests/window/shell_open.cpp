@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: shell_open DIRECTORY PARAMETER [TIMES]\n");
         return 2;

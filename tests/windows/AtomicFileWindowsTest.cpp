@@ -18,7 +18,8 @@ TEST(WindowsAtomicFile, RefusesFoldersDevicesAndTheReadOnlyAttribute)
     TestFolder folder;
     fs::create_directory(folder / "sub");
     WriteFile(folder / "locked.txt", "old");
-    ASSERT_TRUE(SetFileAttributesA((folder / "locked.txt").string().c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(
+        SetFileAttributesA((folder / "locked.txt").string().c_str(), FILE_ATTRIBUTE_READONLY));
     struct {
         std::string path;
         std::string reason;
@@ -49,7 +50,13 @@ TEST(WindowsAtomicFile, FailedWriteOrVerifyLeavesTheOldFile)
     fs::path path = folder / "results.txt";
     WriteFile(path, "old");
     std::string error;
-    EXPECT_FALSE(ReplaceFile(path.string(), [](int) { errno = ENOSPC; return false; }, error));
+    EXPECT_FALSE(ReplaceFile(
+        path.string(),
+        [](int) {
+            errno = ENOSPC;
+            return false;
+        },
+        error));
     EXPECT_EQ(error, "No space left on device");
     std::string seen;
     AtomicFileOptions refuse;
@@ -69,4 +76,4 @@ TEST(WindowsAtomicFile, FailedWriteOrVerifyLeavesTheOldFile)
     EXPECT_EQ(OtherFiles(folder.path, {"results.txt"}), std::vector<std::string>{});
 }
 
-} // namespace
+}  // namespace

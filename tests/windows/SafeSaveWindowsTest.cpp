@@ -38,7 +38,7 @@ TEST(WindowsSave, FailedMoveKeepsTheOldFileAndRemovesTheTemporaryOne)
     WriteFile(folder / "vote.txt", BallotText(ballot));
     VoteSheet sheet(Path(folder / "vote.txt").c_str());
     HANDLE holder = CreateFileA(Path(folder / "vote.txt").c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     sheet.SetScore(0, 0, 3);
     EXPECT_FALSE(sheet.Save());
@@ -59,8 +59,8 @@ TEST(WindowsSave, BriefHoldOnlyDelaysTheSave)
         TestFolder folder;
         WriteFile(folder / "vote.txt", BallotText(ballot));
         VoteSheet sheet(Path(folder / "vote.txt").c_str());
-        HANDLE holder = CreateFileA(Path(folder / "vote.txt").c_str(), GENERIC_READ, sharing, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+        HANDLE holder = CreateFileA(Path(folder / "vote.txt").c_str(), GENERIC_READ, sharing,
+            nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(holder, INVALID_HANDLE_VALUE);
         std::thread release([holder] {
             Sleep(150);
@@ -70,7 +70,8 @@ TEST(WindowsSave, BriefHoldOnlyDelaysTheSave)
         bool saved = sheet.Save();
         release.join();
         ASSERT_TRUE(saved) << sheet.GetSaveError() << " (sharing " << sharing << ")";
-        EXPECT_EQ(ReadFile(folder / "vote.txt"), BallotText({{"Blues", {{"a.mod", 3}, {"bb.xm", 7}}}}));
+        EXPECT_EQ(
+            ReadFile(folder / "vote.txt"), BallotText({{"Blues", {{"a.mod", 3}, {"bb.xm", 7}}}}));
         EXPECT_EQ(OtherFiles(folder.path), std::vector<std::string>{});
     }
 }
@@ -119,12 +120,13 @@ TEST(WindowsSave, RemovesOnlyStaleTemporaryFiles)
     WriteFile(folder / ".vote.txt.save-InUse1", "in use");
     WriteFile(folder / ".other.txt.save-AbC123", "not ours");
     HANDLE inUse = CreateFileA(Path(folder / ".vote.txt.save-InUse1").c_str(), GENERIC_WRITE, 0,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
+        nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(inUse, INVALID_HANDLE_VALUE);
     VoteSheet sheet(Path(folder / "vote.txt").c_str());
     ASSERT_TRUE(sheet.Save()) << sheet.GetSaveError();
     CloseHandle(inUse);
-    EXPECT_EQ(OtherFiles(folder.path), (std::vector<std::string>{".other.txt.save-AbC123", ".vote.txt.save-InUse1"}));
+    EXPECT_EQ(OtherFiles(folder.path),
+        (std::vector<std::string>{".other.txt.save-AbC123", ".vote.txt.save-InUse1"}));
 }
 
-} // namespace
+}  // namespace

@@ -54,4 +54,4 @@ TEST(WindowsVoteFileLock, MissingBallotIsNotCreated)
     EXPECT_FALSE(fs::exists(folder / "vote.txt"));
 }
 
-} // namespace
+}  // namespace

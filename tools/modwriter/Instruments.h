@@ -16,7 +16,7 @@ constexpr int bassCycle = 64;
 // A pitched instrument: `cycle` samples a period, decaying from full level to `sustain`
 // over `decayCycles` periods with the upper harmonics fading `brightness` times faster.
 Sample MakePitched(const char* name, Wave wave, int cycle, int decayCycles, double sustain,
-                   double brightness, std::uint8_t volume);
+    double brightness, std::uint8_t volume);
 
 // Drums, pitched to sound natural at note C-3 (period 214).
 Sample MakeKick();

@@ -1,5 +1,6 @@
 // The module writer: builds ProTracker MOD files from code (title, synthetic samples, patterns,
-// song order), for tests and for the demo tunes. Start at Module and Encode; tunes in DemoTunes.cpp.
+// song order), for tests and for the demo tunes. Start at Module and Encode; tunes in
+// DemoTunes.cpp.
 #pragma once
 
 #include <cstdint>
@@ -23,35 +24,35 @@ constexpr double amigaClock = 3546894.6;
 
 // One cell of a pattern: period 0 means no note, sample 0 means no sample change.
 struct Cell {
-  std::uint16_t period = 0;
-  std::uint8_t sample = 0;  // 1..31
-  std::uint8_t effect = 0;  // 0x0..0xF
-  std::uint8_t param = 0;
+    std::uint16_t period = 0;
+    std::uint8_t sample = 0;  // 1..31
+    std::uint8_t effect = 0;  // 0x0..0xF
+    std::uint8_t param = 0;
 };
 
 struct Pattern {
-  explicit Pattern(int channels) : channels(channels), cells(rowsPerPattern * channels) {}
-  Cell& At(int row, int channel) { return cells[row * channels + channel]; }
-  const Cell& At(int row, int channel) const { return cells[row * channels + channel]; }
-  int channels;
-  std::vector<Cell> cells;
+    explicit Pattern(int channels) : channels(channels), cells(rowsPerPattern * channels) { }
+    Cell& At(int row, int channel) { return cells[row * channels + channel]; }
+    const Cell& At(int row, int channel) const { return cells[row * channels + channel]; }
+    int channels;
+    std::vector<Cell> cells;
 };
 
 struct Sample {
-  std::string name;               // at most 22 bytes are kept
-  std::vector<std::int8_t> data;  // even length, at most maxSampleBytes
-  std::uint8_t volume = 64;       // 0..64
-  std::uint8_t finetune = 0;      // 0..15 (signed nibble)
-  std::size_t loopStart = 0;      // bytes, even; loopLength 0 = no loop
-  std::size_t loopLength = 0;
+    std::string name;               // at most 22 bytes are kept
+    std::vector<std::int8_t> data;  // even length, at most maxSampleBytes
+    std::uint8_t volume = 64;       // 0..64
+    std::uint8_t finetune = 0;      // 0..15 (signed nibble)
+    std::size_t loopStart = 0;      // bytes, even; loopLength 0 = no loop
+    std::size_t loopLength = 0;
 };
 
 struct Module {
-  std::string title;  // bytes as stored: at most 20 are kept
-  int channels = 4;   // 4 writes "M.K.", others "xCHN" / "xxCH"
-  std::vector<Sample> samples;    // sample n of the cells is samples[n - 1]
-  std::vector<Pattern> patterns;
-  std::vector<std::uint8_t> order;  // 1..128 pattern numbers
+    std::string title;            // bytes as stored: at most 20 are kept
+    int channels = 4;             // 4 writes "M.K.", others "xCHN" / "xxCH"
+    std::vector<Sample> samples;  // sample n of the cells is samples[n - 1]
+    std::vector<Pattern> patterns;
+    std::vector<std::uint8_t> order;  // 1..128 pattern numbers
 };
 
 // Period of a note of the ProTracker table: note 0 is C-1 (856) ... 35 is B-3 (113).
@@ -71,9 +72,9 @@ Module MakeTone(std::string_view title, double frequencyHz, int patterns = 1);
 std::string Utf8ToLatin1(std::string_view text);
 
 struct TuneInfo {
-  const char* name;   // file name stem, e.g. "midnight-drive"
-  const char* title;  // the title stored in the module
-  const char* style;
+    const char* name;   // file name stem, e.g. "midnight-drive"
+    const char* title;  // the title stored in the module
+    const char* style;
 };
 std::span<const TuneInfo> DemoTunes();
 // The demo tune called `name` with 4 channels, or spread over `channels` (4..32) voices.

@@ -11,95 +11,111 @@
 
 namespace {
 
-const char usage[] =
-    "usage: modwriter tone FILE TITLE FREQ_HZ [PATTERNS]   a sine at FREQ_HZ, looping song\n"
-    "       modwriter tune NAME FILE [CHANNELS]           one demo tune (4..32 channels)\n"
-    "       modwriter tunes DIR                           every demo tune as DIR/<name>.mod\n"
-    "       modwriter list                                names and titles of the demo tunes\n"
-    "TITLE is UTF-8, stored as Latin-1 (at most 20 bytes).\n";
+const char usage[]
+    = "usage: modwriter tone FILE TITLE FREQ_HZ [PATTERNS]   a sine at FREQ_HZ, looping song\n"
+      "       modwriter tune NAME FILE [CHANNELS]           one demo tune (4..32 channels)\n"
+      "       modwriter tunes DIR                           every demo tune as DIR/<name>.mod\n"
+      "       modwriter list                                names and titles of the demo tunes\n"
+      "TITLE is UTF-8, stored as Latin-1 (at most 20 bytes).\n";
 
-int Usage() {
-  std::fputs(usage, stderr);
-  return 2;
-}
-
-bool ParseNumber(const char* text, double low, double high, double& value) {
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtod(text, &end);
-  return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
-}
-
-int Write(const modwriter::Module& module, const std::string& path) {
-  std::string error;
-  if (modwriter::Save(module, path, error)) return 0;
-  std::fprintf(stderr, "modwriter: cannot write %s: %s\n", path.c_str(), error.c_str());
-  return 1;
-}
-
-int Tone(int argc, char** argv) {
-  double frequency = 0, patterns = 1;
-  if (argc < 5 || argc > 6) return Usage();
-  if (!ParseNumber(argv[4], 20, 8000, frequency)) {
-    std::fprintf(stderr, "modwriter: frequency must be 20 to 8000 Hz, not %s\n", argv[4]);
+int Usage()
+{
+    std::fputs(usage, stderr);
     return 2;
-  }
-  if (argc == 6 && (!ParseNumber(argv[5], 1, modwriter::maxPatterns, patterns) ||
-                    patterns != static_cast<int>(patterns))) {
-    std::fprintf(stderr, "modwriter: patterns must be a whole number from 1 to 64, not %s\n", argv[5]);
-    return 2;
-  }
-  return Write(modwriter::MakeTone(modwriter::Utf8ToLatin1(argv[3]), frequency,
-                                   static_cast<int>(patterns)),
-               argv[2]);
 }
 
-int UnknownTune(const char* name) {
-  std::fprintf(stderr, "modwriter: no demo tune called %s (see modwriter list)\n", name);
-  return 2;
+bool ParseNumber(const char* text, double low, double high, double& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
 }
 
-int Tune(int argc, char** argv) {
-  double channels = 4;
-  if (argc < 4 || argc > 5) return Usage();
-  if (argc == 5 && (!ParseNumber(argv[4], 4, modwriter::maxChannels, channels) ||
-                    channels != static_cast<int>(channels))) {
-    std::fprintf(stderr, "modwriter: channels must be a whole number from 4 to 32, not %s\n", argv[4]);
-    return 2;
-  }
-  std::optional<modwriter::Module> module = modwriter::MakeDemoTune(argv[2], static_cast<int>(channels));
-  if (!module) return UnknownTune(argv[2]);
-  return Write(*module, argv[3]);
-}
-
-int Tunes(int argc, char** argv) {
-  if (argc != 3) return Usage();
-  std::string dir = argv[2];
-  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "modwriter: cannot create %s: %s\n", dir.c_str(), std::strerror(errno));
+int Write(const modwriter::Module& module, const std::string& path)
+{
+    std::string error;
+    if (modwriter::Save(module, path, error)) return 0;
+    std::fprintf(stderr, "modwriter: cannot write %s: %s\n", path.c_str(), error.c_str());
     return 1;
-  }
-  for (const modwriter::TuneInfo& info : modwriter::DemoTunes())
-    if (int status = Write(*modwriter::MakeDemoTune(info.name), JoinPath(dir, std::string(info.name) + ".mod")))
-      return status;
-  return 0;
 }
 
-int List(int argc) {
-  if (argc != 2) return Usage();
-  for (const modwriter::TuneInfo& info : modwriter::DemoTunes())
-    std::printf("%-20s %-20s %s\n", info.name, info.title, info.style);
-  return 0;
+int Tone(int argc, char** argv)
+{
+    double frequency = 0, patterns = 1;
+    if (argc < 5 || argc > 6) return Usage();
+    if (!ParseNumber(argv[4], 20, 8000, frequency)) {
+        std::fprintf(stderr, "modwriter: frequency must be 20 to 8000 Hz, not %s\n", argv[4]);
+        return 2;
+    }
+    if (argc == 6
+        && (!ParseNumber(argv[5], 1, modwriter::maxPatterns, patterns)
+            || patterns != static_cast<int>(patterns))) {
+        std::fprintf(
+            stderr, "modwriter: patterns must be a whole number from 1 to 64, not %s\n", argv[5]);
+        return 2;
+    }
+    return Write(modwriter::MakeTone(
+                     modwriter::Utf8ToLatin1(argv[3]), frequency, static_cast<int>(patterns)),
+        argv[2]);
+}
+
+int UnknownTune(const char* name)
+{
+    std::fprintf(stderr, "modwriter: no demo tune called %s (see modwriter list)\n", name);
+    return 2;
+}
+
+int Tune(int argc, char** argv)
+{
+    double channels = 4;
+    if (argc < 4 || argc > 5) return Usage();
+    if (argc == 5
+        && (!ParseNumber(argv[4], 4, modwriter::maxChannels, channels)
+            || channels != static_cast<int>(channels))) {
+        std::fprintf(
+            stderr, "modwriter: channels must be a whole number from 4 to 32, not %s\n", argv[4]);
+        return 2;
+    }
+    std::optional<modwriter::Module> module
+        = modwriter::MakeDemoTune(argv[2], static_cast<int>(channels));
+    if (!module) return UnknownTune(argv[2]);
+    return Write(*module, argv[3]);
+}
+
+int Tunes(int argc, char** argv)
+{
+    if (argc != 3) return Usage();
+    std::string dir = argv[2];
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::fprintf(
+            stderr, "modwriter: cannot create %s: %s\n", dir.c_str(), std::strerror(errno));
+        return 1;
+    }
+    for (const modwriter::TuneInfo& info : modwriter::DemoTunes())
+        if (int status = Write(*modwriter::MakeDemoTune(info.name),
+                JoinPath(dir, std::string(info.name) + ".mod")))
+            return status;
+    return 0;
+}
+
+int List(int argc)
+{
+    if (argc != 2) return Usage();
+    for (const modwriter::TuneInfo& info : modwriter::DemoTunes())
+        std::printf("%-20s %-20s %s\n", info.name, info.title, info.style);
+    return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  std::string command = argv[1];
-  if (command == "tone") return Tone(argc, argv);
-  if (command == "tune") return Tune(argc, argv);
-  if (command == "tunes") return Tunes(argc, argv);
-  if (command == "list") return List(argc);
-  return Usage();
+int main(int argc, char** argv)
+{
+    if (argc < 2) return Usage();
+    std::string command = argv[1];
+    if (command == "tone") return Tone(argc, argv);
+    if (command == "tune") return Tune(argc, argv);
+    if (command == "tunes") return Tunes(argc, argv);
+    if (command == "list") return List(argc);
+    return Usage();
 }

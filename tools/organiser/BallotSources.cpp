@@ -51,24 +51,24 @@ struct Walk {
             Fail(folder, "cannot list: " + error);
             return;
         }
-        bool maildir = std::binary_search(names.begin(), names.end(), "cur") &&
-                       std::binary_search(names.begin(), names.end(), "new");
+        bool maildir = std::binary_search(names.begin(), names.end(), "cur")
+            && std::binary_search(names.begin(), names.end(), "new");
         for (const std::string& name : names) {
             std::string path = JoinPath(folder, name);
             struct stat info, link;
             if (stat(path.c_str(), &info) != 0) {
                 int failure = errno;
                 if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-                    Fail(path, "a symbolic link to nothing (" + std::string(std::strerror(failure)) +
-                                   "): no ballot read");
+                    Fail(path,
+                        "a symbolic link to nothing (" + std::string(std::strerror(failure))
+                            + "): no ballot read");
                 else
                     Fail(path, std::string("cannot read: ") + std::strerror(failure));
                 continue;
             }
             FileId child{info.st_dev, info.st_ino};
             if (S_ISDIR(info.st_mode)) {
-                if (!(maildir && name == "tmp"))
-                    Folder(path, child);
+                if (!(maildir && name == "tmp")) Folder(path, child);
             } else if (S_ISREG(info.st_mode)) {
                 AddFile(path, child);
             } else {
@@ -78,18 +78,19 @@ struct Walk {
     }
 };
 
-} // namespace
+}  // namespace
 
 bool FindBallots(const std::vector<std::string>& operands,
-                 const std::function<std::string(const SourceFile&)>& skip, BallotSources& found,
-                 Messages& messages)
+    const std::function<std::string(const SourceFile&)>& skip, BallotSources& found,
+    Messages& messages)
 {
     Walk walk{skip, found, messages, {}, {}};
     for (const std::string& operand : operands) {
         struct stat info;
         if (stat(operand.c_str(), &info) != 0) {
-            messages.Error(operand, errno == ENOENT ? "no such file or folder"
-                                                    : "cannot read: " + std::string(std::strerror(errno)));
+            messages.Error(operand,
+                errno == ENOENT ? "no such file or folder"
+                                : "cannot read: " + std::string(std::strerror(errno)));
             return false;
         }
         FileId id{info.st_dev, info.st_ino};

@@ -21,12 +21,12 @@ struct SourceFailure {  // a file or folder that holds a ballot nobody can read
 };
 
 struct BallotSources {
-    std::vector<SourceFile> files;         // each file once, in the order found
-    std::vector<SourceFailure> failures;   // already reported
+    std::vector<SourceFile> files;        // each file once, in the order found
+    std::vector<SourceFailure> failures;  // already reported
 };
 
 // `skip` tells, for a file found, why it is no ballot (the master, this run's own output), or
 // "" to take it. False when an operand is missing or is not a file or folder.
 bool FindBallots(const std::vector<std::string>& operands,
-                 const std::function<std::string(const SourceFile&)>& skip, BallotSources& found,
-                 Messages& messages);
+    const std::function<std::string(const SourceFile&)>& skip, BallotSources& found,
+    Messages& messages);

@@ -16,12 +16,10 @@ namespace {
 void ReportLeftOut(const std::string& dir, const VoteSheet& sheet, Messages& messages)
 {
     std::set<std::string> onBallot;
-    for (int c = 0; c < sheet.GetCategoryCount(); ++c)
-        onBallot.insert(sheet.GetCategoryName(c));
+    for (int c = 0; c < sheet.GetCategoryCount(); ++c) onBallot.insert(sheet.GetCategoryName(c));
     std::vector<std::string> names, files;
     std::string error;
-    if (!ListFolder(dir, names, error))
-        return;
+    if (!ListFolder(dir, names, error)) return;
     for (const std::string& name : names) {
         std::string folder = JoinPath(dir, name);
         if (KindOf(folder) == PathKind::Folder && !onBallot.count(name))
@@ -29,11 +27,9 @@ void ReportLeftOut(const std::string& dir, const VoteSheet& sheet, Messages& mes
     }
     for (int c = 0; c < sheet.GetCategoryCount(); ++c) {
         std::string folder = JoinPath(dir, sheet.GetCategoryName(c));
-        if (!ListFolder(folder, files, error))
-            continue;
+        if (!ListFolder(folder, files, error)) continue;
         std::set<std::string> entries;
-        for (int e = 0; e < sheet.GetEntryCount(c); ++e)
-            entries.insert(sheet.GetEntryName(c, e));
+        for (int e = 0; e < sheet.GetEntryCount(c); ++e) entries.insert(sheet.GetEntryName(c, e));
         for (const std::string& file : files) {
             std::string path = JoinPath(folder, file);
             if (!entries.count(file) && KindOf(path) == PathKind::File)
@@ -63,8 +59,8 @@ int RunCheck(const std::string& dir)
         std::string category = sheet->GetCategoryName(c);
         std::string folder = JoinPath(dir, category);
         int count = sheet->GetEntryCount(c);
-        std::printf("%s (%d %s)\n", Printable(category).c_str(), count,
-                    count == 1 ? "entry" : "entries");
+        std::printf(
+            "%s (%d %s)\n", Printable(category).c_str(), count, count == 1 ? "entry" : "entries");
         if (count == 0)
             messages.Warning(votePath, "category " + Quoted(category) + " has no entries");
         for (int e = 0; e < count; ++e) {
@@ -90,27 +86,27 @@ int RunCheck(const std::string& dir)
             ModuleInfo module = ProbeModule(path);
             if (module.status != ModuleInfo::Loads) {
                 ++failing;
-                std::printf("  %s  does not load\n", PadRight(Printable(name), maxEntryName).c_str());
-                messages.Error(path, module.status == ModuleInfo::Unreadable
-                                         ? "cannot read: " + module.problem
-                                         : module.problem);
+                std::printf(
+                    "  %s  does not load\n", PadRight(Printable(name), maxEntryName).c_str());
+                messages.Error(path,
+                    module.status == ModuleInfo::Unreadable ? "cannot read: " + module.problem
+                                                            : module.problem);
                 continue;
             }
             ++loading;
             std::printf("  %s  %-4s %6s  \"%s\"\n", PadRight(Printable(name), maxEntryName).c_str(),
-                        Printable(module.type).c_str(), FormatLength(module.seconds).c_str(),
-                        Printable(module.title).c_str());
+                Printable(module.type).c_str(), FormatLength(module.seconds).c_str(),
+                Printable(module.title).c_str());
         }
     }
-    if (entries == 0)
-        messages.Error(votePath, "holds no entries: nothing to vote on");
+    if (entries == 0) messages.Error(votePath, "holds no entries: nothing to vote on");
     if (votes > 0)
-        messages.Warning(votePath, "already holds " + std::to_string(votes) +
-                                       (votes == 1 ? " vote" : " votes") +
-                                       ", which every voter would get");
+        messages.Warning(votePath,
+            "already holds " + std::to_string(votes) + (votes == 1 ? " vote" : " votes")
+                + ", which every voter would get");
     ReportLeftOut(dir, *sheet, messages);
     std::printf("%d %s: %d %s, %d missing, %d %s not load\n", entries,
-                entries == 1 ? "entry" : "entries", loading, loading == 1 ? "loads" : "load",
-                missing, failing, failing == 1 ? "does" : "do");
+        entries == 1 ? "entry" : "entries", loading, loading == 1 ? "loads" : "load", missing,
+        failing, failing == 1 ? "does" : "do");
     return messages.errors > 0 ? exitProblems : exitOk;
 }

@@ -14,12 +14,9 @@
 PathKind KindOf(const std::string& path)
 {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0)
-        return PathKind::Missing;
-    if (S_ISREG(info.st_mode))
-        return PathKind::File;
-    if (S_ISDIR(info.st_mode))
-        return PathKind::Folder;
+    if (stat(path.c_str(), &info) != 0) return PathKind::Missing;
+    if (S_ISREG(info.st_mode)) return PathKind::File;
+    if (S_ISDIR(info.st_mode)) return PathKind::Folder;
     return PathKind::Other;
 }
 
@@ -32,8 +29,7 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& names, std:
         return false;
     }
     while (dirent* item = readdir(dir)) {
-        if (item->d_name[0] != '.')
-            names.push_back(item->d_name);
+        if (item->d_name[0] != '.') names.push_back(item->d_name);
     }
     closedir(dir);
     std::sort(names.begin(), names.end());  // std::string compares bytes as unsigned
@@ -60,22 +56,18 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
         close(fd);
         return false;
     }
-    if (!anyKind)
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<size_t>(info.st_size));
+    if (!anyKind) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error = std::strerror(errno);  // EISDIR lands here
             close(fd);
             return false;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         bytes.append(buffer, static_cast<size_t>(n));
     }
     close(fd);
@@ -89,16 +81,13 @@ bool ReadFileHead(const std::string& path, std::string& bytes, std::string& erro
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         error = fd < 0 ? std::strerror(errno) : "not a regular file";
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         return false;
     }
     bytes.resize(headSize);
     ssize_t got;
-    while ((got = pread(fd, bytes.data(), headSize, 0)) < 0 && errno == EINTR) {
-    }
-    if (got < 0)
-        error = std::strerror(errno);
+    while ((got = pread(fd, bytes.data(), headSize, 0)) < 0 && errno == EINTR) { }
+    if (got < 0) error = std::strerror(errno);
     close(fd);
     bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
     return got >= 0;
@@ -107,8 +96,7 @@ bool ReadFileHead(const std::string& path, std::string& bytes, std::string& erro
 bool IdOf(const std::string& path, FileId& id)
 {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0)
-        return false;
+    if (stat(path.c_str(), &info) != 0) return false;
     id = {info.st_dev, info.st_ino};
     return true;
 }
@@ -116,13 +104,12 @@ bool IdOf(const std::string& path, FileId& id)
 std::string FileIdentity(const std::string& path)
 {
     FileId id;
-    if (IdOf(path, id))
-        return "file " + std::to_string(id.device) + ":" + std::to_string(id.inode);
+    if (IdOf(path, id)) return "file " + std::to_string(id.device) + ":" + std::to_string(id.inode);
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     char* real = realpath(folder.c_str(), nullptr);
-    std::string identity = "path " + std::string(real ? real : folder) + "/" +
-                           path.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string identity = "path " + std::string(real ? real : folder) + "/"
+        + path.substr(slash == std::string::npos ? 0 : slash + 1);
     std::free(real);
     return identity;
 }

@@ -18,8 +18,8 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& names, std:
 
 // The whole file. Anything but a regular file is refused unless `anyKind` (a pipe, say, that
 // can be read once), so that a FIFO never blocks the tool.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error,
-                   bool anyKind = false);
+bool ReadWholeFile(
+    const std::string& path, std::string& bytes, std::string& error, bool anyKind = false);
 
 // The first bytes of a regular file, enough to tell what it holds (a mail header block, say).
 bool ReadFileHead(const std::string& path, std::string& bytes, std::string& error);

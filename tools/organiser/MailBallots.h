@@ -16,8 +16,8 @@ struct MailMessage {
     std::string address;      // the sender's address, lower-cased; empty when there is none
     std::string displayName;  // shown, never compared
     bool hasDate = false;
-    long long date = 0;       // seconds since 1970, UTC
-    std::string dateText;     // "YYYY-MM-DD HH:MM:SS +ZZZZ" in the sender's own zone
+    long long date = 0;    // seconds since 1970, UTC
+    std::string dateText;  // "YYYY-MM-DD HH:MM:SS +ZZZZ" in the sender's own zone
     std::vector<Attachment> attachments;
 };
 
@@ -28,7 +28,7 @@ MailKind MailKindOf(std::string_view bytes);
 
 // Appends the messages of a file of that kind.
 void ReadMail(const std::string& path, std::string_view bytes, MailKind kind,
-              std::vector<MailMessage>& messages);
+    std::vector<MailMessage>& messages);
 
 // GMime's set-up for the tool's whole run.
 class MailLibrary {

@@ -33,8 +33,7 @@ std::string Lower(std::string_view text)
 {
     std::string lower(text);
     for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return lower;
 }
 
@@ -51,15 +50,16 @@ void CheckCategoryName(const std::string& path, const std::string& name, Message
         messages.Error(path, "category name holds byte 26, which ends a text file on Windows");
     char last = name.back();
     if (last == ' ' || last == '-')
-        messages.Error(path, std::string("category name ends in '") + last +
-                                 "', which is dropped when the ballot is read");
+        messages.Error(path,
+            std::string("category name ends in '") + last
+                + "', which is dropped when the ballot is read");
 }
 
 void CheckEntryName(const std::string& path, const std::string& name, Messages& messages)
 {
     if (name.size() > maxEntryName)
-        messages.Error(path, "name is " + std::to_string(name.size()) +
-                                 " bytes long; the ballot holds at most 31");
+        messages.Error(path,
+            "name is " + std::to_string(name.size()) + " bytes long; the ballot holds at most 31");
     if (name[0] == '-')
         messages.Error(path, "name starts with '-', which the ballot reads as a rule line");
     if (HoldsLineEnd(name))
@@ -70,15 +70,15 @@ void CheckEntryName(const std::string& path, const std::string& name, Messages& 
 
 // Names that differ only by case are one file on case-insensitive file systems.
 void CheckCaseClashes(const std::string& folder, const std::vector<std::string>& names,
-                      Messages& messages, const char* what)
+    Messages& messages, const char* what)
 {
     std::map<std::string, std::string> seen;
     for (const std::string& name : names) {
         auto [it, fresh] = seen.emplace(Lower(name), name);
         if (!fresh)
             messages.Error(JoinPath(folder, name),
-                           std::string(what) + " differs from " + Quoted(it->second) +
-                               " only by case, which is one name on case-insensitive file systems");
+                std::string(what) + " differs from " + Quoted(it->second)
+                    + " only by case, which is one name on case-insensitive file systems");
     }
 }
 
@@ -88,11 +88,9 @@ std::vector<std::string_view> OrderLines(std::string_view text)
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back(line);
-        if (end == text.npos)
-            break;
+        if (end == text.npos) break;
         text.remove_prefix(end + 1);
     }
     return lines;
@@ -101,12 +99,11 @@ std::vector<std::string_view> OrderLines(std::string_view text)
 // Moves what DIR/order.txt lists to the front, in its order; the rest keeps byte order after it.
 // A line is a category folder name, or category/file; empty lines and lines starting with '#'
 // are left out.
-void ApplyOrderFile(const std::string& dir, std::vector<BallotCategory>& categories,
-                    Messages& messages)
+void ApplyOrderFile(
+    const std::string& dir, std::vector<BallotCategory>& categories, Messages& messages)
 {
     std::string path = JoinPath(dir, orderFile);
-    if (KindOf(path) == PathKind::Missing)
-        return;
+    if (KindOf(path) == PathKind::Missing) return;
     std::string text, error;
     if (!ReadWholeFile(path, text, error)) {
         messages.Error(path, "cannot read: " + error);
@@ -117,16 +114,14 @@ void ApplyOrderFile(const std::string& dir, std::vector<BallotCategory>& categor
     std::set<std::string> listed;
     auto findCategory = [&](std::string_view name) {
         for (size_t c = 0; c < categories.size(); ++c)
-            if (categories[c].name == name)
-                return static_cast<int>(c);
+            if (categories[c].name == name) return static_cast<int>(c);
         return -1;
     };
     std::vector<std::string_view> lines = OrderLines(text);
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view line = lines[i];
         int lineNumber = static_cast<int>(i + 1);
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         if (!listed.insert(std::string(line)).second) {
             messages.Error(path, lineNumber, Quoted(line) + " is listed twice");
             continue;
@@ -136,61 +131,57 @@ void ApplyOrderFile(const std::string& dir, std::vector<BallotCategory>& categor
         int c = findCategory(categoryName);
         bool isFolder = KindOf(JoinPath(dir, std::string(categoryName))) == PathKind::Folder;
         if (c < 0 && isFolder && !categoryName.empty() && categoryName[0] == '.') {
-            messages.Error(path, lineNumber, Quoted(categoryName) +
-                                                 " is a hidden folder, which is never a category");
+            messages.Error(path, lineNumber,
+                Quoted(categoryName) + " is a hidden folder, which is never a category");
             continue;
         }
         if (c < 0 && isFolder && slash == line.npos) {
             messages.Warning(path + ":" + std::to_string(lineNumber),
-                             "category " + Quoted(categoryName) +
-                                 " holds no module and is not on the ballot: line ignored");
+                "category " + Quoted(categoryName)
+                    + " holds no module and is not on the ballot: line ignored");
             continue;
         }
         if (c < 0 && isFolder) {
-            messages.Error(path, lineNumber, "no module " + Quoted(line.substr(slash + 1)) +
-                                                 " in category " + Quoted(categoryName) +
-                                                 ", which holds none");
+            messages.Error(path, lineNumber,
+                "no module " + Quoted(line.substr(slash + 1)) + " in category "
+                    + Quoted(categoryName) + ", which holds none");
             continue;
         }
         if (c < 0) {
-            messages.Error(path, lineNumber, "no category folder " + Quoted(categoryName) +
-                                                 " with modules in " + dir);
+            messages.Error(path, lineNumber,
+                "no category folder " + Quoted(categoryName) + " with modules in " + dir);
             continue;
         }
         if (std::find(categoryOrder.begin(), categoryOrder.end(), c) == categoryOrder.end())
             categoryOrder.push_back(c);
-        if (slash == line.npos)
-            continue;
+        if (slash == line.npos) continue;
         std::string entry(line.substr(slash + 1));
         const std::vector<std::string>& entries = categories[c].entries;
         if (std::find(entries.begin(), entries.end(), entry) == entries.end()) {
-            messages.Error(path, lineNumber, "no module " + Quoted(entry) + " in category " +
-                                                 Quoted(categoryName));
+            messages.Error(path, lineNumber,
+                "no module " + Quoted(entry) + " in category " + Quoted(categoryName));
             continue;
         }
         entryOrder[c].push_back(entry);
     }
     std::vector<BallotCategory> ordered;
-    for (int c : categoryOrder)
-        ordered.push_back(categories[c]);
+    for (int c : categoryOrder) ordered.push_back(categories[c]);
     for (size_t c = 0; c < categories.size(); ++c) {
         if (std::find(categoryOrder.begin(), categoryOrder.end(), c) != categoryOrder.end())
             continue;
         messages.Warning(JoinPath(dir, categories[c].name),
-                         "not in order.txt: placed after the categories it lists");
+            "not in order.txt: placed after the categories it lists");
         ordered.push_back(categories[c]);
     }
     for (BallotCategory& category : ordered) {
         int c = findCategory(category.name);
         auto listedEntries = entryOrder.find(c);
-        if (listedEntries == entryOrder.end())
-            continue;
+        if (listedEntries == entryOrder.end()) continue;
         std::vector<std::string> entries = listedEntries->second;
         for (const std::string& entry : category.entries) {
-            if (std::find(entries.begin(), entries.end(), entry) != entries.end())
-                continue;
+            if (std::find(entries.begin(), entries.end(), entry) != entries.end()) continue;
             messages.Warning(JoinPath(JoinPath(dir, category.name), entry),
-                             "not in order.txt: placed after the entries it lists");
+                "not in order.txt: placed after the entries it lists");
             entries.push_back(entry);
         }
         category.entries = std::move(entries);
@@ -202,8 +193,7 @@ void ApplyOrderFile(const std::string& dir, std::vector<BallotCategory>& categor
 void CheckReplaceable(const std::string& path, Messages& messages)
 {
     std::string error;
-    if (!CanReplaceFile(path, error))
-        messages.Error(path, "cannot be written: " + error);
+    if (!CanReplaceFile(path, error)) messages.Error(path, "cannot be written: " + error);
 }
 
 // A vote.txt may be replaced when it is missing or holds a ballot without votes.
@@ -214,8 +204,7 @@ void CheckOldBallot(const std::string& path, bool force, Messages& messages)
         messages.Error(path, "not a regular file: not replaced");
         return;
     }
-    if (kind == PathKind::Missing || force)
-        return;
+    if (kind == PathKind::Missing || force) return;
     std::string bytes, error;
     if (!ReadWholeFile(path, bytes, error)) {
         messages.Error(path, "cannot read: " + error);
@@ -224,11 +213,11 @@ void CheckOldBallot(const std::string& path, bool force, Messages& messages)
     auto sheet = VoteSheet::FromBytes(path.c_str(), bytes);
     int votes = 0;
     for (int c = 0; c < sheet->GetCategoryCount(); ++c)
-        for (int e = 0; e < sheet->GetEntryCount(c); ++e)
-            votes += sheet->GetScore(c, e) > 0;
+        for (int e = 0; e < sheet->GetEntryCount(c); ++e) votes += sheet->GetScore(c, e) > 0;
     if (votes > 0)
-        messages.Error(path, "already holds " + std::to_string(votes) +
-                                 (votes == 1 ? " vote" : " votes") + "; --force replaces it");
+        messages.Error(path,
+            "already holds " + std::to_string(votes) + (votes == 1 ? " vote" : " votes")
+                + "; --force replaces it");
     else if (sheet->GetCategoryCount() == 0 && !bytes.empty())
         messages.Error(path, "exists and is not a ballot; --force replaces it");
 }
@@ -236,12 +225,11 @@ void CheckOldBallot(const std::string& path, bool force, Messages& messages)
 // The text as read back by the program must give exactly what was meant.
 bool ReadsBackAsMeant(const VoteSheet& sheet, const std::vector<BallotCategory>& categories)
 {
-    if (sheet.GetCategoryCount() != static_cast<int>(categories.size()))
-        return false;
+    if (sheet.GetCategoryCount() != static_cast<int>(categories.size())) return false;
     for (int c = 0; c < sheet.GetCategoryCount(); ++c) {
         const BallotCategory& category = categories[c];
-        if (category.name != sheet.GetCategoryName(c) ||
-            sheet.GetEntryCount(c) != static_cast<int>(category.entries.size()))
+        if (category.name != sheet.GetCategoryName(c)
+            || sheet.GetEntryCount(c) != static_cast<int>(category.entries.size()))
             return false;
         for (int e = 0; e < sheet.GetEntryCount(c); ++e)
             if (category.entries[e] != sheet.GetEntryName(c, e) || sheet.GetScore(c, e) != 0)
@@ -266,8 +254,7 @@ std::string VoterReadme()
         "the bottom of the window starts the mail). Please do not edit vote.txt by hand.",
     };
     std::string text;
-    for (const char* line : lines)
-        text += std::string(line) + "\r\n";
+    for (const char* line : lines) text += std::string(line) + "\r\n";
     return text;
 }
 
@@ -295,14 +282,14 @@ int RunMake(const MakeOptions& options)
         PathKind kind = KindOf(folder);
         if (kind == PathKind::File && ProbeModule(folder).status == ModuleInfo::Loads)
             messages.Warning(folder, "a module outside every category folder: left out");
-        if (kind != PathKind::Folder)
-            continue;
+        if (kind != PathKind::Folder) continue;
         FileId id;
         if (IdOf(folder, id)) {
             auto [it, fresh] = categoryFolders.emplace(id, name);
             if (!fresh) {
-                messages.Warning(folder, "the same folder as " + Quoted(it->second) +
-                                             " (one is a link to the other): left out");
+                messages.Warning(folder,
+                    "the same folder as " + Quoted(it->second)
+                        + " (one is a link to the other): left out");
                 continue;
             }
         }
@@ -330,9 +317,9 @@ int RunMake(const MakeOptions& options)
             CheckPortableName(path, file, options.allow8bit, messages);
             ModuleInfo module = ProbeModule(path);
             if (module.status != ModuleInfo::Loads)
-                messages.Error(path, module.status == ModuleInfo::Unreadable
-                                         ? "cannot read: " + module.problem
-                                         : module.problem);
+                messages.Error(path,
+                    module.status == ModuleInfo::Unreadable ? "cannot read: " + module.problem
+                                                            : module.problem);
             category.entries.push_back(file);
         }
         CheckCaseClashes(folder, category.entries, messages, "file name");
@@ -344,39 +331,41 @@ int RunMake(const MakeOptions& options)
     CheckCaseClashes(dir, categoryNames, messages, "category folder");
 
     size_t namesRoom = 0;
-    for (const BallotCategory& category : categories)
-        namesRoom += category.name.size() + 1;
+    for (const BallotCategory& category : categories) namesRoom += category.name.size() + 1;
     if (namesRoom > categoryNamesRoom)
-        messages.Error(dir, "the category names take " + std::to_string(namesRoom) +
-                                " bytes with their line ends; the ballot reader holds 4095");
+        messages.Error(dir,
+            "the category names take " + std::to_string(namesRoom)
+                + " bytes with their line ends; the ballot reader holds 4095");
     if (categories.empty())
         messages.Error(dir, "no category folder holds a module: nothing to vote on");
     ApplyOrderFile(dir, categories, messages);
 
     std::string votePath = JoinPath(dir, "vote.txt");
     CheckOldBallot(votePath, options.force, messages);
-    if (KindOf(votePath) != PathKind::Other)
-        CheckReplaceable(votePath, messages);
+    if (KindOf(votePath) != PathKind::Other) CheckReplaceable(votePath, messages);
 
     std::string program, windowsProgram, readme, readmePath = JoinPath(dir, "README.txt");
     if (options.copyProgram) {
         bool needsLibraries = false;
         program = options.program.empty() ? FindProgram(needsLibraries) : options.program;
         if (program.empty())
-            messages.Error("vexomir", "the program is not next to vexomir-ballot nor on PATH; "
-                                      "name it with --program");
+            messages.Error("vexomir",
+                "the program is not next to vexomir-ballot nor on PATH; "
+                "name it with --program");
         else if (KindOf(program) != PathKind::File)
             messages.Error(program, "the program to copy is not a file");
         else if (needsLibraries)
-            messages.Warning(program, "runs only where libopenmpt and SDL2 are installed; the "
-                                      "portable program has not been built (scripts/setup builds "
-                                      "it into build-portable/)");
-        windowsProgram =
-            options.windowsProgram.empty() ? FindWindowsProgram() : options.windowsProgram;
+            messages.Warning(program,
+                "runs only where libopenmpt and SDL2 are installed; the "
+                "portable program has not been built (scripts/setup builds "
+                "it into build-portable/)");
+        windowsProgram
+            = options.windowsProgram.empty() ? FindWindowsProgram() : options.windowsProgram;
         if (windowsProgram.empty())
-            messages.Warning("vexomir.exe", "the Windows program has not been built (scripts/setup "
-                                            "builds it into build-windows/); the folder gets "
-                                            "only the Linux program");
+            messages.Warning("vexomir.exe",
+                "the Windows program has not been built (scripts/setup "
+                "builds it into build-windows/); the folder gets "
+                "only the Linux program");
         else if (KindOf(windowsProgram) != PathKind::File)
             messages.Error(windowsProgram, "the program to copy is not a file");
         readme = VoterReadme();
@@ -384,19 +373,18 @@ int RunMake(const MakeOptions& options)
         PathKind readmeKind = KindOf(readmePath);
         if (readmeKind == PathKind::Other)
             messages.Error(readmePath, "not a regular file: not replaced");
-        else if (readmeKind != PathKind::Missing && !options.force &&
-                 (!ReadWholeFile(readmePath, oldReadme, error) || oldReadme != readme))
+        else if (readmeKind != PathKind::Missing && !options.force
+            && (!ReadWholeFile(readmePath, oldReadme, error) || oldReadme != readme))
             messages.Error(readmePath, "exists with other text; --force replaces it");
         else
             CheckReplaceable(readmePath, messages);
         CheckReplaceable(JoinPath(dir, "vexomir"), messages);
-        if (!windowsProgram.empty())
-            CheckReplaceable(JoinPath(dir, "vexomir.exe"), messages);
+        if (!windowsProgram.empty()) CheckReplaceable(JoinPath(dir, "vexomir.exe"), messages);
     }
 
     if (messages.errors > 0) {
         std::fprintf(stderr, "%s: not written: %d %s\n", Printable(votePath).c_str(),
-                     messages.errors, messages.errors == 1 ? "problem" : "problems");
+            messages.errors, messages.errors == 1 ? "problem" : "problems");
         return exitProblems;
     }
 
@@ -415,8 +403,8 @@ int RunMake(const MakeOptions& options)
     for (const BallotCategory& category : categories)
         entryCount += static_cast<int>(category.entries.size());
     std::printf("%s: %zu %s, %d %s\n", Printable(votePath).c_str(), categories.size(),
-                categories.size() == 1 ? "category" : "categories", entryCount,
-                entryCount == 1 ? "entry" : "entries");
+        categories.size() == 1 ? "category" : "categories", entryCount,
+        entryCount == 1 ? "entry" : "entries");
 
     if (options.copyProgram) {
         struct Copy {
@@ -437,8 +425,8 @@ int RunMake(const MakeOptions& options)
                 messages.Error(copy.to, "cannot write: " + error);
                 return exitFailed;
             }
-            std::printf("%s: copied from %s\n", Printable(copy.to).c_str(),
-                        Printable(copy.from).c_str());
+            std::printf(
+                "%s: copied from %s\n", Printable(copy.to).c_str(), Printable(copy.from).c_str());
         }
         if (!ReplaceFile(readmePath, readme, error)) {
             messages.Error(readmePath, "cannot write: " + error);

@@ -26,13 +26,12 @@ inline std::string Printable(std::string_view text)
 inline std::string Quoted(std::string_view name)
 {
     constexpr size_t shownMost = 60;
-    if (name.size() <= shownMost)
-        return "'" + std::string(name) + "'";
+    if (name.size() <= shownMost) return "'" + std::string(name) + "'";
     size_t cut = shownMost;
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
         --cut;  // not inside a UTF-8 character
-    return "'" + std::string(name.substr(0, cut)) + "...' (" + std::to_string(name.size()) +
-           " bytes)";
+    return "'" + std::string(name.substr(0, cut)) + "...' (" + std::to_string(name.size())
+        + " bytes)";
 }
 
 // Columns the name takes on a terminal: its characters when it is UTF-8, else its bytes.
@@ -41,12 +40,14 @@ inline size_t DisplayWidth(std::string_view text)
     size_t width = 0;
     for (size_t i = 0; i < text.size(); ++width) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length = c < 0x80 ? 1 : c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-        if (length == 0 || i + length > text.size())
-            return text.size();
+        size_t length = c < 0x80    ? 1
+            : c >= 0xF0 && c < 0xF5 ? 4
+            : c >= 0xE0             ? 3
+            : c >= 0xC2             ? 2
+                                    : 0;
+        if (length == 0 || i + length > text.size()) return text.size();
         for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return text.size();
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return text.size();
         i += length;
     }
     return width;
@@ -56,8 +57,7 @@ inline std::string PadRight(std::string_view text, size_t width)
 {
     std::string padded(text);
     size_t shown = DisplayWidth(text);
-    if (shown < width)
-        padded.append(width - shown, ' ');
+    if (shown < width) padded.append(width - shown, ' ');
     return padded;
 }
 
@@ -72,14 +72,14 @@ struct Messages {
     }
     void Error(std::string_view where, int line, std::string_view what)
     {
-        std::fprintf(stderr, "%s:%d: %s\n", Printable(where).c_str(), line,
-                     Printable(what).c_str());
+        std::fprintf(
+            stderr, "%s:%d: %s\n", Printable(where).c_str(), line, Printable(what).c_str());
         ++errors;
     }
     void Warning(std::string_view where, std::string_view what)
     {
-        std::fprintf(stderr, "%s: warning: %s\n", Printable(where).c_str(),
-                     Printable(what).c_str());
+        std::fprintf(
+            stderr, "%s: warning: %s\n", Printable(where).c_str(), Printable(what).c_str());
         ++warnings;
     }
 };

@@ -23,8 +23,7 @@ struct ModuleDeleter {
 std::string Metadata(openmpt_module* module, const char* key)
 {
     const char* value = openmpt_module_get_metadata(module, key);
-    if (!value)
-        return "";
+    if (!value) return "";
     std::string copy = value;
     openmpt_free_string(value);
     return copy;
@@ -37,8 +36,7 @@ bool ProbeHeader(const std::string& path, std::string& problem)
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         problem = fd < 0 ? std::strerror(errno) : "not a regular file";
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         return false;
     }
     std::string head(openmpt_probe_file_header_get_recommended_size(), '\0');
@@ -49,9 +47,8 @@ bool ProbeHeader(const std::string& path, std::string& problem)
         return false;
     }
     int probe = openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, head.data(),
-                                          static_cast<size_t>(got), static_cast<uint64_t>(info.st_size),
-                                          openmpt_log_func_silent, nullptr,
-                                          openmpt_error_func_ignore, nullptr, nullptr, nullptr);
+        static_cast<size_t>(got), static_cast<uint64_t>(info.st_size), openmpt_log_func_silent,
+        nullptr, openmpt_error_func_ignore, nullptr, nullptr, nullptr);
     // Too few bytes for a verdict: the full load below decides.
     return probe != OPENMPT_PROBE_FILE_HEADER_RESULT_FAILURE;
 }
@@ -79,20 +76,17 @@ ModuleInfo ProbeModule(const std::string& path)
     }
     int error = 0;
     const char* errorMessage = nullptr;
-    std::unique_ptr<openmpt_module, ModuleDeleter> module(openmpt_module_create_from_memory2(
-        bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
-        nullptr, &error, &errorMessage, nullptr));
+    std::unique_ptr<openmpt_module, ModuleDeleter> module(
+        openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
+            nullptr, openmpt_error_func_ignore, nullptr, &error, &errorMessage, nullptr));
     if (!module) {
         info.status = ModuleInfo::DoesNotLoad;
         info.problem = "does not load";
-        if (errorMessage && *errorMessage)
-            info.problem += std::string(": ") + errorMessage;
-        if (errorMessage)
-            openmpt_free_string(errorMessage);
+        if (errorMessage && *errorMessage) info.problem += std::string(": ") + errorMessage;
+        if (errorMessage) openmpt_free_string(errorMessage);
         return info;
     }
-    if (errorMessage)
-        openmpt_free_string(errorMessage);
+    if (errorMessage) openmpt_free_string(errorMessage);
     info.status = ModuleInfo::Loads;
     info.type = Metadata(module.get(), "type");
     info.title = Metadata(module.get(), "title");

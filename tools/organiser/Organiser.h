@@ -14,9 +14,9 @@ constexpr std::size_t maxEntryName = 31;
 
 struct MakeOptions {
     std::string dir;
-    bool force = false;        // replace a vote.txt holding votes, or another README.txt
-    bool copyProgram = false;  // put the programs and the voter's README.txt beside vote.txt
-    bool allow8bit = false;    // names with bytes outside printable ASCII only warn
+    bool force = false;          // replace a vote.txt holding votes, or another README.txt
+    bool copyProgram = false;    // put the programs and the voter's README.txt beside vote.txt
+    bool allow8bit = false;      // names with bytes outside printable ASCII only warn
     std::string program;         // the Linux program to copy; found when empty
     std::string windowsProgram;  // the Windows program to copy; found when empty
 };

@@ -41,19 +41,19 @@ bool AddFile(zip_t* zip, const PackedFile& file, const std::string& top, std::st
         return false;
     }
     zip_source_t* source = zip_source_file(zip, file.path.c_str(), 0, -1);
-    zip_int64_t index = source ? zip_file_add(zip, (top + "/" + file.name).c_str(), source,
-                                              ZIP_FL_ENC_GUESS)
-                               : -1;
+    zip_int64_t index = source
+        ? zip_file_add(zip, (top + "/" + file.name).c_str(), source, ZIP_FL_ENC_GUESS)
+        : -1;
     if (index < 0) {
-        if (source)
-            zip_source_free(source);
+        if (source) zip_source_free(source);
         error = zip_strerror(zip);
         return false;
     }
     zip_uint64_t entry = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(zip, entry, ZIP_CM_DEFLATE, 9) != 0 ||
-        zip_file_set_external_attributes(zip, entry, 0, ZIP_OPSYS_UNIX,
-                                         UnixAttributes(S_IFREG, info.st_mode)) != 0) {
+    if (zip_set_file_compression(zip, entry, ZIP_CM_DEFLATE, 9) != 0
+        || zip_file_set_external_attributes(
+               zip, entry, 0, ZIP_OPSYS_UNIX, UnixAttributes(S_IFREG, info.st_mode))
+            != 0) {
         error = zip_strerror(zip);
         return false;
     }
@@ -63,9 +63,10 @@ bool AddFile(zip_t* zip, const PackedFile& file, const std::string& top, std::st
 bool AddFolder(zip_t* zip, const std::string& name, std::string& error)
 {
     zip_int64_t index = zip_dir_add(zip, name.c_str(), ZIP_FL_ENC_GUESS);
-    if (index < 0 || zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0,
-                                                      ZIP_OPSYS_UNIX,
-                                                      UnixAttributes(S_IFDIR, 0755)) != 0) {
+    if (index < 0
+        || zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0,
+               ZIP_OPSYS_UNIX, UnixAttributes(S_IFDIR, 0755))
+            != 0) {
         error = zip_strerror(zip);
         return false;
     }
@@ -120,8 +121,9 @@ int RunPack(const std::string& dir, const std::string& output)
             files.push_back({path, program});
             ++programs;
         } else {
-            messages.Warning(path, "missing: voters on that system cannot vote "
-                                   "(make --copy-program puts it there)");
+            messages.Warning(path,
+                "missing: voters on that system cannot vote "
+                "(make --copy-program puts it there)");
         }
     }
     if (programs == 0) {
@@ -145,22 +147,21 @@ int RunPack(const std::string& dir, const std::string& output)
     }
     std::string error;
     bool added = AddFolder(zip, top + "/", error);
-    for (size_t i = 0; added && i < folders.size(); ++i)
-        added = AddFolder(zip, folders[i], error);
+    for (size_t i = 0; added && i < folders.size(); ++i) added = AddFolder(zip, folders[i], error);
     for (size_t i = 0; added && i < files.size(); ++i)
         if (!AddFile(zip, files[i], top, error))
             messages.Error(files[i].path, "cannot pack: " + error);
     // The files are read and deflated here; the zip replaces its path only when all went well.
     if (messages.errors > 0 || !added || zip_close(zip) != 0) {
         if (!added || messages.errors == 0)
-            messages.Error(zipPath, "cannot write: " + (added ? std::string(zip_strerror(zip))
-                                                              : error));
+            messages.Error(
+                zipPath, "cannot write: " + (added ? std::string(zip_strerror(zip)) : error));
         zip_discard(zip);
         return exitFailed;
     }
     struct stat info;
     long long size = stat(zipPath.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
     std::printf("%s: %zu files in %s/, %lld bytes\n", Printable(zipPath).c_str(), files.size(),
-                Printable(top).c_str(), size);
+        Printable(top).c_str(), size);
     return exitOk;
 }

@@ -8,5 +8,5 @@
 
 // Reports (as errors, or warnings for 8-bit bytes when `allow8bit`) what in `name` a voter's
 // system could not hold or would read otherwise. `path` names the file in messages.
-void CheckPortableName(const std::string& path, const std::string& name, bool allow8bit,
-                       Messages& messages);
+void CheckPortableName(
+    const std::string& path, const std::string& name, bool allow8bit, Messages& messages);

@@ -22,17 +22,14 @@ int Digits(long long number) { return static_cast<int>(std::to_string(number).si
 std::string CsvField(std::string_view text)
 {
     std::string field(text);
-    if (field.empty())
-        return field;
-    if (std::string_view("=+-@\t\r").find(field[0]) != std::string_view::npos)
-        field.insert(0, "'");
-    if (field.find_first_of(",;\"\r\n") == std::string::npos && field.front() != ' ' &&
-        field.back() != ' ')
+    if (field.empty()) return field;
+    if (std::string_view("=+-@\t\r").find(field[0]) != std::string_view::npos) field.insert(0, "'");
+    if (field.find_first_of(",;\"\r\n") == std::string::npos && field.front() != ' '
+        && field.back() != ' ')
         return field;
     std::string quoted = "\"";
     for (char c : field) {
-        if (c == '"')
-            quoted += '"';
+        if (c == '"') quoted += '"';
         quoted += c;
     }
     return quoted + "\"";
@@ -41,14 +38,11 @@ std::string CsvField(std::string_view text)
 std::vector<RankedEntry> Rank(const CategoryResult& category)
 {
     std::vector<const EntryResult*> order;
-    for (const EntryResult& entry : category.entries)
-        order.push_back(&entry);
+    for (const EntryResult& entry : category.entries) order.push_back(&entry);
     // Equal points from more votes mean a lower average; those entries come first.
     std::sort(order.begin(), order.end(), [](const EntryResult* a, const EntryResult* b) {
-        if (a->points != b->points)
-            return a->points > b->points;
-        if (a->votes != b->votes)
-            return a->votes > b->votes;
+        if (a->points != b->points) return a->points > b->points;
+        if (a->votes != b->votes) return a->votes > b->votes;
         return a->name < b->name;
     });
     std::vector<RankedEntry> ranked;
@@ -62,8 +56,7 @@ std::vector<RankedEntry> Rank(const CategoryResult& category)
 
 std::string FormatAverage(long long points, long long votes)
 {
-    if (votes <= 0)
-        return "";
+    if (votes <= 0) return "";
     long long hundredths = (points * 200 + votes) / (2 * votes);
     char text[48];
     std::snprintf(text, sizeof text, "%lld.%02lld", hundredths / 100, hundredths % 100);
@@ -95,8 +88,8 @@ std::string ResultsText(const std::vector<CategoryResult>& results, const TallyS
             if (entry.votes == 0)
                 text += "(no votes)\n";
             else
-                text += "(" + Plural(entry.votes, "vote", "votes") + ", avg " +
-                        FormatAverage(entry.points, entry.votes) + ")\n";
+                text += "(" + Plural(entry.votes, "vote", "votes") + ", avg "
+                    + FormatAverage(entry.points, entry.votes) + ")\n";
         }
         text += "\n";
     }
@@ -106,15 +99,13 @@ std::string ResultsText(const std::vector<CategoryResult>& results, const TallyS
 std::string SummaryLine(const TallySummary& summary)
 {
     std::string text = Plural(summary.counted, "ballot", "ballots") + " counted";
-    if (summary.inPart > 0)
-        text += " (" + std::to_string(summary.inPart) + " in part)";
+    if (summary.inPart > 0) text += " (" + std::to_string(summary.inPart) + " in part)";
     text += ", " + std::to_string(summary.rejected) + " rejected";
-    if (summary.replaced > 0)
-        text += ", " + std::to_string(summary.replaced) + " replaced";
-    if (summary.late > 0)
-        text += ", " + std::to_string(summary.late) + " late";
+    if (summary.replaced > 0) text += ", " + std::to_string(summary.replaced) + " replaced";
+    if (summary.late > 0) text += ", " + std::to_string(summary.late) + " late";
     if (summary.unknownVoters > 0)
-        text += ", " + Plural(summary.unknownVoters, "from an unknown voter", "from unknown voters");
+        text
+            += ", " + Plural(summary.unknownVoters, "from an unknown voter", "from unknown voters");
     return text + "\n";
 }
 
@@ -123,9 +114,9 @@ std::string ResultsCsv(const std::vector<CategoryResult>& results)
     std::string csv = "category,rank,entry,points,votes,average\r\n";
     for (const CategoryResult& category : results)
         for (const RankedEntry& ranked : Rank(category))
-            csv += CsvField(category.name) + "," + std::to_string(ranked.rank) + "," +
-                   CsvField(ranked.entry->name) + "," + std::to_string(ranked.entry->points) +
-                   "," + std::to_string(ranked.entry->votes) + "," +
-                   FormatAverage(ranked.entry->points, ranked.entry->votes) + "\r\n";
+            csv += CsvField(category.name) + "," + std::to_string(ranked.rank) + ","
+                + CsvField(ranked.entry->name) + "," + std::to_string(ranked.entry->points) + ","
+                + std::to_string(ranked.entry->votes) + ","
+                + FormatAverage(ranked.entry->points, ranked.entry->votes) + "\r\n";
     return csv;
 }

@@ -35,8 +35,8 @@ bool Tally::SetMaster(const VoteSheet& master, std::string& problem)
         for (int e = 0; e < master.GetEntryCount(c); ++e) {
             std::string name = master.GetEntryName(c, e);
             if (!entryIndex_[c].emplace(name, e).second) {
-                problem = "entry " + Quoted(name) + " appears twice in category " +
-                          Quoted(results_[c].name);
+                problem = "entry " + Quoted(name) + " appears twice in category "
+                    + Quoted(results_[c].name);
                 return false;
             }
             results_[c].entries.push_back({name, 0, 0});
@@ -47,24 +47,22 @@ bool Tally::SetMaster(const VoteSheet& master, std::string& problem)
 
 bool IsWrittenMark(std::string_view mark)
 {
-    static const char* const written[] = {"[x]", "[1]", "[2]", "[3]", "[4]", "[5]",
-                                          "[6]", "[7]", "[8]", "[9]", "[10]"};
+    static const char* const written[]
+        = {"[x]", "[1]", "[2]", "[3]", "[4]", "[5]", "[6]", "[7]", "[8]", "[9]", "[10]"};
     for (const char* w : written)
-        if (mark == w)
-            return true;
+        if (mark == w) return true;
     return false;
 }
 
 bool Tally::Recognises(const VoteSheet& ballot) const
 {
     for (int c = 0; c < ballot.GetCategoryCount(); ++c)
-        if (categoryIndex_.count(ballot.GetCategoryName(c)))
-            return true;
+        if (categoryIndex_.count(ballot.GetCategoryName(c))) return true;
     return false;
 }
 
 Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool inPart,
-                          std::vector<BallotProblem>& problems, int& entriesCounted)
+    std::vector<BallotProblem>& problems, int& entriesCounted)
 {
     problems.clear();
     entriesCounted = 0;
@@ -89,8 +87,9 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
         }
     }
     if (bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos) {
-        problems.push_back({0, "its lines end in CR alone, which the program does not take for "
-                               "line ends: the whole file is one line"});
+        problems.push_back({0,
+            "its lines end in CR alone, which the program does not take for "
+            "line ends: the whole file is one line"});
         return Outcome::Rejected;
     }
     if (!anyKnown && categories == 1 && endsInsideLine && headerLine(0) == lastLine) {
@@ -98,9 +97,9 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
         return Outcome::Rejected;
     }
     if (!anyKnown) {
-        problems.push_back({headerLine(0), "foreign ballot: category " +
-                                               Quoted(ballot.GetCategoryName(0)) +
-                                               " and the others are not on the ballot sent out"});
+        problems.push_back({headerLine(0),
+            "foreign ballot: category " + Quoted(ballot.GetCategoryName(0))
+                + " and the others are not on the ballot sent out"});
         return Outcome::Rejected;
     }
     int lastMaster = -1;
@@ -108,19 +107,21 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
     for (int c = 0; c < categories; ++c) {
         int m = masterCategory[c];
         if (m < 0) {
-            problems.push_back({headerLine(c), "category " + Quoted(ballot.GetCategoryName(c)) +
-                                                   " is not on the ballot sent out"});
+            problems.push_back({headerLine(c),
+                "category " + Quoted(ballot.GetCategoryName(c))
+                    + " is not on the ballot sent out"});
         } else if (castCategory[m] >= 0) {
-            problems.push_back({headerLine(c), "category " + Quoted(ballot.GetCategoryName(c)) +
-                                                   " appears twice"});
+            problems.push_back({headerLine(c),
+                "category " + Quoted(ballot.GetCategoryName(c)) + " appears twice"});
             masterCategory[c] = -1;  // neither copy is counted
             masterCategory[castCategory[m]] = -1;
         } else {
             castCategory[m] = c;
             if (m < lastMaster && categoriesInOrder) {
                 categoriesInOrder = false;
-                problems.push_back({headerLine(c), "category " + Quoted(ballot.GetCategoryName(c)) +
-                                                       " is not in the order sent out"});
+                problems.push_back({headerLine(c),
+                    "category " + Quoted(ballot.GetCategoryName(c))
+                        + " is not in the order sent out"});
             }
             lastMaster = std::max(lastMaster, m);
         }
@@ -133,8 +134,7 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
     std::vector<std::vector<Cast>> casts(categories);
     for (int c = 0; c < categories; ++c) {
         int m = masterCategory[c];
-        if (m < 0)
-            continue;
+        if (m < 0) continue;
         const std::map<std::string, int>& index = entryIndex_[m];
         std::vector<int> castOf(results_[m].entries.size(), -1);
         int lastEntry = -1;
@@ -147,9 +147,9 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
             std::string name = ballot.GetEntryName(c, e);
             auto found = index.find(name);
             if (found == index.end()) {
-                problems.push_back({cast.line, "entry " + Quoted(name) + " is not in category " +
-                                                   Quoted(results_[m].name) +
-                                                   " of the ballot sent out"});
+                problems.push_back({cast.line,
+                    "entry " + Quoted(name) + " is not in category " + Quoted(results_[m].name)
+                        + " of the ballot sent out"});
             } else if (castOf[found->second] >= 0) {
                 problems.push_back({cast.line, "entry " + Quoted(name) + " appears twice"});
                 casts[c][castOf[found->second]].twice = true;
@@ -160,35 +160,31 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
                 castOf[found->second] = e;
                 if (found->second < lastEntry && entriesInOrder) {
                     entriesInOrder = false;
-                    problems.push_back({cast.line, "entry " + Quoted(name) +
-                                                       " is not in the order sent out"});
+                    problems.push_back(
+                        {cast.line, "entry " + Quoted(name) + " is not in the order sent out"});
                 }
                 lastEntry = std::max(lastEntry, found->second);
             }
             if (cast.masterEntry >= 0 && !cast.markWritten)
-                problems.push_back(
-                    {cast.line, "score mark " + Quoted(ballot.GetEntryMark(c, e)) +
-                                    " is not one the program writes ([x], [1] to [10])"});
+                problems.push_back({cast.line,
+                    "score mark " + Quoted(ballot.GetEntryMark(c, e))
+                        + " is not one the program writes ([x], [1] to [10])"});
             casts[c].push_back(cast);
         }
         for (size_t e = 0; e < castOf.size(); ++e)
             if (castOf[e] < 0)
-                problems.push_back({headerLine(c), "entry " + Quoted(results_[m].entries[e].name) +
-                                                       " of category " + Quoted(results_[m].name) +
-                                                       " is missing"});
+                problems.push_back({headerLine(c),
+                    "entry " + Quoted(results_[m].entries[e].name) + " of category "
+                        + Quoted(results_[m].name) + " is missing"});
     }
-    if (endsInsideLine)
-        problems.push_back({0, "ends in the middle of a line: cut short?"});
+    if (endsInsideLine) problems.push_back({0, "ends in the middle of a line: cut short?"});
 
-    if (!problems.empty() && !inPart)
-        return Outcome::Rejected;
+    if (!problems.empty() && !inPart) return Outcome::Rejected;
     for (int c = 0; c < categories; ++c) {
         for (const Cast& cast : casts[c]) {
-            if (cast.masterEntry < 0 || cast.twice || !cast.markWritten)
-                continue;
+            if (cast.masterEntry < 0 || cast.twice || !cast.markWritten) continue;
             ++entriesCounted;
-            if (cast.score <= 0)
-                continue;
+            if (cast.score <= 0) continue;
             EntryResult& entry = results_[masterCategory[c]].entries[cast.masterEntry];
             entry.points += cast.score;
             ++entry.votes;

@@ -50,7 +50,7 @@ public:
     // is counted; one with problems is left out, or with `inPart` only its entries that match
     // and carry a written mark are counted. `entriesCounted` tells how many entries were taken.
     Outcome Add(std::string_view bytes, const VoteSheet& ballot, bool inPart,
-                std::vector<BallotProblem>& problems, int& entriesCounted);
+        std::vector<BallotProblem>& problems, int& entriesCounted);
 
     const std::vector<CategoryResult>& GetResults() const { return results_; }
 

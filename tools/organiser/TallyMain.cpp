@@ -18,17 +18,20 @@
 
 namespace {
 
-const char usageText[] =
-    "usage: vexomir-tally [OPTION]... MASTER BALLOT...\n"
-    "MASTER is the vote.txt that was sent out. A BALLOT is a returned vote.txt, a mail message,\n"
-    "an mbox file, or a folder (a Maildir, say) whose files and subfolders' files are all these.\n"
-    "  -o, --output FILE  results in the demoparty tradition (default results.txt; - for stdout)\n"
-    "  --csv FILE         also the results as CSV (category, rank, entry, points, votes, average)\n"
-    "  --report FILE      a CSV row for every ballot: source, voter, date, status, reason\n"
-    "  --partial          count the matching entries of a ballot with problems, not none\n"
-    "  --first            count a voter's earliest ballot, not the latest\n"
-    "  --voters FILE      count only mail from these addresses (one a line, # comments)\n"
-    "  --deadline TIME    leave out mail sent after \"YYYY-MM-DD HH:MM[:SS] [+ZONE]\"\n";
+const char usageText[]
+    = "usage: vexomir-tally [OPTION]... MASTER BALLOT...\n"
+      "MASTER is the vote.txt that was sent out. A BALLOT is a returned vote.txt, a mail message,\n"
+      "an mbox file, or a folder (a Maildir, say) whose files and subfolders' files are all "
+      "these.\n"
+      "  -o, --output FILE  results in the demoparty tradition (default results.txt; - for "
+      "stdout)\n"
+      "  --csv FILE         also the results as CSV (category, rank, entry, points, votes, "
+      "average)\n"
+      "  --report FILE      a CSV row for every ballot: source, voter, date, status, reason\n"
+      "  --partial          count the matching entries of a ballot with problems, not none\n"
+      "  --first            count a voter's earliest ballot, not the latest\n"
+      "  --voters FILE      count only mail from these addresses (one a line, # comments)\n"
+      "  --deadline TIME    leave out mail sent after \"YYYY-MM-DD HH:MM[:SS] [+ZONE]\"\n";
 constexpr size_t shownProblems = 10;
 
 int Usage(const std::string& problem)
@@ -58,9 +61,9 @@ bool IsOwnOutput(const std::string& bytes)
     size_t lastLine = bytes.rfind('\n', bytes.size() >= 2 ? bytes.size() - 2 : 0);
     std::string last = bytes.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
     size_t digits = last.find_first_not_of("0123456789");
-    return digits > 0 && digits != std::string::npos &&
-           (last.compare(digits, 16, " ballots counted") == 0 ||
-            last.compare(digits, 15, " ballot counted") == 0);
+    return digits > 0 && digits != std::string::npos
+        && (last.compare(digits, 16, " ballots counted") == 0
+            || last.compare(digits, 15, " ballot counted") == 0);
 }
 
 // Same votes whatever the line ends: a mail program may have turned CR LF into LF.
@@ -69,8 +72,7 @@ std::string VotesKey(std::string_view bytes)
     std::string key;
     key.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i)
-        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
-            key += bytes[i];
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) key += bytes[i];
     return key;
 }
 
@@ -92,10 +94,8 @@ public:
         std::vector<std::string>& same = seen_[VotesHash(bytes)];
         std::string key, earlier, error;
         for (const std::string& other : same) {
-            if (key.empty())
-                key = VotesKey(bytes);
-            if (ReadWholeFile(other, earlier, error) && VotesKey(earlier) == key)
-                return &other;
+            if (key.empty()) key = VotesKey(bytes);
+            if (ReadWholeFile(other, earlier, error) && VotesKey(earlier) == key) return &other;
         }
         same.push_back(path);
         return nullptr;
@@ -109,26 +109,24 @@ std::string ReportCsv(const std::vector<BallotRow>& rows)
 {
     std::string csv = "source,voter,date,status,reason,entries counted\r\n";
     for (const BallotRow& row : rows)
-        csv += CsvField(row.source) + "," + CsvField(row.voter) + "," + CsvField(row.dateText) +
-               "," + StatusName(row.status) + "," + CsvField(row.reason) + "," +
-               std::to_string(row.entries) + "\r\n";
+        csv += CsvField(row.source) + "," + CsvField(row.voter) + "," + CsvField(row.dateText) + ","
+            + StatusName(row.status) + "," + CsvField(row.reason) + ","
+            + std::to_string(row.entries) + "\r\n";
     return csv;
 }
 
 std::string OptionName(int value, const option* longOptions)
 {
-    if (value == 'o')
-        return "-o";
+    if (value == 'o') return "-o";
     for (const option* o = longOptions; o->name; ++o)
-        if (o->val == value)
-            return std::string("--") + o->name;
+        if (o->val == value) return std::string("--") + o->name;
     return "an option";
 }
 
 // Every file found as rows: each plain ballot, each mail message with the ballot it carries
 // (all mail is read first, so that each voter's ballots can be weighed), and what failed.
-std::vector<BallotRow> ReadBallots(const BallotSources& sources, const Tally& tally,
-                                   Messages& messages)
+std::vector<BallotRow> ReadBallots(
+    const BallotSources& sources, const Tally& tally, Messages& messages)
 {
     std::vector<BallotRow> rows;
     for (const SourceFailure& failure : sources.failures)
@@ -138,8 +136,7 @@ std::vector<BallotRow> ReadBallots(const BallotSources& sources, const Tally& ta
     for (const SourceFile& file : sources.files) {
         MailKind kind = MailKind::None;
         bool read = ReadFileHead(file.path, bytes, error);
-        if (read)
-            kind = MailKindOf(bytes);
+        if (read) kind = MailKindOf(bytes);
         if (read && kind == MailKind::None) {
             rows.push_back(PlainRow(file.path));
             continue;
@@ -155,16 +152,15 @@ std::vector<BallotRow> ReadBallots(const BallotSources& sources, const Tally& ta
             messages.Error(file.path, "holds no mail message: left out");
             rows.push_back(FailedRow(file.path, "holds no mail message"));
         }
-        for (MailMessage& message : mail)
-            rows.push_back(MailRow(message, tally));
+        for (MailMessage& message : mail) rows.push_back(MailRow(message, tally));
     }
     return rows;
 }
 
 // In the order found, every ballot that counts is checked and counted, and every other one is
 // reported; each row gets its final status.
-TallySummary CountBallots(std::vector<BallotRow>& rows, Tally& tally, bool inPart,
-                          Messages& messages)
+TallySummary CountBallots(
+    std::vector<BallotRow>& rows, Tally& tally, bool inPart, Messages& messages)
 {
     TallySummary summary;
     SameVotes sameVotes;
@@ -190,13 +186,15 @@ TallySummary CountBallots(std::vector<BallotRow>& rows, Tally& tally, bool inPar
                 continue;
             }
             if (const std::string* earlier = sameVotes.Earlier(row.source, row.bytes))
-                messages.Warning(row.source, "the same votes as " + *earlier +
-                                                 ": both counted, as identical votes are normal");
+                messages.Warning(row.source,
+                    "the same votes as " + *earlier
+                        + ": both counted, as identical votes are normal");
         }
         auto sheet = VoteSheet::FromBytes(row.source.c_str(), row.bytes);
         if (sheet->HadByteOrderMark())
-            messages.Warning(row.source, "starts with a UTF-8 byte-order mark (a Windows editor "
-                                         "adds one): read without it");
+            messages.Warning(row.source,
+                "starts with a UTF-8 byte-order mark (a Windows editor "
+                "adds one): read without it");
         Tally::Outcome outcome = tally.Add(row.bytes, *sheet, inPart, problems, row.entries);
         std::string{}.swap(row.bytes);
         std::string where = row.isMail ? row.source + " (" + row.shownVoter + ")" : row.source;
@@ -207,10 +205,9 @@ TallySummary CountBallots(std::vector<BallotRow>& rows, Tally& tally, bool inPar
                 messages.Error(where, problems[p].text);
         }
         if (problems.size() > shownProblems)
-            messages.Error(where, std::to_string(problems.size() - shownProblems) +
-                                      " more problems");
-        if (!problems.empty())
-            row.reason = problems[0].text;
+            messages.Error(
+                where, std::to_string(problems.size() - shownProblems) + " more problems");
+        if (!problems.empty()) row.reason = problems[0].text;
         if (outcome == Tally::Outcome::Rejected) {
             messages.Error(where, "left out of the count");
             row.status = BallotRow::Rejected;
@@ -233,11 +230,19 @@ TallySummary CountBallots(std::vector<BallotRow>& rows, Tally& tally, bool inPar
 int main(int argc, char** argv)
 {
     Options options;
-    enum { CsvOption = 256, ReportOption, PartialOption, FirstOption, VotersOption, DeadlineOption };
-    const option longOptions[] = {
-        {"output", required_argument, nullptr, 'o'}, {"csv", required_argument, nullptr, CsvOption},
+    enum {
+        CsvOption = 256,
+        ReportOption,
+        PartialOption,
+        FirstOption,
+        VotersOption,
+        DeadlineOption
+    };
+    const option longOptions[] = {{"output", required_argument, nullptr, 'o'},
+        {"csv", required_argument, nullptr, CsvOption},
         {"report", required_argument, nullptr, ReportOption},
-        {"partial", no_argument, nullptr, PartialOption}, {"first", no_argument, nullptr, FirstOption},
+        {"partial", no_argument, nullptr, PartialOption},
+        {"first", no_argument, nullptr, FirstOption},
         {"voters", required_argument, nullptr, VotersOption},
         {"deadline", required_argument, nullptr, DeadlineOption},
         {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
@@ -263,16 +268,14 @@ int main(int argc, char** argv)
         return Usage(operands.empty() ? "no master ballot given" : "no returned ballot given");
 
     std::vector<Output> outputs = {{"-o", options.output, ""}};
-    if (!options.csv.empty())
-        outputs.push_back({"--csv", options.csv, ""});
-    if (!options.report.empty())
-        outputs.push_back({"--report", options.report, ""});
+    if (!options.csv.empty()) outputs.push_back({"--csv", options.csv, ""});
+    if (!options.report.empty()) outputs.push_back({"--report", options.report, ""});
 
     Messages messages;
     long long deadline = 0;
     if (!options.deadline.empty() && !ParseDeadline(options.deadline, deadline))
-        return Usage("--deadline \"" + options.deadline +
-                     "\" is not like \"2027-03-01 23:59\" or \"2027-03-01 23:59:59 +0100\"");
+        return Usage("--deadline \"" + options.deadline
+            + "\" is not like \"2027-03-01 23:59\" or \"2027-03-01 23:59:59 +0100\"");
     VoterList voters;
     if (!options.voters.empty()) {
         std::string error;
@@ -287,8 +290,8 @@ int main(int argc, char** argv)
     for (const Output& output : outputs) {
         if (output.path == "-") {
             if (!outputFiles.emplace("-", output.option).second)
-                return Usage(std::string("standard output given for both ") +
-                             outputFiles["-"] + " and " + output.option);
+                return Usage(std::string("standard output given for both ") + outputFiles["-"]
+                    + " and " + output.option);
             continue;
         }
         std::string error;
@@ -299,8 +302,9 @@ int main(int argc, char** argv)
         std::string same = FileIdentity(output.path);
         auto [it, fresh] = outputFiles.emplace(same, output.option);
         if (!fresh) {
-            messages.Error(output.path, std::string("given for both ") + it->second + " and " +
-                                            output.option + ": each output needs its own file");
+            messages.Error(output.path,
+                std::string("given for both ") + it->second + " and " + output.option
+                    + ": each output needs its own file");
             return exitFailed;
         }
     }
@@ -331,22 +335,19 @@ int main(int argc, char** argv)
     bool haveMasterId = IdOf(masterPath, masterId);
     std::map<FileId, const Output*> outputIds;
     for (const Output& output : outputs)
-        if (output.path != "-" && IdOf(output.path, outputId))
-            outputIds[outputId] = &output;
+        if (output.path != "-" && IdOf(output.path, outputId)) outputIds[outputId] = &output;
     auto skip = [&](const SourceFile& file) -> std::string {
-        if (haveMasterId && file.id == masterId)
-            return "is the ballot sent out: left out";
+        if (haveMasterId && file.id == masterId) return "is the ballot sent out: left out";
         auto output = outputIds.find(file.id);
         std::string bytes, ignored;
-        if (output != outputIds.end() && ReadWholeFile(file.path, bytes, ignored) &&
-            IsOwnOutput(bytes))
+        if (output != outputIds.end() && ReadWholeFile(file.path, bytes, ignored)
+            && IsOwnOutput(bytes))
             return std::string("is this run's output (") + output->second->option + "): skipped";
         return "";
     };
     BallotSources sources;
     std::vector<std::string> ballotOperands(operands.begin() + 1, operands.end());
-    if (!FindBallots(ballotOperands, skip, sources, messages))
-        return exitFailed;
+    if (!FindBallots(ballotOperands, skip, sources, messages)) return exitFailed;
     for (const SourceFile& file : sources.files) {
         auto output = outputIds.find(file.id);
         if (output != outputIds.end()) {
@@ -358,7 +359,7 @@ int main(int argc, char** argv)
     MailLibrary mailLibrary;
     std::vector<BallotRow> rows = ReadBallots(sources, tally, messages);
     ChooseBallots(rows, voters, options.voters, options.deadline.empty() ? nullptr : &deadline,
-                  options.first);
+        options.first);
 
     TallySummary summary = CountBallots(rows, tally, options.inPart, messages);
 

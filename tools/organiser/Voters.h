@@ -21,9 +21,9 @@ struct BallotRow {
     long long date = 0;
     Status status = Pending;  // Pending: to be checked and counted
     std::string reason;
-    int entries = 0;          // entries taken into the count
-    std::string bytes;        // the ballot of a message; a plain ballot is read when counted
-    bool reported = false;    // its problem is already on stderr
+    int entries = 0;        // entries taken into the count
+    std::string bytes;      // the ballot of a message; a plain ballot is read when counted
+    bool reported = false;  // its problem is already on stderr
 };
 
 const char* StatusName(BallotRow::Status status);  // as in the report
@@ -44,7 +44,7 @@ bool ParseDeadline(const std::string& text, long long& when);
 // when there is a voter list, a date not after the deadline; then each sender's latest
 // (or with `first` earliest) ballot counts and the others are replaced. Plain ballots count.
 void ChooseBallots(std::vector<BallotRow>& rows, const VoterList& voters,
-                   const std::string& votersFile, const long long* deadline, bool first);
+    const std::string& votersFile, const long long* deadline, bool first);
 
 // The message for a ballot that ChooseBallots left out.
 void ReportLeftOut(const BallotRow& row, Messages& messages);
