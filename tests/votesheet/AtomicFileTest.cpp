@@ -1,5 +1,6 @@
-// The atomic file writer as the tools use it: what it refuses, the mode of a new file, a write
-// or check that fails, and writing through a link. The ballot's own saves are in SaveFailureTest.
+// The atomic file writer as the tools use it: what it refuses, the mode of a new file and
+// writing through a link (a failed write or check is in SharedFileTest). The ballot's own saves are
+// in SaveFailureTest.
 #include "AtomicFile.h"
 #include "BallotFiles.h"
 
@@ -69,35 +70,6 @@ TEST(AtomicFile, NewFileGetsItsModeLessTheUmaskAndAnOldOneKeepsItsOwn)
         EXPECT_FALSE(ReplaceFile((folder / "text").string(), "b", error));
         EXPECT_EQ(error, "File is read-only");
     }
-}
-
-// A failed write or a refused check leaves the old file and no temporary file.
-TEST(AtomicFile, FailedWriteOrVerifyLeavesTheOldFile)
-{
-    TestFolder folder;
-    fs::path path = folder / "results.txt";
-    WriteFile(path, "old");
-    std::string error;
-    EXPECT_FALSE(ReplaceFile(
-        path.string(),
-        [](int) {
-            errno = ENOSPC;
-            return false;
-        },
-        error));
-    EXPECT_EQ(error, "No space left on device");
-    std::string seen;
-    AtomicFileOptions refuse;
-    refuse.verify = [&](const std::string& temp, std::string& why) {
-        seen = ReadFile(temp);
-        why = "does not read back";
-        return false;
-    };
-    EXPECT_FALSE(ReplaceFile(path.string(), "new", error, refuse));
-    EXPECT_EQ(seen, "new");
-    EXPECT_EQ(error, "does not read back");
-    EXPECT_EQ(ReadFile(path), "old");
-    EXPECT_EQ(OtherFiles(folder.path, {"results.txt"}), std::vector<std::string>{});
 }
 
 TEST(AtomicFile, WritesThroughALinkInAnotherFolder)

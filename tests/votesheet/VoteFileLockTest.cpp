@@ -1,5 +1,5 @@
-// One running copy per ballot: the lock a second copy finds held, the lock file removed on
-// release, a killed copy's lock never in the way, and the read-only folder's fallback.
+// One running copy per ballot on Linux: a killed copy's lock never in the way, a linked ballot,
+// and the read-only folder's fallback (the lock a second copy finds held is in SharedFileTest).
 #include "BallotFiles.h"
 #include "VoteFileLock.h"
 
@@ -10,25 +10,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-TEST(VoteFileLock, SecondCopyFindsItHeldUntilTheFirstEnds)
-{
-    TestFolder folder;
-    WriteFile(folder / "vote.txt", "ballot");
-    std::string vote = (folder / "vote.txt").string();
-    {
-        VoteFileLock first(vote.c_str());
-        EXPECT_FALSE(first.HeldByAnother());
-        EXPECT_TRUE(fs::exists(folder / ".vote.txt.lock"));
-        // flock belongs to the open file, so a second lock in this process is refused just
-        // as another program's would be.
-        VoteFileLock second(vote.c_str());
-        EXPECT_TRUE(second.HeldByAnother());
-    }
-    EXPECT_EQ(OtherFiles(folder.path), std::vector<std::string>{});
-    VoteFileLock later(vote.c_str());
-    EXPECT_FALSE(later.HeldByAnother());
-}
 
 TEST(VoteFileLock, KilledCopyNeverBlocksTheNextStart)
 {

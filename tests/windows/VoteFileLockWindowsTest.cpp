@@ -1,31 +1,11 @@
-// One running copy per ballot on Windows: the lock a second copy finds held, the lock file gone
-// on release, and the vote file's own lock where no lock file can be made, which leaves the
-// ballot readable.
+// One running copy per ballot on Windows: the vote file's own lock where no lock file can be
+// made, which leaves the ballot readable (the lock a second copy finds held is in SharedFileTest).
 #include "BallotFiles.h"
 #include "VoteFileLock.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-TEST(WindowsVoteFileLock, SecondCopyFindsItHeldUntilTheFirstEnds)
-{
-    TestFolder folder;
-    WriteFile(folder / "vote.txt", "ballot");
-    std::string vote = (folder / "vote.txt").string();
-    {
-        VoteFileLock first(vote.c_str());
-        EXPECT_FALSE(first.HeldByAnother());
-        EXPECT_TRUE(fs::exists(folder / ".vote.txt.lock"));
-        // The lock file is shared with nobody, so a second lock in this process is refused
-        // just as another program's would be.
-        VoteFileLock second(vote.c_str());
-        EXPECT_TRUE(second.HeldByAnother());
-    }
-    EXPECT_EQ(OtherFiles(folder.path), std::vector<std::string>{});
-    VoteFileLock later(vote.c_str());
-    EXPECT_FALSE(later.HeldByAnother());
-}
 
 // A folder in place of the lock file cannot be opened as one: the vote file is locked instead.
 TEST(WindowsVoteFileLock, WithoutALockFileTheVoteFileIsLockedAndStaysReadable)
