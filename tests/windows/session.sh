@@ -103,24 +103,30 @@ vx_wait_exit
 opened 1 && fail "none: something else was opened: $(cat "$WORK/opened.1")"
 [ -e "$folder/vote.txt" ] && fail "none: a vote file was made"
 
+# Starts the program on $folder, votes 7, then the vote file opens saved with the vote, and the
+# mail opens: the first two requests the opener records.
+opens_vote_file_and_mail() { # case
+    vx_start
+    vx_park
+    vx_wait vx_painted
+    vx_click score7
+    vx_click votefile
+    vx_wait opened 0
+    [ "$(sed 's|^file://||' "$WORK/opened.0")" = "$(realpath "$folder")/vote.txt" ] \
+        || fail "$1: opened $(cat "$WORK/opened.0") instead of the vote file"
+    grep -q '^a.mod: *\[7\]' "$WORK/opened.0.content" || fail "$1: the file opened without the vote given"
+    vx_click mail
+    vx_wait opened 1
+    [ "$(cat "$WORK/opened.1")" = "mailto:$ORGANISER_EMAIL" ] || fail "$1: mail opened $(cat "$WORK/opened.1")"
+}
+
 # Through Wine's start program: the vote file is saved before it opens, the mail opens. A burst
 # of clicks opens the file for each (Windows' ShellExecuteA starts every request), and every
 # save in it works while the opener reads the file.
 rm -f "$WORK"/opened.*
 vx_folder start
 ballot
-vx_start
-vx_park
-vx_wait vx_painted
-vx_click score7
-vx_click votefile
-vx_wait opened 0
-[ "$(sed 's|^file://||' "$WORK/opened.0")" = "$(realpath "$folder")/vote.txt" ] \
-    || fail "start: opened $(cat "$WORK/opened.0") instead of the vote file"
-grep -q '^a.mod: *\[7\]' "$WORK/opened.0.content" || fail "start: the file opened without the vote given"
-vx_click mail
-vx_wait opened 1
-[ "$(cat "$WORK/opened.1")" = "mailto:$ORGANISER_EMAIL" ] || fail "start: mail opened $(cat "$WORK/opened.1")"
+opens_vote_file_and_mail start
 vx_move votefile
 xdotool click --repeat 8 --delay 60 1
 vx_wait opened 9
@@ -144,18 +150,7 @@ ballot
 (cd "$folder" && "$(dirname "$0")/wine-run.sh" start vote.txt >/dev/null 2>&1) \
     && fail "start still runs: the case is not shown"
 rm -f "$WORK"/opened.*
-vx_start
-vx_park
-vx_wait vx_painted
-vx_click score7
-vx_click votefile
-vx_wait opened 0
-[ "$(sed 's|^file://||' "$WORK/opened.0")" = "$(realpath "$folder")/vote.txt" ] \
-    || fail "opened $(cat "$WORK/opened.0") instead of the vote file"
-grep -q '^a.mod: *\[7\]' "$WORK/opened.0.content" || fail "the file opened without the vote given"
-vx_click mail
-vx_wait opened 1
-[ "$(cat "$WORK/opened.1")" = "mailto:$ORGANISER_EMAIL" ] || fail "mail opened $(cat "$WORK/opened.1")"
+opens_vote_file_and_mail no-start
 vx_click close
 vx_wait_exit
 echo "session: borderless window, every close and the session's end save once, read-only refused, hand-over with and without start"
