@@ -121,6 +121,9 @@ for args in "" "make" "make a b" "make --frobnicate $D" "check --force $D" "vote
   expect_status 2 "usage: '$args'"
   grep -q '^usage: vexomir-ballot make' <<<"$err" || fail "usage: '$args' shows no usage"
 done
+run "$BALLOT" --version
+expect_status 0 "--version"
+[ "$out" = "vexomir-ballot ${VERSION:?the project version}" ] || fail "--version printed '$out' (stderr: $err)"
 
 # --copy-program: the program and the voter's README.txt beside vote.txt.
 printf '#!/bin/sh\necho voting\n' >"$SCRATCH/fake-vexomir"
@@ -131,6 +134,7 @@ expect_same_file "$D/vexomir" "$SCRATCH/fake-vexomir" "--program copy"
 [ -x "$D/vexomir" ] || fail "--program: copy is not executable"
 grep -qF "Then mail vote.txt to ${ORGANISER_EMAIL:-votes@example.org} (clicking the address at"$'\r' "$D/README.txt" \
   || fail "README.txt lacks the organiser's address in CR LF lines"
+[ "$(tail -n 1 "$D/README.txt")" = "Vexomir $VERSION"$'\r' ] || fail "README.txt does not end with the version"
 expect_out "$D/README.txt: written" "--program"
 echo "My own notes" >"$D/README.txt"
 run "$BALLOT" make --program "$SCRATCH/fake-vexomir" "$D"

@@ -153,6 +153,9 @@ for args in "" "$W/vote.txt" "--frobnicate $W/vote.txt $W/b6.txt" "-o"; do
   expect_status 2 "usage: '$args'"
   grep -q '^usage: vexomir-tally' <<<"$err" || fail "usage: '$args' shows no usage"
 done
+run "$TALLY" --version
+expect_status 0 "--version"
+[ "$out" = "vexomir-tally ${VERSION:?the project version}" ] || fail "--version printed '$out' (stderr: $err)"
 # Outputs are written through a symbolic link to its target, keeping its permission bits;
 # what is not a regular file is refused, and so is one file given twice or an empty name.
 O=$SCRATCH/outputs

@@ -2,6 +2,7 @@
 // Make.cpp, Check.cpp and Pack.cpp.
 #include "Folders.h"
 #include "Organiser.h"
+#include "Version.h"
 
 #include <climits>
 #include <cstdio>
@@ -17,6 +18,7 @@ const char usageText[]
     = "usage: vexomir-ballot make [--force] [--copy-program] [--program FILE] [--allow-8bit] DIR\n"
       "       vexomir-ballot check DIR\n"
       "       vexomir-ballot pack DIR [-o FILE.zip]\n"
+      "       vexomir-ballot --version\n"
       "make   writes DIR/vote.txt: each folder of DIR a category, each module in it an entry\n"
       "       (byte order, or the order of DIR/order.txt)\n"
       "       --force         replace a vote.txt that holds votes, or another README.txt\n"
@@ -111,6 +113,10 @@ int main(int argc, char** argv)
     std::string_view command = argv[1];
     if (command == "--help" || command == "-h") {
         std::fputs(usageText, stdout);
+        return exitOk;
+    }
+    if (command == "--version") {
+        std::puts("vexomir-ballot " VEXOMIR_VERSION);
         return exitOk;
     }
     MakeOptions options;

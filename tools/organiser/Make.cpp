@@ -7,6 +7,7 @@
 #include "ModuleProbe.h"
 #include "Organiser.h"
 #include "PortableNames.h"
+#include "Version.h"
 
 #include <algorithm>
 #include <map>
@@ -252,6 +253,8 @@ std::string VoterReadme()
         "its category. Your votes are saved in vote.txt whenever you close the window.",
         "Then mail vote.txt to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at",
         "the bottom of the window starts the mail). Please do not edit vote.txt by hand.",
+        "",
+        "Vexomir " VEXOMIR_VERSION,
     };
     std::string text;
     for (const char* line : lines) text += std::string(line) + "\r\n";

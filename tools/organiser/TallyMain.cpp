@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "Organiser.h"
 #include "Tally.h"
+#include "Version.h"
 #include "Voters.h"
 
 #include <cstdint>
@@ -31,7 +32,8 @@ const char usageText[]
       "  --partial          count the matching entries of a ballot with problems, not none\n"
       "  --first            count a voter's earliest ballot, not the latest\n"
       "  --voters FILE      count only mail from these addresses (one a line, # comments)\n"
-      "  --deadline TIME    leave out mail sent after \"YYYY-MM-DD HH:MM[:SS] [+ZONE]\"\n";
+      "  --deadline TIME    leave out mail sent after \"YYYY-MM-DD HH:MM[:SS] [+ZONE]\"\n"
+      "  --version          print the version and stop\n";
 constexpr size_t shownProblems = 10;
 
 int Usage(const std::string& problem)
@@ -236,7 +238,8 @@ int main(int argc, char** argv)
         PartialOption,
         FirstOption,
         VotersOption,
-        DeadlineOption
+        DeadlineOption,
+        VersionOption
     };
     const option longOptions[] = {{"output", required_argument, nullptr, 'o'},
         {"csv", required_argument, nullptr, CsvOption},
@@ -245,7 +248,8 @@ int main(int argc, char** argv)
         {"first", no_argument, nullptr, FirstOption},
         {"voters", required_argument, nullptr, VotersOption},
         {"deadline", required_argument, nullptr, DeadlineOption},
-        {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, VersionOption},
+        {nullptr, 0, nullptr, 0}};
     opterr = 0;
     for (int option; (option = getopt_long(argc, argv, ":o:h", longOptions, nullptr)) != -1;) {
         if (optarg && !*optarg)
@@ -259,6 +263,7 @@ int main(int argc, char** argv)
         case VotersOption: options.voters = optarg; break;
         case DeadlineOption: options.deadline = optarg; break;
         case 'h': std::fputs(usageText, stdout); return exitOk;
+        case VersionOption: std::puts("vexomir-tally " VEXOMIR_VERSION); return exitOk;
         case ':': return Usage(OptionName(optopt, longOptions) + " needs a value");
         default: return Usage("unknown option " + std::string(argv[optind - 1]));
         }
