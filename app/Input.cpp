@@ -4,7 +4,9 @@
 #include <string>
 #include <system_error>
 
+#include "Competition.h"
 #include "MainWindow.h"
+#include "VoteFile.h"
 
 static int PointerX(LPARAM lParam) { return LOWORD(lParam); }
 static int PointerY(LPARAM lParam) { return HIWORD(lParam); }
@@ -77,14 +79,14 @@ static bool OpenOnDesktop(HWND window, const char* target)
 // When the desktop cannot open it, the voter is told where the file is, to open it by hand.
 void OpenVoteFile(App& app)
 {
-    if (OpenOnDesktop(app.mainWindow, "vote.txt")) {
+    if (OpenOnDesktop(app.mainWindow, voteFileName)) {
         ClearDesktopNotice(app.playList);
         return;
     }
     std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute("vote.txt", error);
+    std::filesystem::path path = std::filesystem::absolute(voteFileName, error);
     SetDesktopNotice(
-        app.playList, "The desktop could not open the file", error ? "vote.txt" : path.string());
+        app.playList, "The desktop could not open the file", error ? voteFileName : path.string());
 }
 
 void MailOrganiser(App& app)

@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "VoteFile.h"
 #include "VoteFileLock.h"
 #include "bassmod.h"
-
-static const char voteFileName[] = "vote.txt";
 
 PlayList::PlayList() = default;
 PlayList::~PlayList() = default;
@@ -56,7 +55,8 @@ void ClearDesktopNotice(PlayList& list)
     list.changed.text = true;
 }
 
-static const char readOnlyNotice[] = "vote.txt is read-only: votes cannot be saved";
+static const std::string readOnlyNotice
+    = std::string(voteFileName) + " is read-only: votes cannot be saved";
 
 // Why there is nothing to vote on, or why votes would be lost; "" when the ballot is fine.
 static std::string BallotProblem(const PlayList& list)
@@ -66,10 +66,10 @@ static std::string BallotProblem(const PlayList& list)
         // cannot be read, not a missing one.
         std::error_code error;
         if (!std::filesystem::exists(std::filesystem::symlink_status(voteFileName, error)))
-            return "No vote.txt in this folder";
-        return "vote.txt cannot be read";
+            return std::string("No ") + voteFileName + " in this folder";
+        return std::string(voteFileName) + " cannot be read";
     }
-    if (list.trackCount == 0) return "vote.txt lists no entries";
+    if (list.trackCount == 0) return std::string(voteFileName) + " lists no entries";
     if (!list.voteSheet->IsWritable()) return readOnlyNotice;
     return "";
 }
@@ -99,7 +99,7 @@ void BuildPlayList(PlayList& list)
         for (int e = 0; e < sheet.GetEntryCount(c); ++e)
             list.trackCategoryNames.emplace_back(sheet.GetCategoryName(c));
     if (std::string problem = BallotProblem(list); problem == readOnlyNotice)
-        SetNotice(list, problem, "vote.txt is read-only: votes not saved");
+        SetNotice(list, problem, std::string(voteFileName) + " is read-only: votes not saved");
     else if (!problem.empty())
         SetNotice(list, std::move(problem));
 }
