@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "MailLink.h"
 #include "MainWindow.h"
 #include "PlayList.h"
 
@@ -85,9 +86,19 @@ void OpenVoteFile()
     SetDesktopNotice("The desktop could not open the file", error ? "vote.txt" : path.string());
 }
 
+// The ballot's full path for the mail's body, in UTF-8; empty when there is no ballot to send.
+static std::string VoteFilePathForMail()
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file("vote.txt", error)) return "";
+    std::u8string path = std::filesystem::absolute("vote.txt", error).u8string();
+    return error ? "" : std::string(path.begin(), path.end());
+}
+
 void MailOrganiser()
 {
-    std::string url = "mailto:" VEXOMIR_ORGANISER_EMAIL;
+    std::string url
+        = MailLink(VEXOMIR_ORGANISER_EMAIL, VEXOMIR_COMPETITION_NAME, VoteFilePathForMail());
     if (OpenOnDesktop(url.c_str()))
         ClearDesktopNotice();
     else

@@ -157,8 +157,7 @@ vx_wait vx_info_not "$WORK/normal.ppm"
     || fail "failing save: stderr was '$(vx_stderr)'"
 vx_click mail                      # comes after the vote-file click: that one was handled
 vx_wait test -e "$WORK/opened.0"
-[ "$(cat "$WORK/opened.0")" = "mailto:$ORGANISER_EMAIL" ] \
-    || fail "failing save: the desktop was asked to open $(cat "$WORK/opened.0")"
+vx_mail_link "$WORK/opened.0" "$(realpath "$folder")/vote.txt"
 vx_click close
 vx_park
 said_twice() { [ "$(grep -c 'was not saved' "$folder.log.err")" = 2 ]; }
