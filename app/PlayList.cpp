@@ -9,6 +9,7 @@
 #include "bassmod.h"
 #include "Hotspots.h"
 #include "VoteFileLock.h"
+#include "VotingFolder.h"
 
 std::unique_ptr<VoteSheet> voteSheet;
 int trackCount = 0;
@@ -70,7 +71,7 @@ static std::string BallotProblem()
         // cannot be read, not a missing one.
         std::error_code error;
         if (!std::filesystem::exists(std::filesystem::symlink_status(voteFileName, error)))
-            return "No vote.txt in this folder";
+            return MissingBallotNotice();
         return "vote.txt cannot be read";
     }
     if (trackCount == 0) return "vote.txt lists no entries";

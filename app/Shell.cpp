@@ -4,6 +4,7 @@
 
 #include "MainWindow.h"
 #include "PlayList.h"
+#include "VotingFolder.h"
 #include "bassmod.h"
 
 HDC skinDC = nullptr;
@@ -96,6 +97,7 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
         return FALSE;
     }
 
+    FindVotingFolder();
     BuildPlayList();
     pressedHotspot = HS_NONE;
     hoverHotspot = HS_NONE;

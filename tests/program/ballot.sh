@@ -46,7 +46,9 @@ for case in missing empty fifo dangling loop; do
     dangling) ln -s nowhere.txt "$folder/vote.txt" ;;
     loop) ln -s vote.txt "$folder/vote.txt" ;;
     esac
-    vx_start
+    # The voter's copy of the program lies in the test's temporary folder, where it would take
+    # itself for one an archive tool unpacked alone (folder.sh tests that).
+    vx_start TMPDIR="$folder"
     vx_park
     vx_wait vx_painted
     for button in next previous play stop score5 votefile; do vx_click "$button"; done

@@ -6,7 +6,7 @@ root=$1
 compiler=x86_64-w64-mingw32-g++
 command -v "$compiler" >/dev/null || { echo "$compiler is missing (scripts/setup installs it)"; exit 1; }
 status=0
-for source in app/PlayList.cpp app/Hotspots.cpp app/Shell.cpp app/Painting.cpp app/Input.cpp app/MailLink.cpp; do
+for source in app/PlayList.cpp app/Hotspots.cpp app/Shell.cpp app/Painting.cpp app/Input.cpp app/MailLink.cpp app/VotingFolder.cpp; do
   "$compiler" -fsyntax-only -std=c++20 -Wall -Wextra -Werror -I"$root/app" -I"$root/hotspots" -I"$root/platform/win32" \
     -I"$root/platform/bassmod" -I"$root/votesheet" -DVEXOMIR_ORGANISER_EMAIL='"votes@example.org"' \
     -DVEXOMIR_COMPETITION_NAME='"Vexomir Party 2027"' \
