@@ -1,6 +1,6 @@
 // The sheet object: construction (which loads the vote file) and the plain accessors.
 // The reader is in VoteFileReader.cpp, the writer in VoteFileWriter.cpp, the save in SafeSave.cpp
-// (on AtomicFile.cpp, which the tools use too).
+// (on fileio/AtomicFile.cpp, which the tools use too).
 #include "VoteSheet.h"
 
 #include <unistd.h>

@@ -7,8 +7,8 @@ compiler=x86_64-w64-mingw32-g++
 command -v "$compiler" >/dev/null || { echo "$compiler is missing (scripts/setup installs it)"; exit 1; }
 status=0
 for source in app/PlayList.cpp app/Hotspots.cpp app/Shell.cpp app/Painting.cpp app/Input.cpp app/MailLink.cpp app/VotingFolder.cpp; do
-  "$compiler" -fsyntax-only -std=c++20 -Wall -Wextra -Werror -I"$root/app" -I"$root/hotspots" -I"$root/platform/win32" \
-    -I"$root/platform/bassmod" -I"$root/votesheet" -DVEXOMIR_ORGANISER_EMAIL='"votes@example.org"' \
+  "$compiler" -fsyntax-only -std=c++20 -Wall -Wextra -Werror -I"$root/app" -I"$root/hotspot_table" -I"$root/platform/sdl-win32" \
+    -I"$root/platform/bassmod" -I"$root/votesheet" -I"$root/fileio" -DVEXOMIR_ORGANISER_EMAIL='"votes@example.org"' \
     -DVEXOMIR_COMPETITION_NAME='"Vexomir Party 2027"' \
     "$root/$source" || { echo "not valid against <windows.h>: $source"; status=1; }
 done
