@@ -4,9 +4,11 @@
 #include <string>
 #include <system_error>
 
+#include "Competition.h"
 #include "MailLink.h"
 #include "MainWindow.h"
 #include "PlayList.h"
+#include "VoteFile.h"
 
 static int PointerX(LPARAM lParam) { return LOWORD(lParam); }
 static int PointerY(LPARAM lParam) { return HIWORD(lParam); }
@@ -77,21 +79,21 @@ static bool OpenOnDesktop(const char* target)
 // When the desktop cannot open it, the voter is told where the file is, to open it by hand.
 void OpenVoteFile()
 {
-    if (OpenOnDesktop("vote.txt")) {
+    if (OpenOnDesktop(voteFileName)) {
         ClearDesktopNotice();
         return;
     }
     std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute("vote.txt", error);
-    SetDesktopNotice("The desktop could not open the file", error ? "vote.txt" : path.string());
+    std::filesystem::path path = std::filesystem::absolute(voteFileName, error);
+    SetDesktopNotice("The desktop could not open the file", error ? voteFileName : path.string());
 }
 
 // The ballot's full path for the mail's body, in UTF-8; empty when there is no ballot to send.
 static std::string VoteFilePathForMail()
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file("vote.txt", error)) return "";
-    std::u8string path = std::filesystem::absolute("vote.txt", error).u8string();
+    if (!std::filesystem::is_regular_file(voteFileName, error)) return "";
+    std::u8string path = std::filesystem::absolute(voteFileName, error).u8string();
     return error ? "" : std::string(path.begin(), path.end());
 }
 

@@ -8,6 +8,7 @@
 
 #include "bassmod.h"
 #include "Hotspots.h"
+#include "VoteFile.h"
 #include "VoteFileLock.h"
 #include "VotingFolder.h"
 
@@ -29,8 +30,6 @@ static std::unique_ptr<VoteFileLock> voteFileLock;
 static bool closeRefused = false;   // a close was kept back for a save failure not yet mended
 static bool savedForClose = false;  // the close has saved: the shutdown need not repeat it
 static bool lastSaveFailed = false;
-
-static const char voteFileName[] = "vote.txt";
 
 static const RECT& ScoreButton(int score) { return hotspotRects[HS_SCORE_0 + score]; }
 
@@ -61,7 +60,8 @@ void ClearDesktopNotice()
     RequestRepaint(INFO_RECT);
 }
 
-static const char readOnlyNotice[] = "vote.txt is read-only: votes cannot be saved";
+static const std::string readOnlyNotice
+    = std::string(voteFileName) + " is read-only: votes cannot be saved";
 
 // Why there is nothing to vote on, or why votes would be lost; "" when the ballot is fine.
 static std::string BallotProblem()
@@ -72,9 +72,9 @@ static std::string BallotProblem()
         std::error_code error;
         if (!std::filesystem::exists(std::filesystem::symlink_status(voteFileName, error)))
             return MissingBallotNotice();
-        return "vote.txt cannot be read";
+        return std::string(voteFileName) + " cannot be read";
     }
-    if (trackCount == 0) return "vote.txt lists no entries";
+    if (trackCount == 0) return std::string(voteFileName) + " lists no entries";
     if (!voteSheet->IsWritable()) return readOnlyNotice;
     return "";
 }
@@ -104,7 +104,7 @@ void BuildPlayList()
         for (int e = 0; e < voteSheet->GetEntryCount(c); ++e)
             trackCategoryNames.emplace_back(voteSheet->GetCategoryName(c));
     if (std::string problem = BallotProblem(); problem == readOnlyNotice)
-        SetNotice(problem, "vote.txt is read-only: votes not saved");
+        SetNotice(problem, std::string(voteFileName) + " is read-only: votes not saved");
     else if (!problem.empty())
         SetNotice(std::move(problem));
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "VoteFile.h"
 #include "win32.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +20,7 @@ static bool startedFromArchive = false;
 static bool HasBallot()
 {
     std::error_code error;
-    return fs::exists(fs::symlink_status("vote.txt", error));
+    return fs::exists(fs::symlink_status(voteFileName, error));
 }
 
 // The program's folder as the system names it (ANSI bytes on Windows), or "" if unknown.
@@ -77,6 +78,7 @@ void FindVotingFolder()
 std::string MissingBallotNotice()
 {
     if (startedFromArchive)
-        return "No vote.txt here: unpack the whole folder first, then start Vexomir there";
-    return "No vote.txt in this folder";
+        return std::string("No ") + voteFileName
+            + " here: unpack the whole folder first, then start Vexomir there";
+    return std::string("No ") + voteFileName + " in this folder";
 }

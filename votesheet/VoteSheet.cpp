@@ -3,6 +3,8 @@
 // (on fileio/AtomicFile.cpp, which the tools use too).
 #include "VoteSheet.h"
 
+#include "VoteFile.h"
+
 #include <unistd.h>
 
 VoteSheet::VoteSheet(const char* fileName) : fileName(fileName) { Load(); }
@@ -29,7 +31,7 @@ std::unique_ptr<VoteSheet> VoteSheet::FromCategories(
         sheet->scores.emplace_back(category.entries.size(), 0);
         sheet->categoryLines.push_back(0);
         sheet->entryLines.emplace_back(category.entries.size(), 0);
-        sheet->entryMarks.emplace_back(category.entries.size(), "[x]");
+        sheet->entryMarks.emplace_back(category.entries.size(), std::string(noVoteMark));
     }
     return sheet;
 }
