@@ -68,7 +68,8 @@ bool ReadEntrants(const std::string& path, std::vector<Entrant>& entrants, std::
         entrant.line = number;
         for (size_t from = 0; from <= line.size();) {
             size_t comma = line.find(',', from);
-            std::string name = Trimmed(line.substr(from, comma == line.npos ? comma : comma - from));
+            std::string name
+                = Trimmed(line.substr(from, comma == line.npos ? comma : comma - from));
             from = comma == line.npos ? line.size() + 1 : comma + 1;
             if (!SearchForm(name).empty()) entrant.names.push_back(name);
         }

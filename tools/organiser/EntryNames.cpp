@@ -80,22 +80,23 @@ bool ReadEntriesFile(const std::string& path, EntriesFile& entries, Messages& me
     int bad = 0, number = 0;
     for (size_t start = 0; start < bytes.size(); ++number) {
         size_t end = bytes.find('\n', start);
-        std::string_view line(bytes.data() + start, (end == bytes.npos ? bytes.size() : end) - start);
+        std::string_view line(
+            bytes.data() + start, (end == bytes.npos ? bytes.size() : end) - start);
         start = end == bytes.npos ? bytes.size() : end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.find_first_not_of(" \t") == line.npos || line[0] == '#') continue;
         std::vector<std::string> fields = SplitTabs(line);
         std::string problem;
         if (fields.size() < 3 || fields.size() > 4)
-            problem = std::to_string(fields.size())
-                + (fields.size() == 1 ? " field" : " fields")
+            problem = std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields")
                 + ", not CATEGORY, FILE, TITLE and AUTHOR separated by tabs";
         else if (fields[0].empty() || fields[1].empty())
             problem = "no category or no file name";
         else if (ShownText(fields[2]).empty())
             problem = "no title";
-        else if (!entries.emplace(std::pair(fields[0], fields[1]),
-                                EntryLabel{fields[2], fields.size() > 3 ? fields[3] : ""})
+        else if (!entries
+                      .emplace(std::pair(fields[0], fields[1]),
+                          EntryLabel{fields[2], fields.size() > 3 ? fields[3] : ""})
                       .second)
             problem = "entry " + Quoted(fields[1]) + " of category " + Quoted(fields[0])
                 + " is named twice";

@@ -36,8 +36,8 @@ void ExplainCounted(std::vector<BallotRow>& rows, bool first)
         if (!row.isMail) continue;
         Ballots& ballots = ofVoter[row.voter];
         ++ballots.all;
-        ballots.inTime += row.status == BallotRow::Counted
-            || row.status == BallotRow::CountedInPart || row.status == BallotRow::Replaced;
+        ballots.inTime += row.status == BallotRow::Counted || row.status == BallotRow::CountedInPart
+            || row.status == BallotRow::Replaced;
     }
     for (BallotRow& row : rows) {
         if (row.status != BallotRow::Counted && row.status != BallotRow::CountedInPart) continue;
@@ -49,20 +49,19 @@ void ExplainCounted(std::vector<BallotRow>& rows, bool first)
             if (ballots.all == 1)
                 why = "the only message from " + row.voter;
             else if (ballots.inTime == 1)
-                why = "the one message from " + row.voter + " of "
-                    + std::to_string(ballots.all) + " that the rules took";
+                why = "the one message from " + row.voter + " of " + std::to_string(ballots.all)
+                    + " that the rules took";
             else
                 why = std::string(first ? "the earliest" : "the latest") + " of "
-                    + std::to_string(ballots.inTime) + " messages from " + row.voter
-                    + " by Date";
+                    + std::to_string(ballots.inTime) + " messages from " + row.voter + " by Date";
         }
-        if (row.status == BallotRow::CountedInPart)
-            why += "; counted in part (" + row.reason + ")";
+        if (row.status == BallotRow::CountedInPart) why += "; counted in part (" + row.reason + ")";
         row.reason = why;
     }
 }
 
-std::string ReportCsv(const std::vector<BallotRow>& rows, const std::vector<CategoryResult>& results)
+std::string ReportCsv(
+    const std::vector<BallotRow>& rows, const std::vector<CategoryResult>& results)
 {
     std::string csv = "source,voter,date,status,reason,entries counted";
     for (const CategoryResult& category : results)
@@ -90,13 +89,15 @@ bool VoterReceipt(const std::vector<BallotRow>& rows, const std::vector<Category
     for (const BallotRow& row : rows)
         if (row.isMail ? Lower(row.voter) == wanted : row.voter == voter) own.push_back(&row);
     if (own.empty()) return false;
-    text = Printable(own[0]->shownVoter.empty() ? voter : own[0]->shownVoter) + ": "
-        + Plural(own.size(), "ballot", "ballots") + "\n";
+    text = Printable(own[0]->voter) + ": " + Plural(own.size(), "ballot", "ballots") + "\n";
     const BallotRow* counted = nullptr;
     for (const BallotRow* row : own) {
         text += "  " + std::string(StatusName(row->status)) + ": " + Printable(row->source);
         if (!row->dateText.empty()) text += ", sent " + Printable(row->dateText);
-        if (!row->reason.empty()) text += ": " + Printable(row->reason);
+        // The rules' reasons for mail start with its date, shown already.
+        std::string reason = row->reason, sent = "sent " + row->dateText + ", ";
+        if (!row->dateText.empty() && reason.rfind(sent, 0) == 0) reason.erase(0, sent.size());
+        if (!reason.empty()) text += ": " + Printable(reason);
         text += "\n";
         if (row->status == BallotRow::Counted || row->status == BallotRow::CountedInPart)
             counted = row;

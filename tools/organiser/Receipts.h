@@ -15,7 +15,8 @@ void ExplainCounted(std::vector<BallotRow>& rows, bool first);
 // The report: a CSV row per ballot or message (source, voter, date, status, reason, entries
 // counted), then one column per entry ("CATEGORY/FILE") with the score as counted: 1 to 10,
 // x for no vote, empty where nothing of the ballot was counted.
-std::string ReportCsv(const std::vector<BallotRow>& rows, const std::vector<CategoryResult>& results);
+std::string ReportCsv(
+    const std::vector<BallotRow>& rows, const std::vector<CategoryResult>& results);
 
 // Every ballot of `voter` (an address in any case, or a ballot file's path) with its status and
 // reason, and the scores as counted. False when there is none.

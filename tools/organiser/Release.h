@@ -24,3 +24,5 @@ std::string ReleaseText(const std::vector<CategoryResult>& results, const Releas
 // One self-contained page: its style and script inline, nothing fetched. With the script, one
 // category at a time, its ranks revealed from last to first; without it, every rank shown.
 std::string ReleasePage(const std::vector<CategoryResult>& results, const ReleaseInfo& info);
+// Whether the bytes are such a page, written by an earlier count.
+bool IsReleasePage(const std::string& bytes);

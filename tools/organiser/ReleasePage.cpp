@@ -9,6 +9,8 @@
 
 namespace {
 
+const char generator[] = "<meta name=\"generator\" content=\"vexomir-tally\">";
+
 std::string Escaped(const std::string& text)
 {
     std::string html;
@@ -38,16 +40,17 @@ const char style[] = R"(
 --dim:#8278be;--gold:#ffd448;--pink:#ff3c6e;--label:#82e8ff;--link:#5adcff}
 *{box-sizing:border-box}
 html{background:var(--deep)}
-body{margin:0;min-height:100vh;padding:32px 64px;color:var(--text);
+body{margin:0;min-height:100vh;padding:32px 64px 72px;color:var(--text);
 background:linear-gradient(var(--body),var(--deep));font:32px/1.25 "DejaVu Sans",Verdana,sans-serif}
 header{text-align:center;margin-bottom:24px}
 h1{margin:0;font-size:72px;color:var(--gold);text-shadow:0 4px 0 #2c0840}
 header p{margin:4px 0 0;font-size:36px;color:var(--dim)}
 section{margin:0 0 48px}
-h2{margin:0 0 16px;font-size:60px;color:var(--label);border-bottom:4px solid var(--edge)}
+h2{margin:0 0 16px;font-size:60px;color:var(--label);border-bottom:4px solid var(--edge);
+position:sticky;top:0;z-index:1;background:var(--deep)}
 ol{list-style:none;margin:0;padding:0}
 li{display:grid;grid-template-columns:130px 1fr 460px 230px;gap:24px;align-items:center;
-padding:10px 16px;margin:0 0 10px;background:var(--panel);border:3px solid var(--edge);border-radius:10px}
+padding:10px 16px;margin:0 0 10px;scroll-margin:120px 0 80px;background:var(--panel);border:3px solid var(--edge);border-radius:10px}
 li.current{border-color:var(--gold);box-shadow:0 0 24px #ffd44866}
 .rank{font-size:64px;font-weight:bold;color:var(--gold);text-align:right}
 .unranked .rank{color:var(--dim)}
@@ -58,7 +61,8 @@ li.current{border-color:var(--gold);box-shadow:0 0 24px #ffd44866}
 svg.scores{display:block;width:230px;height:96px}
 svg.scores text{font:16px sans-serif;fill:var(--dim);text-anchor:middle}
 .note{color:var(--dim);font-size:28px}
-footer{position:fixed;right:32px;bottom:16px;color:var(--dim);font-size:24px;display:none}
+footer{position:fixed;left:0;right:0;bottom:0;padding:12px 32px;text-align:right;
+color:var(--dim);background:var(--deep);font-size:24px;display:none}
 .js section{display:none}
 .js section.shown{display:block}
 .js li.hidden{visibility:hidden}
@@ -76,9 +80,10 @@ var at=0,footer=d.querySelector('footer');
 function show(){
  var c=steps[at][0],k=steps[at][1];
  sections.forEach(function(s,i){s.className=i==c?'shown':'';});
+ [].forEach.call(d.querySelectorAll('li.current'),function(r){r.classList.remove('current');});
  var rows=sections[c].querySelectorAll('li'),n=rows.length,current=null;
  for(var i=0;i<n;i++){var on=i>=n-k;rows[i].classList.toggle('hidden',!on);
-  rows[i].classList.toggle('current',on&&i==n-k);if(on&&i==n-k)current=rows[i];}
+  if(on&&i==n-k){rows[i].classList.add('current');current=rows[i];}}
  d.body.setAttribute('data-step',at);
  footer.textContent=sections[c].querySelector('h2').textContent+' \u00b7 '+k+' of '+n+' shown \u00b7 \u2192 next, \u2190 back';
  if(current)current.scrollIntoView({block:'nearest'});else window.scrollTo(0,0);
@@ -112,7 +117,10 @@ std::string ScoreChart(const EntryResult& entry)
         int x = 3 + (s - 1) * 23;
         svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + Number(70 - height)
             + "\" width=\"18\" height=\"" + Number(height) + "\" fill=\""
-            + (s >= 8 ? "#ffd448" : s >= 4 ? "#5adcff" : "#ff3c6e") + "\"/>";
+            + (s >= 8        ? "#ffd448"
+                    : s >= 4 ? "#5adcff"
+                             : "#ff3c6e")
+            + "\"/>";
         svg += "<text x=\"" + std::to_string(x + 9) + "\" y=\"92\">" + std::to_string(s)
             + "</text>";
     }
@@ -132,16 +140,19 @@ std::string PointsBar(long long points, long long most)
 std::string ReleasePage(const std::vector<CategoryResult>& results, const ReleaseInfo& info)
 {
     std::string competition = Escaped(ShownText(info.competition));
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
-                       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
-                       "'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
-                       "<meta name=\"viewport\" content=\"width=device-width\">\n<title>"
-        + competition + ": results</title>\n<style>" + style + "</style></head>\n<body>\n"
+    std::string html
+        = std::string("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+                      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
+                      "'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
+                      "<meta name=\"viewport\" content=\"width=device-width\">\n")
+        + generator + "\n<title>" + competition + ": results</title>\n<style>" + style
+        + "</style></head>\n<body>\n"
         + "<svg width=\"0\" height=\"0\" style=\"position:absolute\"><linearGradient id=\"sun\">"
           "<stop offset=\"0\" stop-color=\"#ff3c6e\"/><stop offset=\"1\" stop-color=\"#ffd448\"/>"
           "</linearGradient></svg>\n"
         + "<header><h1>" + competition + "</h1><p>Results"
-        + (info.deadline.empty() ? "" : " \xc2\xb7 votes sent by " + Escaped(ShownText(info.deadline)))
+        + (info.deadline.empty() ? ""
+                                 : " \xc2\xb7 votes sent by " + Escaped(ShownText(info.deadline)))
         + " \xc2\xb7 " + std::to_string(info.voters) + (info.voters == 1 ? " voter" : " voters")
         + "</p></header>\n";
     for (size_t c = 0; c < results.size(); ++c) {
@@ -154,20 +165,23 @@ std::string ReleasePage(const std::vector<CategoryResult>& results, const Releas
             const EntryResult& entry = *ranked.entry;
             size_t index = static_cast<size_t>(ranked.entry - category.entries.data());
             unranked = unranked || ranked.rank == 0;
-            std::string facts = std::to_string(entry.votes) + (entry.votes == 1 ? " vote" : " votes");
-            if (entry.votes > 0) facts += " \xc2\xb7 average " + FormatAverage(entry.points, entry.votes);
+            std::string facts
+                = std::to_string(entry.votes) + (entry.votes == 1 ? " vote" : " votes");
+            if (entry.votes > 0)
+                facts += " \xc2\xb7 average " + FormatAverage(entry.points, entry.votes);
             html += std::string("<li") + (ranked.rank == 0 ? " class=\"unranked\"" : "")
                 + " data-rank=\"" + std::to_string(ranked.rank) + "\"><span class=\"rank\">"
                 + (ranked.rank > 0 ? std::to_string(ranked.rank) : "\xe2\x80\x93")
                 + "</span><span class=\"name\">" + Escaped(info.labels.at(c).at(index))
                 + "<span class=\"facts\">" + facts + "</span></span><span class=\"points\">"
                 + PointsBar(entry.points, most) + "<span>" + std::to_string(entry.points)
-                + (entry.points == 1 ? " point" : " points") + "</span></span>"
-                + ScoreChart(entry) + "</li>\n";
+                + (entry.points == 1 ? " point" : " points") + "</span></span>" + ScoreChart(entry)
+                + "</li>\n";
         }
         html += "</ol>\n";
         if (unranked) {
-            long long least = info.rule.byAverage ? std::max(info.rule.minVotes, 1LL) : info.rule.minVotes;
+            long long least
+                = info.rule.byAverage ? std::max(info.rule.minVotes, 1LL) : info.rule.minVotes;
             html += "<p class=\"note\">\xe2\x80\x93: fewer than " + std::to_string(least)
                 + (least == 1 ? " vote" : " votes") + ", not ranked</p>\n";
         }
@@ -175,4 +189,9 @@ std::string ReleasePage(const std::vector<CategoryResult>& results, const Releas
         html += "</section>\n";
     }
     return html + "<footer></footer>\n<script>" + script + "</script>\n</body></html>\n";
+}
+
+bool IsReleasePage(const std::string& bytes)
+{
+    return bytes.rfind("<!DOCTYPE html>", 0) == 0 && bytes.find(generator) < 400;
 }

@@ -70,12 +70,12 @@ std::string Paragraph(const std::string& text)
 
 int Digits(long long number) { return static_cast<int>(std::to_string(number).size()); }
 
-std::string Block(const CategoryResult& category, const std::vector<std::string>& labels,
-    const RankRule& rule)
+std::string Block(
+    const CategoryResult& category, const std::vector<std::string>& labels, const RankRule& rule)
 {
     std::string name = ShownText(category.name);
-    std::string text = Paragraph(name) + std::string(std::min(DisplayWidth(name), lineWidth), '-')
-        + "\n\n";
+    std::string text
+        = Paragraph(name) + std::string(std::min(DisplayWidth(name), lineWidth), '-') + "\n\n";
     if (category.entries.empty()) return text + "(no entries)\n";
     int rankWidth = 4, pointsWidth = 6, votesWidth = 5;
     for (const EntryResult& entry : category.entries) {
@@ -119,21 +119,22 @@ std::string ReleaseText(const std::vector<CategoryResult>& results, const Releas
     const TallySummary& summary)
 {
     std::string rule(lineWidth, '=');
-    std::string text = rule + "\n" + Centred(ShownText(info.competition)) + Centred("Results")
-        + rule + "\n\n";
+    std::string text
+        = rule + "\n" + Centred(ShownText(info.competition)) + Centred("Results") + rule + "\n\n";
     std::string voters
         = std::to_string(info.voters) + (info.voters == 1 ? " voter" : " voters") + " counted";
     text += Paragraph(info.deadline.empty()
             ? "No deadline; " + voters + "."
             : "Votes sent by " + ShownText(info.deadline) + "; " + voters + ".");
-    std::string ranking = info.rule.byAverage ? "Ranked by the average score" : "Ranked by points";
+    std::string ranking = info.rule.byAverage ? "Ranked by average" : "Ranked by points";
+    if (!info.rule.byAverage) ranking += " (the sum of the scores)";
     if (info.rule.byAverage || info.rule.minVotes > 0) {
-        long long least = info.rule.byAverage ? std::max(info.rule.minVotes, 1LL) : info.rule.minVotes;
-        ranking += ", among entries with at least " + std::to_string(least)
-            + (least == 1 ? " vote" : " votes");
+        long long least
+            = info.rule.byAverage ? std::max(info.rule.minVotes, 1LL) : info.rule.minVotes;
+        ranking += " among entries with " + std::to_string(least)
+            + (least == 1 ? " vote or more" : " or more votes");
     }
-    text += Paragraph(ranking + (info.rule.byAverage ? "" : " (the sum of the scores)")
-        + "; equal ones share a rank.");
+    text += Paragraph(ranking + "; equal ones share a rank.");
     for (size_t c = 0; c < results.size(); ++c)
         text += "\n\n" + Block(results[c], info.labels.at(c), info.rule);
     text += "\n\n" + SummaryLine(summary);

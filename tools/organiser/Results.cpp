@@ -57,7 +57,7 @@ std::vector<RankedEntry> Rank(const CategoryResult& category, const RankRule& ru
     });
     std::vector<RankedEntry> ranked;
     for (size_t i = 0; i < order.size(); ++i) {
-        int rank = order[i]->votes < minVotes                     ? 0
+        int rank = order[i]->votes < minVotes               ? 0
             : i > 0 && compare(order[i], order[i - 1]) == 0 ? ranked.back().rank
                                                             : static_cast<int>(i + 1);
         ranked.push_back({rank, order[i]});
@@ -87,12 +87,13 @@ std::string SummaryLine(const TallySummary& summary)
     return text + "\n";
 }
 
-std::string ResultsCsv(const std::vector<CategoryResult>& results)
+std::string ResultsCsv(const std::vector<CategoryResult>& results, const RankRule& rule)
 {
     std::string csv = "category,rank,entry,points,votes,average\r\n";
     for (const CategoryResult& category : results)
-        for (const RankedEntry& ranked : Rank(category))
-            csv += CsvField(category.name) + "," + std::to_string(ranked.rank) + ","
+        for (const RankedEntry& ranked : Rank(category, rule))
+            csv += CsvField(category.name) + ","
+                + (ranked.rank > 0 ? std::to_string(ranked.rank) : "") + ","
                 + CsvField(ranked.entry->name) + "," + std::to_string(ranked.entry->points) + ","
                 + std::to_string(ranked.entry->votes) + ","
                 + FormatAverage(ranked.entry->points, ranked.entry->votes) + "\r\n";

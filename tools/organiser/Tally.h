@@ -86,7 +86,7 @@ std::string FormatAverage(long long points, long long votes);
 bool IsWrittenMark(std::string_view mark);
 
 std::string SummaryLine(const TallySummary& summary);  // with its line end
-std::string ResultsCsv(const std::vector<CategoryResult>& results);
+std::string ResultsCsv(const std::vector<CategoryResult>& results, const RankRule& rule = {});
 
 // One CSV cell: quoted when it holds a separator (',' or ';'), a quote, a line end or
 // surrounding spaces, with quotes doubled; a leading ' when a spreadsheet would run it as a
