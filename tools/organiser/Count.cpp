@@ -42,22 +42,10 @@ bool IsOwnOutput(const std::string& bytes)
             || last.compare(digits, 15, " ballot counted") == 0);
 }
 
-// Same votes whatever the line ends: a mail program may have turned CR LF into LF.
-std::string VotesKey(std::string_view bytes)
-{
-    std::string key;
-    key.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i)
-        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) key += bytes[i];
-    return key;
-}
-
 std::uint64_t VotesHash(std::string_view bytes)
 {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (size_t i = 0; i < bytes.size(); ++i)
-        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
-            hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+    for (char c : VotesKey(bytes)) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     return hash;
 }
 
@@ -92,43 +80,112 @@ std::string ReportCsv(const std::vector<BallotRow>& rows)
 }
 
 // Every file found as rows: each plain ballot, each mail message with the ballot it carries
-// (all mail is read first, so that each voter's ballots can be weighed), and what failed.
+// (all mail is read first, so that each voter's ballots can be weighed), and what failed. Mail
+// is read from the file one message at a time, keeping only what may be a ballot.
 std::vector<BallotRow> ReadBallots(
     const BallotSources& sources, const Tally& tally, Messages& messages)
 {
     std::vector<BallotRow> rows;
     for (const SourceFailure& failure : sources.failures)
         rows.push_back(FailedRow(failure.path, failure.reason));
-    std::vector<MailMessage> mail;
+    auto mayBeBallot = [&](std::string_view bytes) {
+        bool wasUtf16 = false;
+        return tally.Recognises(*VoteSheet::FromBytes("", BallotBytes(bytes, wasUtf16)));
+    };
+    auto take = [&](MailMessage& message) { rows.push_back(MailRow(message, tally)); };
     std::string bytes, error;
     for (const SourceFile& file : sources.files) {
-        MailKind kind = MailKind::None;
-        bool read = ReadFileHead(file.path, bytes, error);
-        if (read) kind = MailKindOf(bytes);
-        if (read && kind == MailKind::None) {
-            rows.push_back(PlainRow(file.path));
-            continue;
-        }
-        if (!read || !ReadWholeFile(file.path, bytes, error)) {
+        if (!ReadFileHead(file.path, bytes, error)) {
             messages.Error(file.path, "cannot read: " + error + ": left out of the count");
             rows.push_back(FailedRow(file.path, "cannot read: " + error));
             continue;
         }
-        mail.clear();
-        ReadMail(file.path, bytes, kind, mail);
-        if (mail.empty()) {
+        if (bytes.empty()) {
+            messages.Warning(file.path, "empty: holds no ballot and no mail");
+            continue;
+        }
+        MailKind kind = MailKindOf(bytes);
+        if (kind == MailKind::None) {
+            rows.push_back(PlainRow(file.path));
+            continue;
+        }
+        int count = 0;
+        if (!ReadMail(file.path, kind, mayBeBallot, take, count, error)) {
+            messages.Error(file.path, "cannot read: " + error + ": left out of the count");
+            rows.push_back(FailedRow(file.path, "cannot read: " + error));
+        } else if (count == 0 && kind == MailKind::Mbox) {
+            messages.Warning(file.path, "an empty mailbox: holds no message");
+        } else if (count == 0) {
             messages.Error(file.path, "holds no mail message: left out");
             rows.push_back(FailedRow(file.path, "holds no mail message"));
         }
-        for (MailMessage& message : mail) rows.push_back(MailRow(message, tally));
     }
     return rows;
 }
 
+void ShowProblems(
+    const std::string& where, const std::vector<BallotProblem>& problems, Messages& messages)
+{
+    for (size_t p = 0; p < problems.size() && p < shownProblems; ++p) {
+        if (problems[p].line > 0)
+            messages.Error(where, problems[p].line, problems[p].text);
+        else
+            messages.Error(where, problems[p].text);
+    }
+    if (problems.size() > shownProblems)
+        messages.Error(where, std::to_string(problems.size() - shownProblems) + " more problems");
+}
+
+// Every mailed ballot is checked before the voters' ballots are weighed, so that a broken one
+// never replaces a voter's good one: the latest ballot that counts, counts.
+void CheckMailedBallots(std::vector<BallotRow>& rows, const Tally& tally, bool inPart,
+    std::unordered_map<std::uint64_t, std::string>& mailed, Messages& messages)
+{
+    std::vector<BallotProblem> problems;
+    for (BallotRow& row : rows) {
+        if (!row.isMail || row.status != BallotRow::Pending) continue;
+        bool wasUtf16 = false;
+        row.bytes = BallotBytes(row.bytes, wasUtf16);
+        if (wasUtf16)
+            messages.Warning(
+                Where(row), "its ballot is UTF-16 (Windows Notepad's \"Unicode\"): read as UTF-8");
+        auto sheet = VoteSheet::FromBytes(row.source.c_str(), row.bytes);
+        if (tally.Check(row.bytes, *sheet, inPart, problems, row.votes)
+            != Tally::Outcome::Rejected) {
+            mailed.emplace(VotesHash(row.bytes), Where(row));
+            continue;
+        }
+        ShowProblems(Where(row), problems, messages);
+        messages.Error(Where(row), "left out of the count");
+        row.status = BallotRow::Rejected;
+        row.reason = problems.empty() ? "not a ballot" : problems[0].text;
+        row.reported = true;
+        std::string{}.swap(row.bytes);
+    }
+}
+
+// A ballot without a single vote that replaces one with votes is most likely a mistake.
+void ReportBlankReplacements(const std::vector<BallotRow>& rows, Messages& messages)
+{
+    std::map<std::string, const BallotRow*> counting;
+    for (const BallotRow& row : rows)
+        if (row.isMail && row.status == BallotRow::Pending) counting[row.voter] = &row;
+    for (const BallotRow& row : rows) {
+        if (!row.isMail || row.status != BallotRow::Replaced || row.votes == 0) continue;
+        auto found = counting.find(row.voter);
+        if (found == counting.end() || found->second->votes > 0) continue;
+        messages.Warning(Where(*found->second),
+            "holds no vote at all, yet replaces the " + std::to_string(row.votes)
+                + (row.votes == 1 ? " vote" : " votes") + " of " + row.source + ", sent "
+                + row.dateText);
+    }
+}
+
 // In the order found, every ballot that counts is checked and counted, and every other one is
-// reported; each row gets its final status.
-TallySummary CountBallots(
-    std::vector<BallotRow>& rows, Tally& tally, bool inPart, Messages& messages)
+// reported; each row gets its final status. Replaced ballots are one line in all unless
+// `verbose`: each is in the report anyway.
+TallySummary CountBallots(std::vector<BallotRow>& rows, Tally& tally, bool inPart, bool verbose,
+    const std::unordered_map<std::uint64_t, std::string>& mailed, Messages& messages)
 {
     TallySummary summary;
     SameVotes sameVotes;
@@ -136,7 +193,7 @@ TallySummary CountBallots(
     std::string error;
     for (BallotRow& row : rows) {
         if (row.status != BallotRow::Pending) {
-            ReportLeftOut(row, messages);
+            if (row.status != BallotRow::Replaced || verbose) ReportLeftOut(row, messages);
             switch (row.status) {
             case BallotRow::Replaced: ++summary.replaced; break;
             case BallotRow::Late: ++summary.late; break;
@@ -153,7 +210,16 @@ TallySummary CountBallots(
                 ++summary.rejected;
                 continue;
             }
-            if (const std::string* earlier = sameVotes.Earlier(row.source, row.bytes))
+            bool wasUtf16 = false;
+            row.bytes = BallotBytes(row.bytes, wasUtf16);
+            if (wasUtf16)
+                messages.Warning(
+                    row.source, "UTF-16 (Windows Notepad's \"Unicode\"): read as UTF-8");
+            if (auto same = mailed.find(VotesHash(row.bytes)); same != mailed.end())
+                messages.Warning(row.source,
+                    "the same ballot as the one mailed in " + same->second
+                        + ": both counted; is it a saved copy of that mail's ballot?");
+            else if (const std::string* earlier = sameVotes.Earlier(row.source, row.bytes))
                 messages.Warning(row.source,
                     "the same votes as " + *earlier
                         + ": both counted, as identical votes are normal");
@@ -165,16 +231,8 @@ TallySummary CountBallots(
                 "adds one): read without it");
         Tally::Outcome outcome = tally.Add(row.bytes, *sheet, inPart, problems, row.entries);
         std::string{}.swap(row.bytes);
-        std::string where = row.isMail ? row.source + " (" + row.shownVoter + ")" : row.source;
-        for (size_t p = 0; p < problems.size() && p < shownProblems; ++p) {
-            if (problems[p].line > 0)
-                messages.Error(where, problems[p].line, problems[p].text);
-            else
-                messages.Error(where, problems[p].text);
-        }
-        if (problems.size() > shownProblems)
-            messages.Error(
-                where, std::to_string(problems.size() - shownProblems) + " more problems");
+        std::string where = Where(row);
+        ShowProblems(where, problems, messages);
         if (!problems.empty()) row.reason = problems[0].text;
         if (outcome == Tally::Outcome::Rejected) {
             messages.Error(where, "left out of the count");
@@ -190,6 +248,11 @@ TallySummary CountBallots(
             ++summary.inPart;
         }
     }
+    if (summary.replaced > 0 && !verbose)
+        std::fprintf(stderr,
+            "%lld %s replaced by a later one of the same voter (--verbose names %s)\n",
+            summary.replaced, summary.replaced == 1 ? "ballot" : "ballots",
+            summary.replaced == 1 ? "it" : "each");
     return summary;
 }
 
@@ -278,10 +341,14 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
 
     MailLibrary mailLibrary;
     std::vector<BallotRow> rows = ReadBallots(sources, tally, messages);
+    std::unordered_map<std::uint64_t, std::string> mailed;  // each mailed ballot, by its votes
+    CheckMailedBallots(rows, tally, options.inPart, mailed, messages);
     ChooseBallots(rows, voters, options.voters, options.deadline ? &*options.deadline : nullptr,
         options.first);
+    ReportBlankReplacements(rows, messages);
 
-    TallySummary summary = CountBallots(rows, tally, options.inPart, messages);
+    TallySummary summary
+        = CountBallots(rows, tally, options.inPart, options.verbose, mailed, messages);
 
     outputs[0].text = ResultsText(tally.GetResults(), summary);
     for (Output& output : outputs) {

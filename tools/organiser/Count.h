@@ -12,6 +12,7 @@ struct TallyOptions {
     std::optional<long long> deadline;   // mail sent later is late
     bool inPart = false;                 // count the matching entries of a ballot with problems
     bool first = false;                  // a voter's earliest ballot counts, not the latest
+    bool verbose = false;                // each replaced ballot on its own line, not a count
 };
 
 // Counts the ballots of `ballots` against the master at `master`, writes the outputs and

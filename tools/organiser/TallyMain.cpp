@@ -43,6 +43,8 @@ int main(int argc, char** argv)
             [&](const char* file) { options.voters = file; }},
         {"deadline", 0, "TIME", "leave out mail sent after \"YYYY-MM-DD HH:MM[:SS] [+ZONE]\"",
             [&](const char* time) { deadline = time; }},
+        {"verbose", 'v', nullptr, "name each replaced ballot on its own line, not only their count",
+            [&](const char*) { options.verbose = true; }},
         {"help", 'h', nullptr, "show this help", [&](const char*) { help = true; }},
     };
     const std::string usage = std::string("usage: vexomir-tally [OPTION]... MASTER BALLOT...\n")

@@ -3,6 +3,7 @@
 #include "Voters.h"
 
 #include "Folders.h"
+#include "PastedBallots.h"
 #include "Text.h"
 #include "VoteFile.h"
 
@@ -19,13 +20,13 @@ std::string Trimmed(const std::string& text)
     return text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
 }
 
+}  // namespace
+
 std::string Where(const BallotRow& row)
 {
     return row.isMail && !row.shownVoter.empty() ? row.source + " (" + row.shownVoter + ")"
                                                  : row.source;
 }
-
-}  // namespace
 
 const char* StatusName(BallotRow::Status status)
 {
@@ -69,32 +70,51 @@ BallotRow MailRow(const MailMessage& message, const Tally& tally)
     row.date = message.date;
     row.dateText = message.dateText;
 
+    if (!message.dateProblem.empty()) {
+        row.status = BallotRow::Rejected;
+        row.reason = message.dateProblem + ", so it cannot be weighed against other ballots";
+        return row;
+    }
+
+    // One ballot however often attached: the same votes in another encoding or line ends.
     const Attachment* chosen = nullptr;
     const Attachment* other = nullptr;
-    for (const Attachment& attachment : message.attachments) {
-        if (Lower(attachment.name) != voteFileName) continue;
+    auto consider = [&](const Attachment& attachment) {
         if (!chosen)
             chosen = &attachment;
-        else if (attachment.bytes != chosen->bytes)
+        else if (!other && VotesKey(attachment.bytes) != VotesKey(chosen->bytes))
             other = &attachment;
-    }
+    };
+    for (const Attachment& attachment : message.attachments)
+        if (Lower(attachment.name) == voteFileName) consider(attachment);
     if (!chosen) {
         for (const Attachment& attachment : message.attachments) {
-            if (!tally.Recognises(*VoteSheet::FromBytes("", attachment.bytes))) continue;
-            if (!chosen)
-                chosen = &attachment;
-            else if (attachment.bytes != chosen->bytes)
-                other = &attachment;
+            bool wasUtf16 = false;
+            if (tally.Recognises(
+                    *VoteSheet::FromBytes("", BallotBytes(attachment.bytes, wasUtf16))))
+                consider(attachment);
         }
     }
-    if (other) {
+    // Without a ballot attached, one pasted into the mail's text.
+    std::vector<Attachment> pasted;
+    if (!chosen) {
+        for (const std::string& body : message.bodies)
+            for (std::string& ballot : PastedBallots(body))
+                if (tally.Recognises(*VoteSheet::FromBytes("", ballot)))
+                    pasted.push_back({"the mail's text", std::move(ballot)});
+        for (const Attachment& ballot : pasted) consider(ballot);
+    }
+    if (other && !pasted.empty() && chosen == &pasted.front()) {
+        row.status = BallotRow::Rejected;
+        row.reason = "two different ballots in the mail's text";
+    } else if (other) {
         row.status = BallotRow::Rejected;
         row.reason = "two different ballots attached, " + Quoted(chosen->name) + " and "
             + Quoted(other->name);
     } else if (!chosen) {
         row.status = BallotRow::Rejected;
         row.reason = std::string("no ballot attached (no ") + voteFileName
-            + ", nor a file with this ballot's categories)";
+            + ", nor a file with this ballot's categories, nor one in the mail's text)";
     } else {
         row.bytes = chosen->bytes;
     }

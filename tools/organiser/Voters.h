@@ -22,11 +22,14 @@ struct BallotRow {
     Status status = Pending;  // Pending: to be checked and counted
     std::string reason;
     int entries = 0;        // entries taken into the count
+    int votes = 0;          // scores the ballot gives, once it has been checked
     std::string bytes;      // the ballot of a message; a plain ballot is read when counted
     bool reported = false;  // its problem is already on stderr
 };
 
 const char* StatusName(BallotRow::Status status);  // as in the report
+// Where a message says the ballot is: its source, and for mail its sender.
+std::string Where(const BallotRow& row);
 
 BallotRow FailedRow(const std::string& source, const std::string& reason);
 BallotRow PlainRow(const std::string& path);
