@@ -20,6 +20,8 @@
 namespace {
 
 constexpr size_t shownProblems = 10;
+// A ballot sent out is a few kilobytes; what is far larger (a device, say) is no ballot.
+constexpr size_t largestBallot = 16 << 20;
 
 // One output file: checked, every one of them, before any is written.
 struct Output {
@@ -280,6 +282,11 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
     for (const Output& output : outputs) {
         if (output.path == "-") continue;  // given for one output at most (TallyMain.cpp)
         std::string error;
+        if (IsDanglingLink(output.path)) {
+            messages.Error(output.path,
+                "a symbolic link to nothing: not written (the link would be replaced)");
+            return exitFailed;
+        }
         if (!CanReplaceFile(output.path, error)) {
             messages.Error(output.path, "cannot be written: " + error);
             return exitFailed;
@@ -296,7 +303,7 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
 
     // The master is read once, so that it may come from a pipe.
     std::string masterBytes, error;
-    if (!ReadWholeFile(masterPath, masterBytes, error, true)) {
+    if (!ReadWholeFile(masterPath, masterBytes, error, true, largestBallot)) {
         messages.Error(masterPath, "cannot read: " + error);
         return exitFailed;
     }
@@ -315,13 +322,27 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
             messages.Warning(masterPath, "holds votes: is it the ballot that was sent out?");
     }
 
-    FileId masterId, outputId;
+    // No output may be an input: the master, the voter list or (below) a ballot.
+    FileId masterId, outputId, inputId;
     bool haveMasterId = IdOf(masterPath, masterId);
+    FileId votersId;
+    bool haveVotersId = !options.voters.empty() && IdOf(options.voters, votersId);
     std::map<FileId, const Output*> outputIds;
     for (const Output& output : outputs)
         if (output.path != "-" && IdOf(output.path, outputId)) outputIds[outputId] = &output;
+    for (const auto& [input, what] :
+        {std::pair{masterPath, "the ballot sent out"}, {options.voters, "the voter list"}}) {
+        auto output
+            = input.empty() || !IdOf(input, inputId) ? outputIds.end() : outputIds.find(inputId);
+        if (output == outputIds.end()) continue;
+        messages.Error(output->second->path,
+            std::string("given for ") + output->second->option + ", is " + what + ", " + input
+                + ": not written over");
+        return exitFailed;
+    }
     auto skip = [&](const SourceFile& file) -> std::string {
         if (haveMasterId && file.id == masterId) return "is the ballot sent out: left out";
+        if (haveVotersId && file.id == votersId) return "is the voter list: left out";
         auto output = outputIds.find(file.id);
         std::string bytes, ignored;
         if (output != outputIds.end() && ReadWholeFile(file.path, bytes, ignored)
@@ -334,7 +355,9 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
     for (const SourceFile& file : sources.files) {
         auto output = outputIds.find(file.id);
         if (output != outputIds.end()) {
-            messages.Error(output->second->path, "is one of the ballots given: not written over");
+            messages.Error(output->second->path,
+                std::string("given for ") + output->second->option + ", is the ballot " + file.path
+                    + ": not written over");
             return exitFailed;
         }
     }
@@ -367,5 +390,8 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
     }
     if (options.output != "-")
         std::printf("%s: %s", Printable(options.output).c_str(), SummaryLine(summary).c_str());
+    if (options.deadline)
+        std::fprintf(options.output != "-" ? stdout : stderr, "deadline: %s\n",
+            DeadlineText(*options.deadline, options.deadlineZone).c_str());
     return summary.rejected > 0 || summary.inPart > 0 ? exitProblems : exitOk;
 }

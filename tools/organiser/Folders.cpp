@@ -38,10 +38,17 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& names, std:
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, bool anyKind)
+bool ReadWholeFile(
+    const std::string& path, std::string& bytes, std::string& error, bool anyKind, size_t limit)
 {
     bytes.clear();
     struct stat info;
+    // A device is not even opened: opening some has effects of its own.
+    if (anyKind && stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)
+        && !S_ISFIFO(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file or pipe";
+        return false;
+    }
     int fd
         = anyKind ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : OpenRegularFile(path.c_str(), info);
     if (fd < 0 || (anyKind && fstat(fd, &info) != 0)) {
@@ -49,7 +56,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
         if (fd >= 0) close(fd);
         return false;
     }
-    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size));
+    if (S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) <= limit)
+        bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
@@ -61,9 +69,22 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
         }
         if (n == 0) break;
         bytes.append(buffer, static_cast<size_t>(n));
+        if (bytes.size() > limit) {
+            error = "longer than " + std::to_string(limit >> 20) + " MB: no ballot is that long";
+            bytes.clear();
+            close(fd);
+            return false;
+        }
     }
     close(fd);
     return true;
+}
+
+bool IsDanglingLink(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)
+        && stat(path.c_str(), &info) != 0;
 }
 
 bool ReadFileHead(const std::string& path, std::string& bytes, std::string& error)

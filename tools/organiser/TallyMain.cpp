@@ -66,11 +66,13 @@ int main(int argc, char** argv)
             operands.empty() ? "no master ballot given" : "no returned ballot given", usage);
     if (!deadline.empty()) {
         long long when = 0;
-        if (!ParseDeadline(deadline, when))
+        long zone = 0;
+        if (!ParseDeadline(deadline, when, zone))
             return Usage("--deadline \"" + deadline
-                    + "\" is not like \"2027-03-01 23:59\" or \"2027-03-01 23:59:59 +0100\"",
+                    + "\" is not a time like \"2027-03-01 23:59\" or \"2027-03-01 23:59:59 +0100\"",
                 usage);
         options.deadline = when;
+        options.deadlineZone = zone;
     }
     const char* onStandardOutput = nullptr;
     for (auto [option, path] :

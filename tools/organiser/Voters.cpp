@@ -146,7 +146,7 @@ bool ReadVoterList(const std::string& path, VoterList& voters, std::string& erro
     return true;
 }
 
-bool ParseDeadline(const std::string& text, long long& when)
+bool ParseDeadline(const std::string& text, long long& when, long& zone)
 {
     std::tm time{};
     int consumed = 0, seconds = 0, more = 0;
@@ -159,16 +159,23 @@ bool ParseDeadline(const std::string& text, long long& when)
         rest = rest.substr(static_cast<size_t>(more));
     rest = Trimmed(rest);
     if (time.tm_mon < 1 || time.tm_mon > 12 || time.tm_mday < 1 || time.tm_mday > 31
-        || time.tm_hour > 23 || time.tm_min > 59 || seconds > 60 || time.tm_hour < 0
+        || time.tm_hour > 23 || time.tm_min > 59 || seconds > 59 || time.tm_hour < 0
         || time.tm_min < 0 || seconds < 0)
         return false;
     time.tm_year -= 1900;
     time.tm_mon -= 1;
     time.tm_sec = seconds;
+    const std::tm asGiven = time;
+    // The calendar moves 29 February 2027 to 1 March: such a day is refused, not moved.
+    auto sameDay = [&](const std::tm& made) {
+        return made.tm_year == asGiven.tm_year && made.tm_mon == asGiven.tm_mon
+            && made.tm_mday == asGiven.tm_mday;
+    };
     if (rest.empty()) {
         time.tm_isdst = -1;
         when = static_cast<long long>(std::mktime(&time));
-        return true;
+        zone = time.tm_gmtoff;
+        return sameDay(time);
     }
     long long offset = 0;
     if (rest != "Z" && rest != "UTC") {
@@ -185,7 +192,26 @@ bool ParseDeadline(const std::string& text, long long& when)
         offset = (sign == '-' ? -1 : 1) * (hours * 3600LL + minutes * 60LL);
     }
     when = static_cast<long long>(timegm(&time)) - offset;
-    return true;
+    zone = static_cast<long>(offset);
+    return sameDay(time);
+}
+
+std::string DeadlineText(long long when, long zone)
+{
+    auto format = [](long long seconds, const char* pattern) {
+        std::time_t t = static_cast<std::time_t>(seconds);
+        std::tm parts{};
+        gmtime_r(&t, &parts);
+        char text[64];
+        std::strftime(text, sizeof text, pattern, &parts);
+        return std::string(text);
+    };
+    long minutes = (zone < 0 ? -zone : zone) / 60;
+    char offset[48];
+    std::snprintf(
+        offset, sizeof offset, "%c%02ld%02ld", zone < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return format(when + zone, "%Y-%m-%d %H:%M:%S ") + offset + " ("
+        + format(when, "%Y-%m-%d %H:%M:%S UTC") + ")";
 }
 
 void ChooseBallots(std::vector<BallotRow>& rows, const VoterList& voters,

@@ -41,7 +41,10 @@ using VoterList = std::set<std::string>;  // lower-cased addresses
 bool ReadVoterList(const std::string& path, VoterList& voters, std::string& error);
 
 // "YYYY-MM-DD HH:MM[:SS] [ZONE]", the zone as +HHMM, +HH:MM, Z or UTC; local time without one.
-bool ParseDeadline(const std::string& text, long long& when);
+// A day the month does not have is refused. `zone`: the zone's seconds east of UTC.
+bool ParseDeadline(const std::string& text, long long& when, long& zone);
+// "2027-03-01 23:59:00 +0100 (2027-03-01 22:59:00 UTC)".
+std::string DeadlineText(long long when, long zone);
 
 // Leaves Pending only the ballots that count: mail needs a sender and a date, a known sender
 // when there is a voter list, a date not after the deadline; then each sender's latest
