@@ -46,6 +46,25 @@ TEST(TallyRules, DeadlineForms)
         DeadlineText(noon + 59, -18000), "2027-03-01 07:00:59 -0500 (2027-03-01 12:00:59 UTC)");
 }
 
+TEST(TallyRules, VoterListLines)
+{
+    using List = std::vector<std::string>;
+    struct {
+        const char* line;
+        List addresses;
+    } cases[] = {
+        {"alice@x.org", {"alice@x.org"}},
+        {"Alice <Alice@X.org>, Bob <bob@x.org>", {"alice@x.org", "bob@x.org"}},
+        {"carol@x.org;", {"carol@x.org"}},
+        {"mailto:eve@x.org", {"eve@x.org"}},
+        {"\"dave@x.org\" <dave@x.org>", {"dave@x.org", "dave@x.org"}},
+        {"frank@x.org, gina@y.org; henry@z.org.", {"frank@x.org", "gina@y.org", "henry@z.org"}},
+        {"Voters of the party", {}},
+        {"@x.org, nobody@, a@@b", {}},
+    };
+    for (const auto& test : cases) EXPECT_EQ(AddressesIn(test.line), test.addresses) << test.line;
+}
+
 BallotRow Mail(const char* voter, long long date, const char* source)
 {
     BallotRow row;

@@ -271,10 +271,14 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
     VoterList voters;
     if (!options.voters.empty()) {
         std::string error;
-        if (!ReadVoterList(options.voters, voters, error)) {
+        std::vector<int> linesWithout;
+        if (!ReadVoterList(options.voters, voters, linesWithout, error)) {
             messages.Error(options.voters, error);
             return exitFailed;
         }
+        for (int line : linesWithout)
+            messages.Warning(options.voters + ":" + std::to_string(line),
+                "holds no address: no voter taken from it");
     }
 
     // Every output must be writable, and no two the same file, before anything is read or written.

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,7 +23,8 @@ PathKind KindOf(const std::string& path)
     return PathKind::Other;
 }
 
-bool ListFolder(const std::string& folder, std::vector<std::string>& names, std::string& error)
+bool ListFolder(
+    const std::string& folder, std::vector<std::string>& names, std::string& error, bool hidden)
 {
     names.clear();
     DIR* dir = opendir(folder.c_str());
@@ -31,7 +33,8 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& names, std:
         return false;
     }
     while (dirent* item = readdir(dir)) {
-        if (item->d_name[0] != '.') names.push_back(item->d_name);
+        std::string_view name = item->d_name;
+        if (name[0] != '.' || (hidden && name != "." && name != "..")) names.emplace_back(name);
     }
     closedir(dir);
     std::sort(names.begin(), names.end());  // std::string compares bytes as unsigned

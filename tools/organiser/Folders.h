@@ -14,8 +14,10 @@ enum class PathKind { Missing, File, Folder, Other };
 // Follows symbolic links, as opening the file would.
 PathKind KindOf(const std::string& path);
 
-// Every name in `folder` that does not start with '.', in byte order.
-bool ListFolder(const std::string& folder, std::vector<std::string>& names, std::string& error);
+// Every name in `folder` that does not start with '.' (with `hidden`, every name but "." and
+// ".."), in byte order.
+bool ListFolder(const std::string& folder, std::vector<std::string>& names, std::string& error,
+    bool hidden = false);
 
 // The whole file. Anything but a regular file is refused unless `anyKind`: then a pipe (that
 // can be read once) is read too, but never a device; so that a FIFO never blocks the tool.

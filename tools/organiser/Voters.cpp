@@ -121,23 +121,48 @@ BallotRow MailRow(const MailMessage& message, const Tally& tally)
     return row;
 }
 
-bool ReadVoterList(const std::string& path, VoterList& voters, std::string& error)
+std::vector<std::string> AddressesIn(std::string_view line)
+{
+    // What cannot stand in an address as organisers paste them: "Name <a@x.org>, b@x.org;",
+    // "mailto:c@x.org", quoted names.
+    auto apart = [](char c) {
+        return c == ' ' || c == '\t' || c == '<' || c == '>' || c == ',' || c == ';' || c == ':'
+            || c == '"' || c == '\'' || c == '(' || c == ')' || c == '[' || c == ']';
+    };
+    std::vector<std::string> addresses;
+    for (size_t at = line.find('@'); at != std::string_view::npos; at = line.find('@', at + 1)) {
+        size_t start = at, end = at + 1;
+        while (start > 0 && !apart(line[start - 1])) --start;
+        while (end < line.size() && !apart(line[end])) ++end;
+        std::string_view address = line.substr(start, end - start);
+        while (!address.empty() && address.back() == '.') address.remove_suffix(1);
+        size_t sign = address.find('@');
+        if (sign == 0 || sign + 1 >= address.size() || address.find('@', sign + 1) != address.npos)
+            continue;
+        addresses.push_back(Lower(address));
+        at = start + address.size();
+    }
+    return addresses;
+}
+
+bool ReadVoterList(
+    const std::string& path, VoterList& voters, std::vector<int>& linesWithout, std::string& error)
 {
     std::string text;
     if (!ReadWholeFile(path, text, error, true)) {
         error = "cannot read: " + error;
         return false;
     }
+    int number = 0;
     for (size_t pos = 0; pos < text.size();) {
         size_t end = text.find('\n', pos);
         std::string line = Trimmed(text.substr(pos, end == std::string::npos ? end : end - pos));
         pos = end == std::string::npos ? text.size() : end + 1;
+        ++number;
         if (line.empty() || line[0] == '#') continue;
-        // "Name <address>", as copied from a mail program, is taken too.
-        size_t open = line.rfind('<'), close = line.rfind('>');
-        if (open != std::string::npos && close != std::string::npos && open < close)
-            line = line.substr(open + 1, close - open - 1);
-        voters.insert(Lower(Trimmed(line)));
+        std::vector<std::string> found = AddressesIn(line);
+        if (found.empty()) linesWithout.push_back(number);
+        voters.insert(found.begin(), found.end());
     }
     if (voters.empty()) {
         error = "lists no voter's address";

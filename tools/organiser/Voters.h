@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct BallotRow {
@@ -38,7 +39,11 @@ BallotRow PlainRow(const std::string& path);
 BallotRow MailRow(const MailMessage& message, const Tally& tally);
 
 using VoterList = std::set<std::string>;  // lower-cased addresses
-bool ReadVoterList(const std::string& path, VoterList& voters, std::string& error);
+// Every address in each line, however pasted ("Name <a@x.org>, b@x.org;", "mailto:c@x.org");
+// the numbers of the lines that hold none (but for empty and # lines) in `linesWithout`.
+bool ReadVoterList(
+    const std::string& path, VoterList& voters, std::vector<int>& linesWithout, std::string& error);
+std::vector<std::string> AddressesIn(std::string_view line);  // lower-cased
 
 // "YYYY-MM-DD HH:MM[:SS] [ZONE]", the zone as +HHMM, +HH:MM, Z or UTC; local time without one.
 // A day the month does not have is refused. `zone`: the zone's seconds east of UTC.
