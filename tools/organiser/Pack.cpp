@@ -137,10 +137,6 @@ int RunPack(const std::string& dir, const std::string& output)
     }
     if (outputKind == PathKind::File)
         zipPath = Resolved(zipPath);  // a symbolic link is written through, not replaced
-    if (std::string inside = InsideFolder(zipPath, folder); !inside.empty()) {
-        messages.Error(zipPath, "is inside " + inside + ", the folder being packed: not written");
-        return exitFailed;
-    }
 
     std::vector<PackedFile> files = {{JoinPath(folder, voteFileName), voteFileName}};
     std::vector<std::string> folders;
@@ -175,22 +171,28 @@ int RunPack(const std::string& dir, const std::string& output)
     else
         messages.Warning(readme, "missing: voters get no instructions");
 
-    // What the zip holds must fit Windows' paths once unpacked: at most 259 characters.
+    // The zip may be none of the files it holds, nor lie inside the folder it packs.
     FileId zipId, fileId;
     bool zipExists = IdOf(zipPath, zipId);
     for (const PackedFile& file : files) {
-        std::string inZip = top + "/" + file.name;
-        if (DisplayWidth(inZip) > longestWindowsPath)
-            messages.Error(file.path,
-                "its path in the zip, " + Quoted(inZip) + ", is "
-                    + std::to_string(DisplayWidth(inZip))
-                    + " characters long; Windows opens at most "
-                    + std::to_string(longestWindowsPath));
         if (zipExists && IdOf(file.path, fileId) && fileId == zipId) {
             messages.Error(
                 zipPath, "is " + file.path + ", which the zip is to hold: not written over");
             return exitFailed;
         }
+    }
+    if (std::string inside = InsideFolder(zipPath, folder); !inside.empty()) {
+        messages.Error(zipPath, "is inside " + inside + ", the folder being packed: not written");
+        return exitFailed;
+    }
+    // What the zip holds must fit Windows' paths once unpacked.
+    for (const PackedFile& file : files) {
+        std::string inZip = top + "/" + file.name;
+        if (DisplayWidth(inZip) > longestWindowsPath)
+            messages.Error(file.path,
+                "its path in the zip is " + std::to_string(DisplayWidth(inZip))
+                    + " characters long; Windows opens at most "
+                    + std::to_string(longestWindowsPath) + ": " + inZip);
     }
     if (messages.errors > 0) {
         std::fprintf(stderr, "%s: not packed: %d %s\n", Printable(dir).c_str(), messages.errors,
