@@ -153,6 +153,13 @@ def bodies(d):
     ])]
 
 
+def large_parts(d):
+    photo = bytes(range(256)) * 800  # 200 KB, far larger than any ballot of this master
+    m = mail("alice@example.org", (10, 0))
+    m.add_attachment(photo, maintype="image", subtype="jpeg", filename="party.jpg")
+    return [maildir(d, [m, mail("bob@example.org", (10, 0), photo)])]
+
+
 def one_plain(d):
     return [write(os.path.join(d, "hand.txt"), VOTES)]
 
@@ -189,6 +196,8 @@ ROWS = [
     ("ballots pasted into the text", bodies, [], "2 ballots counted, 2 rejected",
      ["no ballot attached (no vote.txt, nor a file with this ballot's categories, nor one in the mail's text): left out",
       "two different ballots in the mail's text: left out"], 1),
+    ("a photo beside the ballot, a photo as vote.txt", large_parts, [], "1 ballot counted, 1 rejected",
+     ["(bob@example.org): its 'vote.txt' is far larger than the ballot sent out: not a ballot of this competition: left out"], 1),
     ("deadline printed with its zone", one_plain, ["--deadline", "2027-03-01 23:59 +0100"],
      "1 ballot counted, 0 rejected", [], 0),
 ]

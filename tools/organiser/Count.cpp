@@ -85,7 +85,7 @@ std::string ReportCsv(const std::vector<BallotRow>& rows)
 // (all mail is read first, so that each voter's ballots can be weighed), and what failed. Mail
 // is read from the file one message at a time, keeping only what may be a ballot.
 std::vector<BallotRow> ReadBallots(
-    const BallotSources& sources, const Tally& tally, Messages& messages)
+    const BallotSources& sources, const Tally& tally, size_t largest, Messages& messages)
 {
     std::vector<BallotRow> rows;
     for (const SourceFailure& failure : sources.failures)
@@ -112,7 +112,7 @@ std::vector<BallotRow> ReadBallots(
             continue;
         }
         int count = 0;
-        if (!ReadMail(file.path, kind, mayBeBallot, take, count, error)) {
+        if (!ReadMail(file.path, kind, mayBeBallot, largest, take, count, error)) {
             messages.Error(file.path, "cannot read: " + error + ": left out of the count");
             rows.push_back(FailedRow(file.path, "cannot read: " + error));
         } else if (count == 0 && kind == MailKind::Mbox) {
@@ -367,7 +367,9 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
     }
 
     MailLibrary mailLibrary;
-    std::vector<BallotRow> rows = ReadBallots(sources, tally, messages);
+    // Larger than the master in UTF-16 with every mark "[10]": no ballot of this competition.
+    const size_t largest = 8 * masterBytes.size() + 65536;
+    std::vector<BallotRow> rows = ReadBallots(sources, tally, largest, messages);
     std::unordered_map<std::uint64_t, std::string> mailed;  // each mailed ballot, by its votes
     CheckMailedBallots(rows, tally, options.inPart, mailed, messages);
     ChooseBallots(rows, voters, options.voters, options.deadline ? &*options.deadline : nullptr,

@@ -73,7 +73,10 @@ bool ReadWholeFile(
         if (n == 0) break;
         bytes.append(buffer, static_cast<size_t>(n));
         if (bytes.size() > limit) {
-            error = "longer than " + std::to_string(limit >> 20) + " MB: no ballot is that long";
+            error = limit >= (1 << 20)
+                ? "longer than " + std::to_string(limit >> 20) + " MB: no ballot is that long"
+                : "longer than " + std::to_string(limit)
+                    + " bytes: no ballot of this competition is";
             bytes.clear();
             close(fd);
             return false;

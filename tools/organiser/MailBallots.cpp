@@ -33,7 +33,17 @@ template <typename T> using Ref = std::unique_ptr<T, Unref>;
 struct Collecting {
     MailMessage& mail;
     const MayBeBallot& mayBeBallot;
+    size_t largest;
 };
+
+// The content as it stands in the mail; decoding never makes it longer.
+bool Larger(GMimePart* part, size_t largest)
+{
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    GMimeStream* stream = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+    gint64 length = stream ? g_mime_stream_length(stream) : -1;
+    return length > 0 && static_cast<unsigned long long>(length) > largest;
+}
 
 // The part's content with its transfer encoding undone.
 bool Decoded(GMimePart* part, std::string& bytes)
@@ -54,6 +64,10 @@ void CollectPart(GMimeObject*, GMimeObject* object, gpointer data)
     GMimePart* part = GMIME_PART(object);
     const char* name = g_mime_part_get_filename(part);
     std::string bytes;
+    if (name && Larger(part, collecting.largest)) {
+        if (Lower(name) == voteFileName) collecting.mail.attachments.push_back({name, "", true});
+        return;
+    }
     if (name) {
         if (!Decoded(part, bytes)) return;
         if (Lower(name) == voteFileName || collecting.mayBeBallot(bytes))
@@ -62,7 +76,8 @@ void CollectPart(GMimeObject*, GMimeObject* object, gpointer data)
     }
     // A text part of its own: the mail's text, where a webmail user pastes the ballot.
     GMimeContentType* type = g_mime_object_get_content_type(object);
-    if (type && g_mime_content_type_is_type(type, "text", "plain") && Decoded(part, bytes)
+    if (type && g_mime_content_type_is_type(type, "text", "plain")
+        && !Larger(part, collecting.largest) && Decoded(part, bytes)
         && collecting.mayBeBallot(bytes))
         collecting.mail.bodies.push_back(std::move(bytes));
 }
@@ -87,7 +102,8 @@ std::string ZoneProblem(const char* header)
     return "its Date's zone " + std::string(zone) + " is no time zone";
 }
 
-MailMessage Describe(GMimeMessage* message, const std::string& source, const MayBeBallot& mayBe)
+MailMessage Describe(
+    GMimeMessage* message, const std::string& source, const MayBeBallot& mayBe, size_t largest)
 {
     MailMessage mail;
     mail.source = source;
@@ -112,7 +128,7 @@ MailMessage Describe(GMimeMessage* message, const std::string& source, const May
         mail.dateText = text ? text : "";
         g_free(text);
     }
-    Collecting collecting{mail, mayBe};
+    Collecting collecting{mail, mayBe, largest};
     g_mime_message_foreach(message, CollectPart, &collecting);
     return mail;
 }
@@ -142,7 +158,7 @@ MailKind MailKindOf(std::string_view bytes)
 }
 
 bool ReadMail(const std::string& path, MailKind kind, const MayBeBallot& mayBeBallot,
-    const std::function<void(MailMessage&)>& take, int& count, std::string& error)
+    size_t largest, const std::function<void(MailMessage&)>& take, int& count, std::string& error)
 {
     count = 0;
     struct stat info;
@@ -163,7 +179,7 @@ bool ReadMail(const std::string& path, MailKind kind, const MayBeBallot& mayBeBa
         ++count;
         std::string source
             = kind == MailKind::Mbox ? path + " (message " + std::to_string(count) + ")" : path;
-        MailMessage mail = Describe(message.get(), source, mayBeBallot);
+        MailMessage mail = Describe(message.get(), source, mayBeBallot, largest);
         message.reset();
         take(mail);
         if (kind != MailKind::Mbox) break;

@@ -9,8 +9,9 @@
 #include <vector>
 
 struct Attachment {
-    std::string name;   // decoded file name
-    std::string bytes;  // decoded content
+    std::string name;       // decoded file name
+    std::string bytes;      // decoded content; empty when it is too large
+    bool tooLarge = false;  // larger than any ballot of this competition can be
 };
 
 struct MailMessage {
@@ -38,10 +39,11 @@ using MayBeBallot = std::function<bool(std::string_view bytes)>;
 
 // Reads the messages of a file of that kind one at a time from the file itself and hands each
 // to `take`, keeping of its attachments those named vote.txt (any case) and those that
-// `mayBeBallot` accepts, and of its text parts those it accepts. False with `error` when the
-// file cannot be read; `count` tells how many messages were read.
+// `mayBeBallot` accepts, and of its text parts those it accepts. A part larger than `largest`
+// bytes (a photo, say) is not even decoded: a vote.txt that large is kept as `tooLarge`. False
+// with `error` when the file cannot be read; `count` tells how many messages were read.
 bool ReadMail(const std::string& path, MailKind kind, const MayBeBallot& mayBeBallot,
-    const std::function<void(MailMessage&)>& take, int& count, std::string& error);
+    size_t largest, const std::function<void(MailMessage&)>& take, int& count, std::string& error);
 
 // GMime's set-up for the tool's whole run.
 class MailLibrary {

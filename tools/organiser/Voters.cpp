@@ -111,6 +111,10 @@ BallotRow MailRow(const MailMessage& message, const Tally& tally)
         row.status = BallotRow::Rejected;
         row.reason = "two different ballots attached, " + Quoted(chosen->name) + " and "
             + Quoted(other->name);
+    } else if (chosen && chosen->tooLarge) {
+        row.status = BallotRow::Rejected;
+        row.reason = "its " + Quoted(chosen->name)
+            + " is far larger than the ballot sent out: not a ballot of this competition";
     } else if (!chosen) {
         row.status = BallotRow::Rejected;
         row.reason = std::string("no ballot attached (no ") + voteFileName
