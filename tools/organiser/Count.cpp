@@ -8,13 +8,16 @@
 #include "MailBallots.h"
 #include "Messages.h"
 #include "Organiser.h"
+#include "RegularFile.h"
 #include "Tally.h"
 #include "Voters.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -44,10 +47,14 @@ bool IsOwnOutput(const std::string& bytes)
             || last.compare(digits, 15, " ballot counted") == 0);
 }
 
+// The hash of VotesKey(bytes), without making the key.
 std::uint64_t VotesHash(std::string_view bytes)
 {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (char c : VotesKey(bytes)) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+            hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
     return hash;
 }
 
@@ -95,27 +102,37 @@ std::vector<BallotRow> ReadBallots(
         return tally.Recognises(*VoteSheet::FromBytes("", BallotBytes(bytes, wasUtf16)));
     };
     auto take = [&](MailMessage& message) { rows.push_back(MailRow(message, tally)); };
-    std::string bytes, error;
+    std::string head;
     for (const SourceFile& file : sources.files) {
-        if (!ReadFileHead(file.path, bytes, error)) {
+        // Opened once: its first bytes tell what it is, and mail is then read from it.
+        struct stat info;
+        int fd = OpenRegularFile(file.path.c_str(), info);
+        ssize_t got = -1;
+        if (fd >= 0) {
+            head.resize(65536);
+            while ((got = pread(fd, head.data(), head.size(), 0)) < 0 && errno == EINTR) { }
+        }
+        if (got < 0) {
+            std::string error = OpenFileError(errno);
+            if (fd >= 0) close(fd);
             messages.Error(file.path, "cannot read: " + error + ": left out of the count");
             rows.push_back(FailedRow(file.path, "cannot read: " + error));
             continue;
         }
-        if (bytes.empty()) {
+        head.resize(static_cast<size_t>(got));
+        MailKind kind = head.empty() ? MailKind::None : MailKindOf(head);
+        if (kind == MailKind::None) close(fd);
+        if (head.empty()) {
             messages.Warning(file.path, "empty: holds no ballot and no mail");
             continue;
         }
-        MailKind kind = MailKindOf(bytes);
         if (kind == MailKind::None) {
             rows.push_back(PlainRow(file.path));
             continue;
         }
         int count = 0;
-        if (!ReadMail(file.path, kind, mayBeBallot, largest, take, count, error)) {
-            messages.Error(file.path, "cannot read: " + error + ": left out of the count");
-            rows.push_back(FailedRow(file.path, "cannot read: " + error));
-        } else if (count == 0 && kind == MailKind::Mbox) {
+        ReadMail(fd, file.path, kind, mayBeBallot, largest, take, count);
+        if (count == 0 && kind == MailKind::Mbox) {
             messages.Warning(file.path, "an empty mailbox: holds no message");
         } else if (count == 0) {
             messages.Error(file.path, "holds no mail message: left out");
@@ -147,22 +164,28 @@ void CheckMailedBallots(std::vector<BallotRow>& rows, const Tally& tally, bool i
     for (BallotRow& row : rows) {
         if (!row.isMail || row.status != BallotRow::Pending) continue;
         bool wasUtf16 = false;
-        row.bytes = BallotBytes(row.bytes, wasUtf16);
+        if (row.bytes.size() >= 2 && (row.bytes[0] == '\xFF' || row.bytes[0] == '\xFE'))
+            row.bytes = BallotBytes(row.bytes, wasUtf16);
         if (wasUtf16)
             messages.Warning(
                 Where(row), "its ballot is UTF-16 (Windows Notepad's \"Unicode\"): read as UTF-8");
         auto sheet = VoteSheet::FromBytes(row.source.c_str(), row.bytes);
-        if (tally.Check(row.bytes, *sheet, inPart, problems, row.votes)
-            != Tally::Outcome::Rejected) {
-            mailed.emplace(VotesHash(row.bytes), Where(row));
-            continue;
-        }
+        if (sheet->HadByteOrderMark())
+            messages.Warning(Where(row),
+                "its ballot starts with a UTF-8 byte-order mark (a Windows editor adds one): "
+                "read without it");
+        row.outcome = tally.Check(row.bytes, *sheet, inPart, problems, row.entries, row.votes);
+        row.checked = true;
         ShowProblems(Where(row), problems, messages);
+        if (!problems.empty()) row.reason = problems[0].text;
+        if (row.outcome != Tally::Outcome::Rejected)
+            mailed.emplace(VotesHash(row.bytes), Where(row));
+        std::string{}.swap(row.bytes);
+        if (row.outcome != Tally::Outcome::Rejected) continue;
         messages.Error(Where(row), "left out of the count");
         row.status = BallotRow::Rejected;
-        row.reason = problems.empty() ? "not a ballot" : problems[0].text;
         row.reported = true;
-        std::string{}.swap(row.bytes);
+        if (problems.empty()) row.reason = "not a ballot";
     }
 }
 
@@ -173,12 +196,12 @@ void ReportBlankReplacements(const std::vector<BallotRow>& rows, Messages& messa
     for (const BallotRow& row : rows)
         if (row.isMail && row.status == BallotRow::Pending) counting[row.voter] = &row;
     for (const BallotRow& row : rows) {
-        if (!row.isMail || row.status != BallotRow::Replaced || row.votes == 0) continue;
+        if (!row.isMail || row.status != BallotRow::Replaced || row.votes.empty()) continue;
         auto found = counting.find(row.voter);
-        if (found == counting.end() || found->second->votes > 0) continue;
+        if (found == counting.end() || !found->second->votes.empty()) continue;
         messages.Warning(Where(*found->second),
-            "holds no vote at all, yet replaces the " + std::to_string(row.votes)
-                + (row.votes == 1 ? " vote" : " votes") + " of " + row.source + ", sent "
+            "holds no vote at all, yet replaces the " + std::to_string(row.votes.size())
+                + (row.votes.size() == 1 ? " vote" : " votes") + " of " + row.source + ", sent "
                 + row.dateText);
     }
 }
@@ -226,16 +249,22 @@ TallySummary CountBallots(std::vector<BallotRow>& rows, Tally& tally, bool inPar
                     "the same votes as " + *earlier
                         + ": both counted, as identical votes are normal");
         }
-        auto sheet = VoteSheet::FromBytes(row.source.c_str(), row.bytes);
-        if (sheet->HadByteOrderMark())
-            messages.Warning(row.source,
-                "starts with a UTF-8 byte-order mark (a Windows editor "
-                "adds one): read without it");
-        Tally::Outcome outcome = tally.Add(row.bytes, *sheet, inPart, problems, row.entries);
-        std::string{}.swap(row.bytes);
         std::string where = Where(row);
-        ShowProblems(where, problems, messages);
-        if (!problems.empty()) row.reason = problems[0].text;
+        Tally::Outcome outcome = row.outcome;
+        if (row.checked) {
+            tally.Count(row.votes);  // its problems were shown when it was checked
+            std::vector<Tally::Vote>{}.swap(row.votes);
+        } else {
+            auto sheet = VoteSheet::FromBytes(row.source.c_str(), row.bytes);
+            if (sheet->HadByteOrderMark())
+                messages.Warning(row.source,
+                    "starts with a UTF-8 byte-order mark (a Windows editor "
+                    "adds one): read without it");
+            outcome = tally.Add(row.bytes, *sheet, inPart, problems, row.entries);
+            std::string{}.swap(row.bytes);
+            ShowProblems(where, problems, messages);
+            if (!problems.empty()) row.reason = problems[0].text;
+        }
         if (outcome == Tally::Outcome::Rejected) {
             messages.Error(where, "left out of the count");
             row.status = BallotRow::Rejected;

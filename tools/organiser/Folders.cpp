@@ -93,24 +93,6 @@ bool IsDanglingLink(const std::string& path)
         && stat(path.c_str(), &info) != 0;
 }
 
-bool ReadFileHead(const std::string& path, std::string& bytes, std::string& error)
-{
-    constexpr size_t headSize = 65536;
-    struct stat info;
-    int fd = OpenRegularFile(path.c_str(), info);
-    if (fd < 0) {
-        error = OpenFileError(errno);
-        return false;
-    }
-    bytes.resize(headSize);
-    ssize_t got;
-    while ((got = pread(fd, bytes.data(), headSize, 0)) < 0 && errno == EINTR) { }
-    if (got < 0) error = std::strerror(errno);
-    close(fd);
-    bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
-    return got >= 0;
-}
-
 bool IdOf(const std::string& path, FileId& id)
 {
     struct stat info;

@@ -3,16 +3,13 @@
 // is parsed from the file, one message at a time, so that memory holds one message at most.
 #include "MailBallots.h"
 
-#include "RegularFile.h"
 #include "Text.h"
 #include "VoteFile.h"
 
 #include <gmime/gmime.h>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -157,16 +154,10 @@ MailKind MailKindOf(std::string_view bytes)
     return fields ? MailKind::Message : MailKind::None;
 }
 
-bool ReadMail(const std::string& path, MailKind kind, const MayBeBallot& mayBeBallot,
-    size_t largest, const std::function<void(MailMessage&)>& take, int& count, std::string& error)
+void ReadMail(int fd, const std::string& path, MailKind kind, const MayBeBallot& mayBeBallot,
+    size_t largest, const std::function<void(MailMessage&)>& take, int& count)
 {
     count = 0;
-    struct stat info;
-    int fd = OpenRegularFile(path.c_str(), info);
-    if (fd < 0) {
-        error = OpenFileError(errno);
-        return false;
-    }
     // The stream owns the descriptor; the parser keeps each part's content in the file.
     Ref<GMimeStream> stream(g_mime_stream_fs_new(fd));
     Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
@@ -184,7 +175,6 @@ bool ReadMail(const std::string& path, MailKind kind, const MayBeBallot& mayBeBa
         take(mail);
         if (kind != MailKind::Mbox) break;
     }
-    return true;
 }
 
 MailLibrary::MailLibrary() { g_mime_init(); }

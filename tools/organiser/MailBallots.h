@@ -40,10 +40,11 @@ using MayBeBallot = std::function<bool(std::string_view bytes)>;
 // Reads the messages of a file of that kind one at a time from the file itself and hands each
 // to `take`, keeping of its attachments those named vote.txt (any case) and those that
 // `mayBeBallot` accepts, and of its text parts those it accepts. A part larger than `largest`
-// bytes (a photo, say) is not even decoded: a vote.txt that large is kept as `tooLarge`. False
-// with `error` when the file cannot be read; `count` tells how many messages were read.
-bool ReadMail(const std::string& path, MailKind kind, const MayBeBallot& mayBeBallot,
-    size_t largest, const std::function<void(MailMessage&)>& take, int& count, std::string& error);
+// bytes (a photo, say) is not even decoded: a vote.txt that large is kept as `tooLarge`.
+// `count` tells how many messages were read.
+// `fd` is the file opened for reading, which ReadMail closes.
+void ReadMail(int fd, const std::string& path, MailKind kind, const MayBeBallot& mayBeBallot,
+    size_t largest, const std::function<void(MailMessage&)>& take, int& count);
 
 // GMime's set-up for the tool's whole run.
 class MailLibrary {

@@ -65,22 +65,24 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
 {
     std::vector<Vote> votes;
     Outcome outcome = Weigh(bytes, ballot, inPart, problems, entriesCounted, votes);
+    Count(votes);
+    return outcome;
+}
+
+Tally::Outcome Tally::Check(std::string_view bytes, const VoteSheet& ballot, bool inPart,
+    std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<Vote>& votes) const
+{
+    votes.clear();
+    return Weigh(bytes, ballot, inPart, problems, entriesCounted, votes);
+}
+
+void Tally::Count(const std::vector<Vote>& votes)
+{
     for (const Vote& vote : votes) {
         EntryResult& entry = results_[vote.category].entries[vote.entry];
         entry.points += vote.score;
         ++entry.votes;
     }
-    return outcome;
-}
-
-Tally::Outcome Tally::Check(std::string_view bytes, const VoteSheet& ballot, bool inPart,
-    std::vector<BallotProblem>& problems, int& votesHeld) const
-{
-    std::vector<Vote> votes;
-    int entries = 0;
-    Outcome outcome = Weigh(bytes, ballot, inPart, problems, entries, votes);
-    votesHeld = static_cast<int>(votes.size());
-    return outcome;
 }
 
 Tally::Outcome Tally::Weigh(std::string_view bytes, const VoteSheet& ballot, bool inPart,

@@ -51,16 +51,19 @@ public:
     // and carry a written mark are counted. `entriesCounted` tells how many entries were taken.
     Outcome Add(std::string_view bytes, const VoteSheet& ballot, bool inPart,
         std::vector<BallotProblem>& problems, int& entriesCounted);
-    // What Add would do, without counting anything; `votes` tells how many scores it holds.
+    // One score a ballot gives: the master's category and entry, and the score.
+    struct Vote {
+        int category, entry, score;
+    };
+    // What Add would do, without counting anything: the scores it would add in `votes`, for
+    // Count to add later.
     Outcome Check(std::string_view bytes, const VoteSheet& ballot, bool inPart,
-        std::vector<BallotProblem>& problems, int& votes) const;
+        std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<Vote>& votes) const;
+    void Count(const std::vector<Vote>& votes);
 
     const std::vector<CategoryResult>& GetResults() const { return results_; }
 
 private:
-    struct Vote {
-        int category, entry, score;
-    };
     Outcome Weigh(std::string_view bytes, const VoteSheet& ballot, bool inPart,
         std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<Vote>& votes) const;
 

@@ -22,8 +22,11 @@ struct BallotRow {
     long long date = 0;
     Status status = Pending;  // Pending: to be checked and counted
     std::string reason;
-    int entries = 0;        // entries taken into the count
-    int votes = 0;          // scores the ballot gives, once it has been checked
+    int entries = 0;  // entries taken into the count
+    // Once a mailed ballot has been checked: what counting it gives, and the scores it adds.
+    bool checked = false;
+    Tally::Outcome outcome = Tally::Outcome::Rejected;
+    std::vector<Tally::Vote> votes;
     std::string bytes;      // the ballot of a message; a plain ballot is read when counted
     bool reported = false;  // its problem is already on stderr
 };
