@@ -177,10 +177,13 @@ if [ -x "${PORTABLE_PROGRAM:?}" ]; then
   grep -q "Nothing needs to be installed" "$D/README.txt" || fail "portable program: README.txt lacks its promise"
 else
   expect_same_file "$D/vexomir" "$built" "--copy-program without the portable program"
-  grep -qE "^$built: warning: NOT PORTABLE: runs only where libopenmpt\.so\.[0-9]+, libSDL2-2\.0\.so\.0(, [^ ]+)* are installed, and README\.txt says so; the portable program has not been built \(scripts/setup builds it into build-portable/\)$" <<<"$err" \
-    || fail "--copy-program without the portable program: no warning naming the libraries: $err"
+  warning=$(grep -E "^$built: warning: NOT PORTABLE: runs only where [^ ]+(, [^ ]+)* are installed, and README\.txt says so; the portable program has not been built \(scripts/setup builds it into build-portable/\)$" <<<"$err")
+  for library in 'libopenmpt\.so\.[0-9]+' 'libSDL2-2\.0\.so\.0'; do
+    grep -qE "[ ,]$library[ ,]" <<<"$warning" || fail "--copy-program without the portable program: no warning naming $library: $err"
+    grep -qE "^libraries installed: .*$library" "$D/README.txt" || fail "README.txt does not name $library:"$'\n'"$(cat "$D/README.txt")"
+  done
+  grep -qE 'libc\.so|libm\.so' <<<"$warning" && fail "the C library's own libraries named: $warning"
   grep -q "Nothing needs to be installed" "$D/README.txt" && fail "README.txt promises what the program does not keep"
-  grep -q "^libraries installed: libopenmpt\.so\." "$D/README.txt" || fail "README.txt does not name the libraries:"$'\n'"$(cat "$D/README.txt")"
 fi
 [ -x "$D/vexomir" ] || fail "--copy-program in the build tree: the copy cannot be run"
 # vote.txt is written through a symbolic link, keeping its permission bits; what is not a
