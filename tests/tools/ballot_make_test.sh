@@ -180,7 +180,8 @@ else
   warning=$(grep -E "^$built: warning: NOT PORTABLE: runs only where [^ ]+(, [^ ]+)* are installed, and README\.txt says so; the portable program has not been built \(scripts/setup builds it into build-portable/\)$" <<<"$err")
   for library in 'libopenmpt\.so\.[0-9]+' 'libSDL2-2\.0\.so\.0'; do
     grep -qE "[ ,]$library[ ,]" <<<"$warning" || fail "--copy-program without the portable program: no warning naming $library: $err"
-    grep -qE "^libraries installed: .*$library" "$D/README.txt" || fail "README.txt does not name $library:"$'\n'"$(cat "$D/README.txt")"
+    grep -qE "^ballot. On Linux it needs these libraries installed:"$'\r'"$" "$D/README.txt" \
+      && grep -qE "^(.*, )?$library(, .*)?\."$'\r'"$" "$D/README.txt" || fail "README.txt does not name $library:"$'\n'"$(cat "$D/README.txt")"
   done
   grep -qE 'libc\.so|libm\.so' <<<"$warning" && fail "the C library's own libraries named: $warning"
   grep -q "Nothing needs to be installed" "$D/README.txt" && fail "README.txt promises what the program does not keep"

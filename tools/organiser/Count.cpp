@@ -4,11 +4,14 @@
 
 #include "AtomicFile.h"
 #include "BallotSources.h"
+#include "EntryNames.h"
 #include "Folders.h"
 #include "MailBallots.h"
 #include "Messages.h"
 #include "Organiser.h"
 #include "RegularFile.h"
+#include "Receipts.h"
+#include "Release.h"
 #include "Tally.h"
 #include "Voters.h"
 
@@ -37,7 +40,8 @@ struct Output {
 // when they lie among the ballots, and are never read as ballots.
 bool IsOwnOutput(const std::string& bytes)
 {
-    if (bytes.rfind("category,rank,entry,", 0) == 0 || bytes.rfind("source,voter,date,", 0) == 0)
+    if (bytes.rfind("category,rank,entry,", 0) == 0 || bytes.rfind("source,voter,date,", 0) == 0
+        || IsReleasePage(bytes))
         return true;
     size_t lastLine = bytes.rfind('\n', bytes.size() >= 2 ? bytes.size() - 2 : 0);
     std::string last = bytes.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
@@ -77,16 +81,6 @@ public:
 private:
     std::unordered_map<std::uint64_t, std::vector<std::string>> seen_;
 };
-
-std::string ReportCsv(const std::vector<BallotRow>& rows)
-{
-    std::string csv = "source,voter,date,status,reason,entries counted\r\n";
-    for (const BallotRow& row : rows)
-        csv += CsvField(row.source) + "," + CsvField(row.voter) + "," + CsvField(row.dateText) + ","
-            + StatusName(row.status) + "," + CsvField(row.reason) + ","
-            + std::to_string(row.entries) + "\r\n";
-    return csv;
-}
 
 // Every file found as rows: each plain ballot, each mail message with the ballot it carries
 // (all mail is read first, so that each voter's ballots can be weighed), and what failed. Mail
@@ -189,6 +183,13 @@ void CheckMailedBallots(std::vector<BallotRow>& rows, const Tally& tally, bool i
     }
 }
 
+int Scores(const std::vector<Tally::Vote>& votes)
+{
+    int given = 0;
+    for (const Tally::Vote& vote : votes) given += vote.score > 0;
+    return given;
+}
+
 // A ballot without a single vote that replaces one with votes is most likely a mistake.
 void ReportBlankReplacements(const std::vector<BallotRow>& rows, Messages& messages)
 {
@@ -196,21 +197,22 @@ void ReportBlankReplacements(const std::vector<BallotRow>& rows, Messages& messa
     for (const BallotRow& row : rows)
         if (row.isMail && row.status == BallotRow::Pending) counting[row.voter] = &row;
     for (const BallotRow& row : rows) {
-        if (!row.isMail || row.status != BallotRow::Replaced || row.votes.empty()) continue;
+        int given = Scores(row.votes);
+        if (!row.isMail || row.status != BallotRow::Replaced || given == 0) continue;
         auto found = counting.find(row.voter);
-        if (found == counting.end() || !found->second->votes.empty()) continue;
+        if (found == counting.end() || Scores(found->second->votes) > 0) continue;
         messages.Warning(Where(*found->second),
-            "holds no vote at all, yet replaces the " + std::to_string(row.votes.size())
-                + (row.votes.size() == 1 ? " vote" : " votes") + " of " + row.source + ", sent "
+            "holds no vote at all, yet replaces the " + std::to_string(given)
+                + (given == 1 ? " vote" : " votes") + " of " + row.source + ", sent "
                 + row.dateText);
     }
 }
 
 // In the order found, every ballot that counts is checked and counted, and every other one is
 // reported; each row gets its final status. Replaced ballots are one line in all unless
-// `verbose`: each is in the report anyway.
+// `verbose`: each is in the report anyway. With `receipts`, each row keeps what was counted.
 TallySummary CountBallots(std::vector<BallotRow>& rows, Tally& tally, bool inPart, bool verbose,
-    const std::unordered_map<std::uint64_t, std::string>& mailed, Messages& messages)
+    bool receipts, const std::unordered_map<std::uint64_t, std::string>& mailed, Messages& messages)
 {
     TallySummary summary;
     SameVotes sameVotes;
@@ -252,7 +254,7 @@ TallySummary CountBallots(std::vector<BallotRow>& rows, Tally& tally, bool inPar
         std::string where = Where(row);
         Tally::Outcome outcome = row.outcome;
         if (row.checked) {
-            tally.Count(row.votes);  // its problems were shown when it was checked
+            tally.Count(row.votes, receipts ? &row.counted : nullptr);  // problems shown before
             std::vector<Tally::Vote>{}.swap(row.votes);
         } else {
             auto sheet = VoteSheet::FromBytes(row.source.c_str(), row.bytes);
@@ -260,7 +262,8 @@ TallySummary CountBallots(std::vector<BallotRow>& rows, Tally& tally, bool inPar
                 messages.Warning(row.source,
                     "starts with a UTF-8 byte-order mark (a Windows editor "
                     "adds one): read without it");
-            outcome = tally.Add(row.bytes, *sheet, inPart, problems, row.entries);
+            outcome = tally.Add(row.bytes, *sheet, inPart, problems, row.entries,
+                receipts ? &row.counted : nullptr);
             std::string{}.swap(row.bytes);
             ShowProblems(where, problems, messages);
             if (!problems.empty()) row.reason = problems[0].text;
@@ -292,9 +295,14 @@ TallySummary CountBallots(std::vector<BallotRow>& rows, Tally& tally, bool inPar
 int RunTally(const TallyOptions& options, const std::string& masterPath,
     const std::vector<std::string>& ballots)
 {
-    std::vector<Output> outputs = {{"-o", options.output, ""}};
-    if (!options.csv.empty()) outputs.push_back({"--csv", options.csv, ""});
-    if (!options.report.empty()) outputs.push_back({"--report", options.report, ""});
+    // Looking up one voter writes nothing.
+    std::vector<Output> outputs;
+    if (options.voter.empty()) {
+        outputs.push_back({"-o", options.output, ""});
+        if (!options.csv.empty()) outputs.push_back({"--csv", options.csv, ""});
+        if (!options.report.empty()) outputs.push_back({"--report", options.report, ""});
+        if (!options.html.empty()) outputs.push_back({"--html", options.html, ""});
+    }
 
     Messages messages;
     VoterList voters;
@@ -309,6 +317,9 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
             messages.Warning(options.voters + ":" + std::to_string(line),
                 "holds no address: no voter taken from it");
     }
+    EntriesFile entries;
+    if (!options.entries.empty() && !ReadEntriesFile(options.entries, entries, messages))
+        return exitFailed;
 
     // Every output must be writable, and no two the same file, before anything is read or written.
     std::map<std::string, const char*> outputFiles;
@@ -405,15 +416,43 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
         options.first);
     ReportBlankReplacements(rows, messages);
 
+    bool receipts = !options.report.empty() || !options.voter.empty();
     TallySummary summary
-        = CountBallots(rows, tally, options.inPart, options.verbose, mailed, messages);
+        = CountBallots(rows, tally, options.inPart, options.verbose, receipts, mailed, messages);
+    if (receipts) ExplainCounted(rows, options.first);
+    if (!options.voter.empty()) {
+        std::string receipt;
+        if (!VoterReceipt(rows, tally.GetResults(), options.voter, receipt)) {
+            messages.Error(options.voter, "no ballot from this voter among those given");
+            return exitProblems;
+        }
+        std::fputs(receipt.c_str(), stdout);
+        return exitOk;
+    }
 
-    outputs[0].text = ResultsText(tally.GetResults(), summary);
+    // Entries are named by their modules beside the master, when it is a file in its folder.
+    ReleaseInfo release;
+    std::string moduleFolder;
+    if (KindOf(masterPath) == PathKind::File) {
+        size_t slash = masterPath.rfind('/');
+        moduleFolder = slash == masterPath.npos ? "." : masterPath.substr(0, slash + 1);
+    }
+    release.labels
+        = EntryLabels(tally.GetResults(), entries, options.entries, moduleFolder, messages);
+    release.competition = options.competition;
+    release.deadline = options.deadlineText;
+    release.voters = summary.counted;
+    release.rule = options.rule;
+    release.crlf = options.crlf;
+
+    outputs[0].text = ReleaseText(tally.GetResults(), release, summary);
     for (Output& output : outputs) {
         if (output.option == std::string("--csv"))
-            output.text = ResultsCsv(tally.GetResults());
+            output.text = ResultsCsv(tally.GetResults(), options.rule);
         else if (output.option == std::string("--report"))
-            output.text = ReportCsv(rows);
+            output.text = ReportCsv(rows, tally.GetResults());
+        else if (output.option == std::string("--html"))
+            output.text = ReleasePage(tally.GetResults(), release);
         if (output.path == "-") {
             std::fwrite(output.text.data(), 1, output.text.size(), stdout);
             continue;

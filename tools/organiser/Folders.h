@@ -28,7 +28,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 // A symbolic link that leads nowhere: replacing it would replace the link itself.
 bool IsDanglingLink(const std::string& path);
 
-
 // The file a path leads to (device and inode, links followed); false when there is none.
 struct FileId {
     dev_t device = 0;

@@ -61,11 +61,12 @@ bool Tally::Recognises(const VoteSheet& ballot) const
 }
 
 Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool inPart,
-    std::vector<BallotProblem>& problems, int& entriesCounted)
+    std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<signed char>* counted)
 {
     std::vector<Vote> votes;
     Outcome outcome = Weigh(bytes, ballot, inPart, problems, entriesCounted, votes);
-    Count(votes);
+    if (counted) counted->clear();
+    if (outcome != Outcome::Rejected) Count(votes, counted);
     return outcome;
 }
 
@@ -76,12 +77,27 @@ Tally::Outcome Tally::Check(std::string_view bytes, const VoteSheet& ballot, boo
     return Weigh(bytes, ballot, inPart, problems, entriesCounted, votes);
 }
 
-void Tally::Count(const std::vector<Vote>& votes)
+void Tally::Count(const std::vector<Vote>& votes, std::vector<signed char>* counted)
 {
+    std::vector<size_t> firstEntry;  // of each master category among all master entries
+    if (counted) {
+        size_t all = 0;
+        for (const CategoryResult& category : results_) {
+            firstEntry.push_back(all);
+            all += category.entries.size();
+        }
+        counted->assign(all, -1);
+    }
     for (const Vote& vote : votes) {
+        if (counted)
+            (*counted)[firstEntry[static_cast<size_t>(vote.category)]
+                + static_cast<size_t>(vote.entry)]
+                = static_cast<signed char>(vote.score);
+        if (vote.score <= 0) continue;
         EntryResult& entry = results_[vote.category].entries[vote.entry];
         entry.points += vote.score;
         ++entry.votes;
+        ++entry.scoreVotes[static_cast<size_t>(vote.score)];
     }
 }
 
@@ -208,7 +224,7 @@ Tally::Outcome Tally::Weigh(std::string_view bytes, const VoteSheet& ballot, boo
         for (const Cast& cast : casts[c]) {
             if (cast.masterEntry < 0 || cast.twice || !cast.markWritten) continue;
             ++entriesCounted;
-            if (cast.score > 0) votes.push_back({masterCategory[c], cast.masterEntry, cast.score});
+            votes.push_back({masterCategory[c], cast.masterEntry, cast.score});
         }
     }
     return problems.empty() ? Outcome::Counted : Outcome::CountedInPart;

@@ -29,6 +29,8 @@ struct BallotRow {
     std::vector<Tally::Vote> votes;
     std::string bytes;      // the ballot of a message; a plain ballot is read when counted
     bool reported = false;  // its problem is already on stderr
+    // For receipts: each master entry's score as counted (0 no vote), -1 where none was taken.
+    std::vector<signed char> counted;
 };
 
 const char* StatusName(BallotRow::Status status);  // as in the report
