@@ -60,7 +60,7 @@ grep -q "<li data-rank=\"1\"><span class=\"rank\">1</span><span class=\"name\">N
 printf '<!DOCTYPE html>\n<p>my own notes</p>\n' >"$W/ballots/page.html"
 run "$TALLY" "${rules[@]}" --html "$W/ballots/page.html" -o "$SCRATCH/r.txt" "$W/vote.txt" "$W/ballots"
 expect_status 2 "another HTML file as --html"
-expect_err "$W/ballots/page.html: is one of the ballots given: not written over" "another HTML file"
+expect_err "$W/ballots/page.html: given for --html, is the ballot $W/ballots/page.html: not written over" "another HTML file"
 grep -q "my own notes" "$W/ballots/page.html" || fail "another HTML file was written over"
 rm "$W/ballots/page.html"
 
