@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Text.h"
+
 namespace {
 
 constexpr double gainMostDb = 40, gainLeastDb = -60;
@@ -18,14 +20,6 @@ std::string_view Trimmed(std::string_view text)
     while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
     return text;
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
 }
 
 // The words of a setting, split at spaces.
@@ -83,7 +77,15 @@ std::string ReadSetting(std::string_view text, bool isEntry, LevelsLine& line)
     std::string key = Lower(words[0]);
     // The value and, for some settings, a unit that may be left out.
     auto value = [&](std::initializer_list<const char*> units) -> std::optional<std::string_view> {
-        if (words.size() == 2) return words[1];
+        if (words.size() == 2) {
+            // A unit may also stand right after the number ("80%", "-4.2dB").
+            std::string lower = Lower(words[1]);
+            for (std::string_view unit : units)
+                if (lower.size() > unit.size()
+                    && lower.compare(lower.size() - unit.size(), unit.size(), unit) == 0)
+                    return words[1].substr(0, words[1].size() - unit.size());
+            return words[1];
+        }
         if (words.size() == 3)
             for (const char* unit : units)
                 if (Lower(words[2]) == unit) return words[1];

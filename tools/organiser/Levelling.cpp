@@ -86,8 +86,9 @@ bool ApplyOptions(const VoteSheet& sheet, const LevelsOptions& options, Levels& 
                 known = line.entry == sheet.GetEntryName(c, e);
         }
         if (!known) {
-            messages.Error(
-                levelsPath, Quoted(Named(line.category, line.entry)) + " is not on the ballot");
+            messages.Error(levelsPath,
+                "a setting given for " + Quoted(Named(line.category, line.entry))
+                    + ", which is not a category or entry on the ballot");
             good = false;
             continue;
         }
@@ -133,6 +134,17 @@ bool SetLevelsTarget(std::string_view value, LevelsOptions& options, std::string
     }
     options.targetLufs = target;
     return true;
+}
+
+void CheckLevelsSettings(const std::string& dir, const VoteSheet& sheet,
+    const LevelsOptions& options, Messages& messages)
+{
+    std::string levelsPath = JoinPath(dir, levelsFileName);
+    PathKind kind = KindOf(levelsPath);
+    if (kind == PathKind::Other || kind == PathKind::Folder)
+        messages.Error(levelsPath, "not a regular file: not replaced");
+    Levels scratch;
+    ApplyOptions(sheet, options, scratch, levelsPath, messages);
 }
 
 bool WriteLevels(const std::string& dir, const VoteSheet& sheet, const LevelsOptions& options,
@@ -192,6 +204,17 @@ bool WriteLevels(const std::string& dir, const VoteSheet& sheet, const LevelsOpt
             messages.Warning(levelsPath,
                 Quoted(Named(line.category, line.entry)) + " is not on the ballot: dropped");
     if (!ApplyOptions(sheet, options, levels, levelsPath, messages)) return false;
+    // In ballot order, each category's own line first.
+    Levels ordered;
+    for (int c = 0; c < sheet.GetCategoryCount(); ++c) {
+        if (const LevelsLine* line = levels.Find(sheet.GetCategoryName(c), ""))
+            if (line->sound != LevelsSound{}) ordered.lines.push_back(*line);
+        for (int e = 0; e < sheet.GetEntryCount(c); ++e)
+            if (const LevelsLine* line
+                = levels.Find(sheet.GetCategoryName(c), sheet.GetEntryName(c, e)))
+                ordered.lines.push_back(*line);
+    }
+    levels = std::move(ordered);
 
     std::vector<Job> jobs;
     for (const LevelsLine& line : levels.lines) {

@@ -28,11 +28,21 @@ bool AddLevelsSetting(
 // Takes --target LUFS.
 bool SetLevelsTarget(std::string_view value, LevelsOptions& options, std::string& error);
 
+// Whether the settings name only what is on the ballot and DIR/levels.txt may be written:
+// the errors go to `messages`.
+void CheckLevelsSettings(const std::string& dir, const VoteSheet& sheet,
+    const LevelsOptions& options, Messages& messages);
+
 // Measures every entry of `sheet` (the folder's ballot) in parallel and writes DIR/levels.txt,
 // keeping the settings the file already holds. False when the file cannot be written or a
 // setting names what is not on the ballot; each entry that is not measured gets a warning.
 bool WriteLevels(const std::string& dir, const VoteSheet& sheet, const LevelsOptions& options,
     Messages& messages);
+
+// `check`'s lines on loudness: each entry's length and levels, what levels.txt holds that the
+// program cannot read, and (with `maxSeconds` above 0) the entries longer than that.
+void ReportLevels(
+    const std::string& dir, const VoteSheet& sheet, double maxSeconds, Messages& messages);
 
 // `vexomir-ballot levels DIR`: the same for the folder's vote.txt as it stands.
 int RunLevels(const std::string& dir, const LevelsOptions& options);
