@@ -8,6 +8,7 @@
 
 #include "bassmod.h"
 #include "Hotspots.h"
+#include "Levelling.h"
 #include "VoteFile.h"
 #include "VoteFileLock.h"
 
@@ -102,6 +103,7 @@ void BuildPlayList()
     for (int c = 0; c < voteSheet->GetCategoryCount(); ++c)
         for (int e = 0; e < voteSheet->GetEntryCount(c); ++e)
             trackCategoryNames.emplace_back(voteSheet->GetCategoryName(c));
+    ReadFolderLevels();
     if (std::string problem = BallotProblem(); problem == readOnlyNotice)
         SetNotice(problem, std::string(voteFileName) + " is read-only: votes not saved");
     else if (!problem.empty())
@@ -129,6 +131,7 @@ void LoadCurrentTrack()
     BASSMOD_MusicLoad(FALSE, modulePath.c_str(), 0, 0,
         BASSMOD_MUSIC_RAMPS | BASSMOD_MUSIC_LOOP | BASSMOD_MUSIC_POSRESET);
     moduleTitle = BASSMOD_MusicGetName();
+    ApplyTrackLevels(c, r);
     RequestRepaint(INFO_RECT);
     RequestRepaint(ScoreButton(litScore));
     litScore = voteSheet->GetScore(c, r);

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
+#include "RegularFile.h"
 #include "Text.h"
 
 namespace {
@@ -257,6 +259,34 @@ Levels ReadLevels(std::string_view text)
         levels.lines.push_back(std::move(read));
     }
     return levels;
+}
+
+bool ReadLevelsFile(const char* path, Levels& levels, std::string& error)
+{
+    struct stat info;
+    int fd = OpenRegularFile(path, info);
+    if (fd < 0) {
+        error = OpenFileError(errno);
+        return false;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        error = OpenFileError(errno);
+        close(fd);
+        return false;
+    }
+    std::string text;
+    char buffer[16384];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed) {
+        error = "cannot be read";
+        return false;
+    }
+    levels = ReadLevels(text);
+    return true;
 }
 
 std::string FormatLevels(const Levels& levels, double targetLufs)

@@ -60,6 +60,10 @@ struct Levels {
     LevelsSound SoundFor(std::string_view category, std::string_view entry) const;
 };
 
+// Reads the file at `path` (a regular file only, so a FIFO there never blocks). False, with
+// the system's reason, when it cannot be read; a missing file gives ENOENT's reason.
+bool ReadLevelsFile(const char* path, Levels& levels, std::string& error);
+
 // Reads every line it understands; a line or setting it does not is left out, with a problem.
 Levels ReadLevels(std::string_view text);
 
