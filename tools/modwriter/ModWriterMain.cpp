@@ -49,7 +49,7 @@ int Tone(int argc, char** argv)
         std::fprintf(stderr, "modwriter: frequency must be 20 to 8000 Hz, not %s\n", argv[4]);
         return 2;
     }
-    if (argc == 6
+    if (argc >= 6
         && (!ParseNumber(argv[5], 1, modwriter::maxPatterns, patterns)
             || patterns != static_cast<int>(patterns))) {
         std::fprintf(
