@@ -3,45 +3,37 @@
 #include "Levelling.h"
 
 #include <cmath>
+#include <string>
 
-#include "Hotspots.h"
-#include "LevelsFile.h"
-#include "PlayList.h"
+#include "VoteSheet.h"
 #include "bassmod.h"
 
-bool levelsPresent = false;
-bool levellingOn = true;
-
-static Levels folderLevels;
-static int loadedGain = 0;  // the loaded module's gain in hundredths of a decibel
-
-void ReadFolderLevels()
+void ReadFolderLevels(Levelling& levelling)
 {
     std::string error;
-    folderLevels = {};
-    levelsPresent = ReadLevelsFile(levelsFileName, folderLevels, error);
-    levellingOn = true;
-    loadedGain = 0;
+    levelling = {};
+    levelling.present = ReadLevelsFile(levelsFileName, levelling.folderLevels, error);
 }
 
-void ApplyTrackLevels(int category, int entry)
+void ApplyTrackLevels(Levelling& levelling, const VoteSheet& sheet, int category, int entry)
 {
-    loadedGain = 0;
-    if (!levelsPresent || !BASSMOD_MusicGetName()) return;
-    LevelsSound sound = folderLevels.SoundFor(
-        voteSheet->GetCategoryName(category), voteSheet->GetEntryName(category, entry));
+    levelling.loadedGain = 0;
+    if (!levelling.present) return;
+    LevelsSound sound = levelling.folderLevels.SoundFor(
+        sheet.GetCategoryName(category), sheet.GetEntryName(category, entry));
     if (sound.separation) BASSMOD_MusicSetAttribute(BASSMOD_ATTRIB_PANSEP, *sound.separation);
     if (sound.interpolation)
         BASSMOD_MusicSetAttribute(
             BASSMOD_ATTRIB_INTERPOLATION, static_cast<int>(*sound.interpolation));
     if (sound.amiga) BASSMOD_MusicSetAttribute(BASSMOD_ATTRIB_AMIGA, *sound.amiga ? 1 : 0);
-    if (sound.gainDb) loadedGain = static_cast<int>(std::lround(*sound.gainDb * 100));
-    if (levellingOn && loadedGain != 0) BASSMOD_MusicSetAttribute(BASSMOD_ATTRIB_GAIN, loadedGain);
+    if (sound.gainDb) levelling.loadedGain = static_cast<int>(std::lround(*sound.gainDb * 100));
+    if (levelling.on && levelling.loadedGain != 0)
+        BASSMOD_MusicSetAttribute(BASSMOD_ATTRIB_GAIN, levelling.loadedGain);
 }
 
-void ToggleLevelling()
+void ToggleLevelling(Levelling& levelling)
 {
-    if (!levelsPresent) return;
-    levellingOn = !levellingOn;
-    BASSMOD_MusicSetAttribute(BASSMOD_ATTRIB_GAIN, levellingOn ? loadedGain : 0);
+    if (!levelling.present) return;
+    levelling.on = !levelling.on;
+    BASSMOD_MusicSetAttribute(BASSMOD_ATTRIB_GAIN, levelling.on ? levelling.loadedGain : 0);
 }

@@ -3,7 +3,8 @@
 // over SDL2, one file per concern: window.cpp (classes, the window), messages.cpp (the queue,
 // dispatch, default handling, dragging), paint.cpp (update region, BeginPaint/EndPaint),
 // gdi.cpp (bitmaps, contexts, BitBlt), text.cpp (DrawTextA), handover.cpp (ShellExecuteA),
-// session.cpp (signals and the X connection's loss), main.cpp (main calling WinMain).
+// session.cpp (signals and the X connection's loss), module.cpp (the program's own file, the
+// working folder), main.cpp (main calling WinMain).
 //
 // What the layer does: one message queue, posted messages before input before WM_QUIT before
 // WM_PAINT; GetMessageA sleeps while nothing happens. Left-button and motion messages only while
@@ -62,6 +63,7 @@ DECLARE_HANDLE(HICON);
 DECLARE_HANDLE(HMENU);
 DECLARE_HANDLE(HRGN);
 typedef HICON HCURSOR;
+typedef HINSTANCE HMODULE;
 
 #define TRUE 1
 #define FALSE 0
@@ -189,6 +191,10 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
 
 HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters,
     LPCSTR directory, INT showCommand);
+
+// The program's own file; only the program itself (a null module) is known.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+BOOL SetCurrentDirectoryA(LPCSTR path);
 
 // The program's entry, called by the layer's main().
 int WINAPI WinMain(
