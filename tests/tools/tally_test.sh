@@ -173,6 +173,9 @@ expect_err "vexomir-tally: standard output given for both -o and --csv" "-o - --
 run "$TALLY" "$W/vote.txt" --help
 expect_status 0 "--help"
 grep -q '^usage: vexomir-tally' <<<"$out" || fail "--help shows no usage: $out"
+run "$TALLY" --version
+expect_status 0 "--version"
+[ "$out" = "vexomir-tally ${VERSION:?the project version}" ] || fail "--version printed '$out' (stderr: $err)"
 # Outputs are written through a symbolic link to its target, keeping its permission bits;
 # what is not a regular file is refused, and so is one file given twice or an empty name.
 O=$SCRATCH/outputs

@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "Count.h"
 #include "Organiser.h"
+#include "Version.h"
 #include "VoteFile.h"
 #include "Voters.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
     TallyOptions options;
     options.competition = VEXOMIR_COMPETITION_NAME;
     std::string deadline, rank, minVotes;
-    bool help = false;
+    bool help = false, version = false;
     // One row an option, in the order the help lists them.
     const std::vector<OptionRow> rows = {
         {"output", 'o', "FILE",
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
         {"deadline", 0, "TIME", "leave out mail sent after \"YYYY-MM-DD HH:MM[:SS] [+ZONE]\"",
             [&](const char* time) { deadline = time; }},
         {"help", 'h', nullptr, "show this help", [&](const char*) { help = true; }},
+        {"version", 0, nullptr, "print the version", [&](const char*) { version = true; }},
     };
     const std::string usage = std::string("usage: vexomir-tally [OPTION]... MASTER BALLOT...\n")
         + "MASTER is the " + voteFileName + " that was sent out. A BALLOT is a returned "
@@ -80,6 +82,10 @@ int main(int argc, char** argv)
     if (!ReadOptions(argc, argv, rows, operands, problem)) return Usage(problem, usage);
     if (help) {
         std::fputs(usage.c_str(), stdout);
+        return exitOk;
+    }
+    if (version) {
+        std::puts("vexomir-tally " VEXOMIR_VERSION);
         return exitOk;
     }
     if (operands.size() < 2)
