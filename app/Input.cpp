@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "Competition.h"
+#include "MailLink.h"
 #include "MainWindow.h"
 #include "VoteFile.h"
 
@@ -89,9 +90,19 @@ void OpenVoteFile(App& app)
         app.playList, "The desktop could not open the file", error ? voteFileName : path.string());
 }
 
+// The ballot's full path for the mail's body, in UTF-8; empty when there is no ballot to send.
+static std::string VoteFilePathForMail()
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(voteFileName, error)) return "";
+    std::u8string path = std::filesystem::absolute(voteFileName, error).u8string();
+    return error ? "" : std::string(path.begin(), path.end());
+}
+
 void MailOrganiser(App& app)
 {
-    std::string url = "mailto:" VEXOMIR_ORGANISER_EMAIL;
+    std::string url
+        = MailLink(VEXOMIR_ORGANISER_EMAIL, VEXOMIR_COMPETITION_NAME, VoteFilePathForMail());
     if (OpenOnDesktop(app.mainWindow, url.c_str()))
         ClearDesktopNotice(app.playList);
     else

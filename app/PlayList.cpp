@@ -8,6 +8,7 @@
 
 #include "VoteFile.h"
 #include "VoteFileLock.h"
+#include "VotingFolder.h"
 #include "bassmod.h"
 
 PlayList::PlayList() = default;
@@ -66,7 +67,7 @@ static std::string BallotProblem(const PlayList& list)
         // cannot be read, not a missing one.
         std::error_code error;
         if (!std::filesystem::exists(std::filesystem::symlink_status(voteFileName, error)))
-            return std::string("No ") + voteFileName + " in this folder";
+            return MissingBallotNotice();
         return std::string(voteFileName) + " cannot be read";
     }
     if (list.trackCount == 0) return std::string(voteFileName) + " lists no entries";

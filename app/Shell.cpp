@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "MainWindow.h"
+#include "VotingFolder.h"
 #include "bassmod.h"
 
 // The one main window's state, owned here; every handler is given it.
@@ -113,6 +114,7 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
         return FALSE;
     }
 
+    FindVotingFolder();
     PlayList& list = theApp.playList;
     BuildPlayList(list);
     theApp.pressedHotspot = HS_NONE;

@@ -1,10 +1,11 @@
 // The part of the Win32 API the program uses: window, messages, painting with bitmaps and
 // text, the desktop hand-over. On Windows this is <windows.h> itself; elsewhere our own layer
-// over SDL2, one file per concern: window.cpp (classes, the window), messages.cpp (the queue,
-// dispatch, default handling, dragging), keyboard.cpp (keys), timers.cpp, paint.cpp (update region,
-// BeginPaint/EndPaint), gdi.cpp (bitmaps, contexts, BitBlt), text.cpp (DrawTextA), handover.cpp
-// (ShellExecuteA), session.cpp (signals and the X connection's loss), main.cpp (main calling
-// WinMain).
+// over SDL2, one file per concern: window.cpp (classes, the window), mapping.cpp (showing it
+// on X11), messages.cpp (the queue, dispatch, default handling, dragging), keyboard.cpp (keys),
+// timers.cpp (SetTimer), paint.cpp (update region, BeginPaint/EndPaint), gdi.cpp (bitmaps,
+// contexts, BitBlt), text.cpp (DrawTextA), handover.cpp (ShellExecuteA), session.cpp (signals
+// and the X connection's loss), module.cpp (the program's own file, the working folder),
+// main.cpp (main calling WinMain).
 //
 // What the layer does: one message queue, posted messages before input before WM_QUIT before
 // WM_PAINT before WM_TIMER; GetMessageA sleeps while nothing happens and no timer is due. Keys
@@ -65,6 +66,7 @@ DECLARE_HANDLE(HICON);
 DECLARE_HANDLE(HMENU);
 DECLARE_HANDLE(HRGN);
 typedef HICON HCURSOR;
+typedef HINSTANCE HMODULE;
 
 #define TRUE 1
 #define FALSE 0
@@ -252,6 +254,10 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
 
 HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters,
     LPCSTR directory, INT showCommand);
+
+// The program's own file; only the program itself (a null module) is known.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+BOOL SetCurrentDirectoryA(LPCSTR path);
 
 // The program's entry, called by the layer's main().
 int WINAPI WinMain(

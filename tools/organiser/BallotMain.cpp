@@ -1,10 +1,12 @@
 // vexomir-ballot: makes, checks and packs a voting folder. Start at main(); the commands are in
 // Make.cpp, Check.cpp and Pack.cpp, each a row of the command table below.
+#include "Anonymity.h"
 #include "CommandLine.h"
 #include "Organiser.h"
 #include "Programs.h"
 #include "VoteFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string_view>
@@ -67,7 +69,7 @@ int Usage(const std::string& problem, const std::string& usage)
 int main(int argc, char** argv)
 {
     MakeOptions make;
-    std::string zipOutput;
+    std::string zipOutput, entrants;
     bool help = false;
     const std::string vote = voteFileName;
     // The commands and their options; each command's first row is --help.
@@ -98,7 +100,16 @@ int main(int argc, char** argv)
                 return RunMake(make);
             }},
         {"check", "DIR", "reads DIR/" + vote + " as the program does and shows each entry's module",
-            {HelpRow(help)}, [](const std::string& dir) { return RunCheck(dir); }},
+            {HelpRow(help),
+                {"entrants", 0, "FILE",
+                    "also look for these entrants (one a line: handles, names, addresses,\n"
+                    "comma-separated), e-mail addresses and URLs in every entry's texts",
+                    [&](const char* file) { entrants = file; }}},
+            [&](const std::string& dir) {
+                int status = RunCheck(dir);
+                return entrants.empty() ? status
+                                        : std::max(status, RunAnonymityCheck(dir, entrants));
+            }},
         {"pack", "DIR", "checks DIR, then zips what a voter needs under one folder named after DIR",
             {HelpRow(help),
                 {"output", 'o', "FILE.zip", "the zip to write (default: DIR.zip beside DIR)",

@@ -234,15 +234,23 @@ std::string VoterReadme()
     const std::string lines[] = {
         VEXOMIR_COMPETITION_NAME ": how to vote",
         "",
-        "Unpack the whole folder first. On Windows, double-click vexomir.exe in the",
-        "unpacked folder. On Linux, open a terminal in the folder and run ./vexomir,",
-        "or start vexomir from the file manager. Nothing needs to be installed.",
+        "Unpack the whole folder first: started from inside the zip, Vexomir finds no",
+        "ballot. Nothing needs to be installed.",
+        "",
+        "Windows: double-click vexomir.exe in the unpacked folder. As the program is",
+        "not signed, Windows may show \"Windows protected your PC\" (SmartScreen):",
+        "click \"More info\", then \"Run anyway\".",
+        "",
+        "Linux: many file managers do not start a program on double-click. Right-click",
+        "vexomir and choose \"Run as a Program\", or open a terminal in the folder and",
+        "run ./vexomir there.",
         "",
         "Listen to every entry (\"previous\", \"stop\", \"play\", \"next\"), and rate",
         "each from 1 (very bad) to 10 (excellent), or \"no vote\", by how well it fits",
         "its category. Your votes are saved in " + vote + " whenever you close the window.",
         "Then mail " + vote + " to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at",
-        "the bottom of the window starts the mail). Please do not edit " + vote + " by hand.",
+        "the bottom of the window starts the mail; attach " + vote + " to it yourself).",
+        "Please do not edit " + vote + " by hand.",
     };
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
