@@ -5,6 +5,7 @@
 #include "Folders.h"
 #include "Messages.h"
 #include "ModuleTexts.h"
+#include "Text.h"
 #include "Organiser.h"
 #include "VoteSheet.h"
 
@@ -72,9 +73,7 @@ bool HoldsAddress(const std::string& text)
 // http://, https:// or ftp:// followed by something, or www. at the start of a word.
 bool HoldsUrl(const std::string& text)
 {
-    std::string lower = text;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string lower = Lower(text);
     for (const char* start : {"http://", "https://", "ftp://", "www."}) {
         size_t length = std::strlen(start);
         for (size_t at = lower.find(start); at != lower.npos; at = lower.find(start, at + 1)) {
