@@ -3,6 +3,7 @@
 #include "Anonymity.h"
 
 #include "Folders.h"
+#include "VoteFile.h"
 #include "Messages.h"
 #include "ModuleTexts.h"
 #include "Text.h"
@@ -227,7 +228,7 @@ int RunAnonymityCheck(const std::string& dir, const std::string& entrantsFile)
         messages.Error(entrantsFile, error);
         return exitFailed;
     }
-    std::string votePath = JoinPath(dir, "vote.txt");
+    std::string votePath = JoinPath(dir, voteFileName);
     if (!ReadWholeFile(votePath, bytes, error)) {
         messages.Error(votePath, "cannot read: " + error);
         return exitFailed;
