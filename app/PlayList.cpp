@@ -174,6 +174,13 @@ void StopTrack(PlayList& list)
     LoadCurrentTrack(list);
 }
 
+void ToggleTrackLevels(PlayList& list)
+{
+    if (list.trackCount == 0 || !list.levelling.present) return;
+    ToggleLevelling(list.levelling);
+    list.changed.levels = true;
+}
+
 void RateCurrentTrack(PlayList& list, int score)
 {
     if (list.trackCount == 0) return;

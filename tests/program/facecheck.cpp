@@ -3,7 +3,7 @@
 //   facecheck FACE LIT PLAIN CHECK...   exit 0 when every CHECK holds
 //   facecheck FACE cut SPOT OUT         writes the spot's rectangle of FACE to OUT
 // CHECK is lit:SPOT (as in the lit skin) or plain:SPOT (as in the plain skin); SPOT is a
-// hotspot id 0..17 or "info". A failing check is named on stderr.
+// hotspot id 0..17, "info" or "levels". A failing check is named on stderr.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +37,10 @@ bool SpotRect(const std::string& spot, PixelRect& rect)
 {
     if (spot == "info") {
         rect = infoArea;
+        return true;
+    }
+    if (spot == "levels") {
+        rect = levelsArea;
         return true;
     }
     char* end = nullptr;
