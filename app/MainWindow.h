@@ -13,6 +13,9 @@ struct App {
     HDC skinDC = nullptr;
     HBITMAP backgroundBitmap = nullptr;
     HBITMAP litBitmap = nullptr;
+    // Above 1x the face is painted here first, then enlarged onto the window.
+    HDC faceDC = nullptr;
+    HBITMAP faceBitmap = nullptr;
     PlayList playList;
 };
 

@@ -2,6 +2,7 @@
 // the shutdown that saves the ballot. Start reading at WinMain.
 #include <cstdio>
 
+#include "FaceScale.h"
 #include "MainWindow.h"
 #include "VotingFolder.h"
 #include "bassmod.h"
@@ -34,6 +35,8 @@ static LRESULT OnDestroy(App& app, HWND, WPARAM, LPARAM)
     DeleteObject(app.litBitmap);
     DeleteObject(app.backgroundBitmap);
     DeleteDC(app.skinDC);
+    DeleteDC(app.faceDC);
+    DeleteObject(app.faceBitmap);
     // Votes that could not be written make the run a failure, for whoever started it. After
     // the session's save, the ballot on disk is the one the session ended with.
     bool saved = savedAtSessionEnd ? (FreePlayList(app.playList), sessionSaveWorked)
@@ -53,6 +56,13 @@ static LRESULT OnEndSession(App& app, HWND, WPARAM sessionEnds, LPARAM)
     return 0;
 }
 
+// Moved to a monitor of another scale: lParam is the place the system suggests.
+static LRESULT OnDpiChanged(App&, HWND window, WPARAM, LPARAM lParam)
+{
+    FollowDpiChange(window, *reinterpret_cast<const RECT*>(lParam));
+    return 0;
+}
+
 // The messages the main window handles itself; all others take the default handling.
 static const struct {
     UINT message;
@@ -65,6 +75,7 @@ static const struct {
     {WM_MOUSEMOVE, OnMouseMove},
     {WM_LBUTTONDOWN, OnLeftButtonDown},
     {WM_LBUTTONUP, OnLeftButtonUp},
+    {WM_DPICHANGED, OnDpiChanged},
 };
 
 static LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -100,6 +111,7 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
         return FALSE;
     }
 
+    FitWindowToScreen(theApp.mainWindow);
     FindVotingFolder();
     PlayList& list = theApp.playList;
     BuildPlayList(list);

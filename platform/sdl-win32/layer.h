@@ -54,6 +54,7 @@ struct HDC__ {
     HFONT font = nullptr;
     COLORREF textColor = RGB(0, 0, 0);
     int backgroundMode = OPAQUE;
+    int stretchMode = BLACKONWHITE;
     Region clip;  // window contexts only
 
     SDL_Surface* Target() const;
@@ -122,6 +123,7 @@ void BlockSessionSignals();
 void StartSessionWatch();
 void WatchDisplay();   // on X11, once SDL holds its connections
 void FilterXErrors();  // before SDL's video starts
+void* SdlXlib();       // the libX11 SDL uses, for calls into it; null without X
 void HandleSessionEvent();
 
 // A context that may be drawn on now: a memory one not deleted, or a window's during its paint.
