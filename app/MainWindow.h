@@ -16,6 +16,7 @@ struct App {
     // Above 1x the face is painted here first, then enlarged onto the window.
     HDC faceDC = nullptr;
     HBITMAP faceBitmap = nullptr;
+    HFONT faceFont = nullptr;  // the stock font at 96 DPI's size, when the system's is larger
     PlayList playList;
 };
 

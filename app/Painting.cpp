@@ -72,8 +72,30 @@ static std::string InformationText(const PlayList& list)
     return text;
 }
 
+// The face's font: the stock fixed-pitch font, which Windows makes for the system's DPI. On a
+// system above 96 DPI, the same font at the size it has at 96, as the face's text is drawn at
+// 1x and enlarged with the rest.
+static HGDIOBJ FaceFont(App& app)
+{
+    HGDIOBJ stock = GetStockObject(SYSTEM_FIXED_FONT);
+    const UINT systemDpi = GetDpiForSystem();
+    if (systemDpi == USER_DEFAULT_SCREEN_DPI) return stock;
+    if (!app.faceFont) {
+        LOGFONTA font;
+        if (GetObjectA(stock, sizeof font, &font) != sizeof font) return stock;
+        const auto at96 = [&](LONG size) {
+            return static_cast<LONG>(
+                size * static_cast<int>(USER_DEFAULT_SCREEN_DPI) / static_cast<int>(systemDpi));
+        };
+        font.lfHeight = at96(font.lfHeight);
+        font.lfWidth = at96(font.lfWidth);
+        app.faceFont = CreateFontIndirectA(&font);
+    }
+    return app.faceFont ? app.faceFont : stock;
+}
+
 // The whole face, in its own pixels, on `dc`.
-static void PaintFace(const App& app, HDC dc)
+static void PaintFace(App& app, HDC dc)
 {
     const PlayList& list = app.playList;
     HGDIOBJ keptBitmap = SelectObject(app.skinDC, app.backgroundBitmap);
@@ -86,7 +108,7 @@ static void PaintFace(const App& app, HDC dc)
     if (app.hoverHotspot != HS_NONE) CopyLitHotspot(app, dc, app.hoverHotspot);
     SelectObject(app.skinDC, keptBitmap);
 
-    HGDIOBJ keptFont = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
+    HGDIOBJ keptFont = SelectObject(dc, FaceFont(app));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 17));
     // Text longer than the rectangle is clipped by it.

@@ -37,6 +37,7 @@ static LRESULT OnDestroy(App& app, HWND, WPARAM, LPARAM)
     DeleteDC(app.skinDC);
     DeleteDC(app.faceDC);
     DeleteObject(app.faceBitmap);
+    if (app.faceFont) DeleteObject(app.faceFont);
     // Votes that could not be written make the run a failure, for whoever started it. After
     // the session's save, the ballot on disk is the one the session ended with.
     bool saved = savedAtSessionEnd ? (FreePlayList(app.playList), sessionSaveWorked)

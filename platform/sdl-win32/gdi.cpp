@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -316,6 +317,23 @@ HGDIOBJ GetStockObject(int object)
 {
     return object == SYSTEM_FIXED_FONT ? &TheGdi().systemFont : nullptr;
 }
+
+int GetObjectA(HGDIOBJ object, int size, LPVOID buffer)
+{
+    if (object != &TheGdi().systemFont) return 0;  // only the font is described
+    if (!buffer) return sizeof(LOGFONTA);
+    if (size < static_cast<int>(sizeof(LOGFONTA))) return 0;
+    LOGFONTA font = {};
+    font.lfHeight = 16;
+    font.lfWidth = 8;
+    font.lfWeight = 400;
+    font.lfPitchAndFamily = 1 | 0x30;  // FIXED_PITCH | FF_MODERN
+    std::strncpy(font.lfFaceName, "Terminus", LF_FACESIZE - 1);
+    std::memcpy(buffer, &font, sizeof font);
+    return sizeof font;
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* font) { return font ? &TheGdi().systemFont : nullptr; }
 
 int SetBkMode(HDC dc, int mode)
 {

@@ -61,6 +61,8 @@ UINT GetDpiForWindow(HWND window)
     return baseDpi;
 }
 
+UINT GetDpiForSystem() { return baseDpi; }
+
 // A monitor is SDL's display index plus one, so that none is null.
 HMONITOR MonitorFromWindow(HWND window, DWORD)
 {
