@@ -92,6 +92,7 @@ struct Layer {
     bool x11 = false;
     bool displayLost = false;
     bool closeRequested = false;  // a signal or the loss of the display asked to close, once
+    bool showFailed = false;      // a window never appeared: the run ends as a failure
     std::vector<WindowClass> classes;
     std::vector<std::unique_ptr<HWND__>> windows;
     std::deque<MSG> posted;
@@ -125,6 +126,13 @@ void WatchDisplay();   // on X11, once SDL holds its connections
 void FilterXErrors();  // before SDL's video starts
 void* SdlXlib();       // the libX11 SDL uses, for calls into it; null without X
 void HandleSessionEvent();
+// The libX11 that SDL uses, for the layer's own calls; null without an X display.
+void* SdlXlib();
+
+// Maps a window on X11 and waits, with a bound, until the window manager has mapped it
+// (mapping.cpp). LeftToSdl when the window is not an X11 one.
+enum class MapResult { Mapped, Failed, LeftToSdl };
+MapResult MapX11Window(HWND window);
 
 // A context that may be drawn on now: a memory one not deleted, or a window's during its paint.
 bool LiveContext(HDC dc);

@@ -1,10 +1,11 @@
 // The part of the Win32 API the program uses: window, messages, painting with bitmaps and
 // text, the desktop hand-over. On Windows this is <windows.h> itself; elsewhere our own layer
-// over SDL2, one file per concern: window.cpp (classes, the window), messages.cpp (the queue,
-// dispatch, default handling, dragging), paint.cpp (update region, BeginPaint/EndPaint),
-// gdi.cpp (bitmaps, contexts, BitBlt, StretchBlt), scale.cpp (the desktop's DPI, monitors),
-// text.cpp (DrawTextA), handover.cpp (ShellExecuteA), session.cpp (signals and the X connection's
-// loss), module.cpp (the program's own file, the working folder), main.cpp (main calling WinMain).
+// over SDL2, one file per concern: window.cpp (classes, the window), mapping.cpp (showing it
+// on X11), messages.cpp (the queue, dispatch, default handling, dragging), paint.cpp (update
+// region, BeginPaint/EndPaint), gdi.cpp (bitmaps, contexts, BitBlt, StretchBlt), scale.cpp (the
+// desktop's DPI, monitors), text.cpp (DrawTextA), handover.cpp (ShellExecuteA), session.cpp
+// (signals and the X connection's loss), module.cpp (the program's own file, the working
+// folder), main.cpp (main calling WinMain).
 //
 // What the layer does: one message queue, posted messages before input before WM_QUIT before
 // WM_PAINT; GetMessageA sleeps while nothing happens. Left-button and motion messages only while

@@ -131,6 +131,9 @@ for args in "make --help" "check -h" "pack $D --help"; do
   [ -z "$err" ] || fail "'$args' wrote to stderr: $err"
 done
 [ ! -e "$D.zip" ] || fail "pack --help packed"
+run "$BALLOT" --version
+expect_status 0 "--version"
+[ "$out" = "vexomir-ballot ${VERSION:?the project version}" ] || fail "--version printed '$out' (stderr: $err)"
 
 # --copy-program: the program and the voter's README.txt beside vote.txt.
 printf '#!/bin/sh\necho voting\n' >"$SCRATCH/fake-vexomir"
@@ -141,6 +144,7 @@ expect_same_file "$D/vexomir" "$SCRATCH/fake-vexomir" "--program copy"
 [ -x "$D/vexomir" ] || fail "--program: copy is not executable"
 grep -qF "Then mail vote.txt to ${ORGANISER_EMAIL:-votes@example.org} (clicking the address at"$'\r' "$D/README.txt" \
   || fail "README.txt lacks the organiser's address in CR LF lines"
+[ "$(tail -n 1 "$D/README.txt")" = "Vexomir $VERSION"$'\r' ] || fail "README.txt does not end with the version"
 expect_out "$D/README.txt: written" "--program"
 echo "My own notes" >"$D/README.txt"
 run "$BALLOT" make --program "$SCRATCH/fake-vexomir" "$D"

@@ -172,7 +172,8 @@ def report(path, expected_path):
         rows = list(csv.reader(f))
     header, rows = rows[0], rows[1:]
     failures = []
-    if header != ["source", "voter", "date", "status", "reason", "entries counted"]:
+    fixed = ["source", "voter", "date", "status", "reason", "entries counted"]
+    if header != fixed + ["Chip/" + entry for entry in ENTRIES]:
         failures.append(f"header {header}")
     with open(expected_path) as f:
         expected = [line.rstrip("\n").split("\t") for line in f if line.strip()]
@@ -184,8 +185,12 @@ def report(path, expected_path):
             failures.append(f"{source}: {found[0]}, expected {voter} {status}")
         elif status == "counted" and found[0][5] != str(len(ENTRIES)):
             failures.append(f"{source}: {found[0][5]} entries counted")
-        elif status != "counted" and not found[0][4]:
-            failures.append(f"{source}: no reason given")
+        elif not found[0][4]:
+            failures.append(f"{source}: no reason given")  # a counted one says why it counts
+        elif status == "counted" and "" in found[0][6:]:
+            failures.append(f"{source}: a counted ballot without all its scores: {found[0]}")
+        elif status != "counted" and any(found[0][6:]):
+            failures.append(f"{source}: scores given for a ballot not counted: {found[0]}")
     if len(rows) != len(expected):
         failures.append(f"{len(rows)} rows, expected {len(expected)}")
     for failure in failures:

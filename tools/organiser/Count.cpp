@@ -4,10 +4,13 @@
 
 #include "AtomicFile.h"
 #include "BallotSources.h"
+#include "EntryNames.h"
 #include "Folders.h"
 #include "MailBallots.h"
 #include "Messages.h"
 #include "Organiser.h"
+#include "Receipts.h"
+#include "Release.h"
 #include "Tally.h"
 #include "Voters.h"
 
@@ -32,7 +35,8 @@ struct Output {
 // when they lie among the ballots, and are never read as ballots.
 bool IsOwnOutput(const std::string& bytes)
 {
-    if (bytes.rfind("category,rank,entry,", 0) == 0 || bytes.rfind("source,voter,date,", 0) == 0)
+    if (bytes.rfind("category,rank,entry,", 0) == 0 || bytes.rfind("source,voter,date,", 0) == 0
+        || IsReleasePage(bytes))
         return true;
     size_t lastLine = bytes.rfind('\n', bytes.size() >= 2 ? bytes.size() - 2 : 0);
     std::string last = bytes.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
@@ -81,16 +85,6 @@ private:
     std::unordered_map<std::uint64_t, std::vector<std::string>> seen_;
 };
 
-std::string ReportCsv(const std::vector<BallotRow>& rows)
-{
-    std::string csv = "source,voter,date,status,reason,entries counted\r\n";
-    for (const BallotRow& row : rows)
-        csv += CsvField(row.source) + "," + CsvField(row.voter) + "," + CsvField(row.dateText) + ","
-            + StatusName(row.status) + "," + CsvField(row.reason) + ","
-            + std::to_string(row.entries) + "\r\n";
-    return csv;
-}
-
 // Every file found as rows: each plain ballot, each mail message with the ballot it carries
 // (all mail is read first, so that each voter's ballots can be weighed), and what failed.
 std::vector<BallotRow> ReadBallots(
@@ -128,7 +122,7 @@ std::vector<BallotRow> ReadBallots(
 // In the order found, every ballot that counts is checked and counted, and every other one is
 // reported; each row gets its final status.
 TallySummary CountBallots(
-    std::vector<BallotRow>& rows, Tally& tally, bool inPart, Messages& messages)
+    std::vector<BallotRow>& rows, Tally& tally, bool inPart, bool receipts, Messages& messages)
 {
     TallySummary summary;
     SameVotes sameVotes;
@@ -163,7 +157,8 @@ TallySummary CountBallots(
             messages.Warning(row.source,
                 "starts with a UTF-8 byte-order mark (a Windows editor "
                 "adds one): read without it");
-        Tally::Outcome outcome = tally.Add(row.bytes, *sheet, inPart, problems, row.entries);
+        Tally::Outcome outcome = tally.Add(
+            row.bytes, *sheet, inPart, problems, row.entries, receipts ? &row.counted : nullptr);
         std::string{}.swap(row.bytes);
         std::string where = row.isMail ? row.source + " (" + row.shownVoter + ")" : row.source;
         for (size_t p = 0; p < problems.size() && p < shownProblems; ++p) {
@@ -198,9 +193,14 @@ TallySummary CountBallots(
 int RunTally(const TallyOptions& options, const std::string& masterPath,
     const std::vector<std::string>& ballots)
 {
-    std::vector<Output> outputs = {{"-o", options.output, ""}};
-    if (!options.csv.empty()) outputs.push_back({"--csv", options.csv, ""});
-    if (!options.report.empty()) outputs.push_back({"--report", options.report, ""});
+    // Looking up one voter writes nothing.
+    std::vector<Output> outputs;
+    if (options.voter.empty()) {
+        outputs.push_back({"-o", options.output, ""});
+        if (!options.csv.empty()) outputs.push_back({"--csv", options.csv, ""});
+        if (!options.report.empty()) outputs.push_back({"--report", options.report, ""});
+        if (!options.html.empty()) outputs.push_back({"--html", options.html, ""});
+    }
 
     Messages messages;
     VoterList voters;
@@ -211,6 +211,9 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
             return exitFailed;
         }
     }
+    EntriesFile entries;
+    if (!options.entries.empty() && !ReadEntriesFile(options.entries, entries, messages))
+        return exitFailed;
 
     // Every output must be writable, and no two the same file, before anything is read or written.
     std::map<std::string, const char*> outputFiles;
@@ -281,14 +284,42 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
     ChooseBallots(rows, voters, options.voters, options.deadline ? &*options.deadline : nullptr,
         options.first);
 
-    TallySummary summary = CountBallots(rows, tally, options.inPart, messages);
+    bool receipts = !options.report.empty() || !options.voter.empty();
+    TallySummary summary = CountBallots(rows, tally, options.inPart, receipts, messages);
+    if (receipts) ExplainCounted(rows, options.first);
+    if (!options.voter.empty()) {
+        std::string receipt;
+        if (!VoterReceipt(rows, tally.GetResults(), options.voter, receipt)) {
+            messages.Error(options.voter, "no ballot from this voter among those given");
+            return exitProblems;
+        }
+        std::fputs(receipt.c_str(), stdout);
+        return exitOk;
+    }
 
-    outputs[0].text = ResultsText(tally.GetResults(), summary);
+    // Entries are named by their modules beside the master, when it is a file in its folder.
+    ReleaseInfo release;
+    std::string moduleFolder;
+    if (KindOf(masterPath) == PathKind::File) {
+        size_t slash = masterPath.rfind('/');
+        moduleFolder = slash == masterPath.npos ? "." : masterPath.substr(0, slash + 1);
+    }
+    release.labels
+        = EntryLabels(tally.GetResults(), entries, options.entries, moduleFolder, messages);
+    release.competition = options.competition;
+    release.deadline = options.deadlineText;
+    release.voters = summary.counted;
+    release.rule = options.rule;
+    release.crlf = options.crlf;
+
+    outputs[0].text = ReleaseText(tally.GetResults(), release, summary);
     for (Output& output : outputs) {
         if (output.option == std::string("--csv"))
-            output.text = ResultsCsv(tally.GetResults());
+            output.text = ResultsCsv(tally.GetResults(), options.rule);
         else if (output.option == std::string("--report"))
-            output.text = ReportCsv(rows);
+            output.text = ReportCsv(rows, tally.GetResults());
+        else if (output.option == std::string("--html"))
+            output.text = ReleasePage(tally.GetResults(), release);
         if (output.path == "-") {
             std::fwrite(output.text.data(), 1, output.text.size(), stdout);
             continue;

@@ -10,6 +10,7 @@
 #include "PortableNames.h"
 #include "Programs.h"
 #include "Text.h"
+#include "Version.h"
 #include "VoteFile.h"
 
 #include <algorithm>
@@ -251,6 +252,8 @@ std::string VoterReadme()
         "Then mail " + vote + " to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at",
         "the bottom of the window starts the mail; attach " + vote + " to it yourself).",
         "Please do not edit " + vote + " by hand.",
+        "",
+        "Vexomir " VEXOMIR_VERSION,
     };
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";

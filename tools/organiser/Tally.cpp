@@ -61,7 +61,7 @@ bool Tally::Recognises(const VoteSheet& ballot) const
 }
 
 Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool inPart,
-    std::vector<BallotProblem>& problems, int& entriesCounted)
+    std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<signed char>* counted)
 {
     problems.clear();
     entriesCounted = 0;
@@ -179,14 +179,28 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
     if (endsInsideLine) problems.push_back({0, "ends in the middle of a line: cut short?"});
 
     if (!problems.empty() && !inPart) return Outcome::Rejected;
+    std::vector<size_t> firstEntry;  // of each master category among all master entries
+    if (counted) {
+        size_t all = 0;
+        for (const CategoryResult& category : results_) {
+            firstEntry.push_back(all);
+            all += category.entries.size();
+        }
+        counted->assign(all, -1);
+    }
     for (int c = 0; c < categories; ++c) {
         for (const Cast& cast : casts[c]) {
             if (cast.masterEntry < 0 || cast.twice || !cast.markWritten) continue;
             ++entriesCounted;
+            if (counted)
+                (*counted)[firstEntry[static_cast<size_t>(masterCategory[c])]
+                    + static_cast<size_t>(cast.masterEntry)]
+                    = static_cast<signed char>(cast.score);
             if (cast.score <= 0) continue;
             EntryResult& entry = results_[masterCategory[c]].entries[cast.masterEntry];
             entry.points += cast.score;
             ++entry.votes;
+            ++entry.scoreVotes[static_cast<size_t>(cast.score)];
         }
     }
     return problems.empty() ? Outcome::Counted : Outcome::CountedInPart;

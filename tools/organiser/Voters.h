@@ -24,6 +24,8 @@ struct BallotRow {
     int entries = 0;        // entries taken into the count
     std::string bytes;      // the ballot of a message; a plain ballot is read when counted
     bool reported = false;  // its problem is already on stderr
+    // For receipts: each master entry's score as counted (0 no vote), -1 where none was taken.
+    std::vector<signed char> counted;
 };
 
 const char* StatusName(BallotRow::Status status);  // as in the report
