@@ -9,7 +9,7 @@ command -v "$compiler" >/dev/null || { echo "$compiler is missing (scripts/setup
 status=0
 for source in app/PlayList.cpp app/Hotspots.cpp app/Shell.cpp app/Painting.cpp app/Input.cpp app/MailLink.cpp app/VotingFolder.cpp app/FaceScale.cpp; do
   "$compiler" -fsyntax-only -std=c++20 -Wall -Wextra -Werror -I"$root/app" -I"$root/hotspot_table" -I"$root/platform/sdl-win32" \
-    -I"$root/platform/bassmod" -I"$root/votesheet" -I"$root/fileio" -I"$generated" \
+    -I"$root/platform/bassmod" -I"$root/votesheet" -I"$root/fileio" -I"$root/base" -I"$generated" \
     "$root/$source" || { echo "not valid against <windows.h>: $source"; status=1; }
 done
 exit $status

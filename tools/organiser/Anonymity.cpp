@@ -3,8 +3,10 @@
 #include "Anonymity.h"
 
 #include "Folders.h"
+#include "VoteFile.h"
 #include "Messages.h"
 #include "ModuleTexts.h"
+#include "Text.h"
 #include "Organiser.h"
 #include "VoteSheet.h"
 
@@ -72,9 +74,7 @@ bool HoldsAddress(const std::string& text)
 // http://, https:// or ftp:// followed by something, or www. at the start of a word.
 bool HoldsUrl(const std::string& text)
 {
-    std::string lower = text;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string lower = Lower(text);
     for (const char* start : {"http://", "https://", "ftp://", "www."}) {
         size_t length = std::strlen(start);
         for (size_t at = lower.find(start); at != lower.npos; at = lower.find(start, at + 1)) {
@@ -228,7 +228,7 @@ int RunAnonymityCheck(const std::string& dir, const std::string& entrantsFile)
         messages.Error(entrantsFile, error);
         return exitFailed;
     }
-    std::string votePath = JoinPath(dir, "vote.txt");
+    std::string votePath = JoinPath(dir, voteFileName);
     if (!ReadWholeFile(votePath, bytes, error)) {
         messages.Error(votePath, "cannot read: " + error);
         return exitFailed;

@@ -67,6 +67,8 @@ int main(int argc, char** argv)
             [&](const char* file) { options.voters = file; }},
         {"deadline", 0, "TIME", "leave out mail sent after \"YYYY-MM-DD HH:MM[:SS] [+ZONE]\"",
             [&](const char* time) { deadline = time; }},
+        {"verbose", 'v', nullptr, "name each replaced ballot on its own line, not only their count",
+            [&](const char*) { options.verbose = true; }},
         {"help", 'h', nullptr, "show this help", [&](const char*) { help = true; }},
         {"version", 0, nullptr, "print the version", [&](const char*) { version = true; }},
     };
@@ -93,11 +95,13 @@ int main(int argc, char** argv)
             operands.empty() ? "no master ballot given" : "no returned ballot given", usage);
     if (!deadline.empty()) {
         long long when = 0;
-        if (!ParseDeadline(deadline, when))
+        long zone = 0;
+        if (!ParseDeadline(deadline, when, zone))
             return Usage("--deadline \"" + deadline
-                    + "\" is not like \"2027-03-01 23:59\" or \"2027-03-01 23:59:59 +0100\"",
+                    + "\" is not a time like \"2027-03-01 23:59\" or \"2027-03-01 23:59:59 +0100\"",
                 usage);
         options.deadline = when;
+        options.deadlineZone = zone;
         options.deadlineText = deadline;
     }
     if (!rank.empty() && rank != "points" && rank != "average")
