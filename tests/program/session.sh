@@ -16,6 +16,7 @@
 #   vx_info FILE, vx_info_is FILE, vx_info_not FILE   the information area: saved, compared
 #   vx_painted                   the face is painted and the information area holds text
 #   vx_wait_exit                 waits for the program to end; sets vx_status
+#   vx_close                     the close mark, then the end with status 0
 #   vx_size_at_least FILE BYTES  the file has grown that far
 #   vx_mail_link FILE [PATH]     FILE records the mail button's link, its body naming PATH
 source "$SOURCE_DIR/tests/support/xsession.sh"
@@ -146,6 +147,14 @@ vx_wait_exit() {
     xsession_poll 30 vx__ended || fail "the program did not end"
     wait "$vx_pid"
     vx_status=$?
+}
+
+# The close mark ends the program cleanly: status 0, so a crash or a sanitizer's report at
+# shutdown fails the test.
+vx_close() {
+    vx_click close
+    vx_wait_exit
+    [ "$vx_status" = 0 ] || fail "closed with exit status $vx_status"
 }
 
 vx_stderr() { cat "$folder.log.err"; }
