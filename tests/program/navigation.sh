@@ -20,9 +20,7 @@ for i in 0 1 2 3; do
     vx_park
     vx_wait vx_painted
     vx_info "$WORK/track$i.ppm"
-    kill "$vx_pid"
-    vx_wait_exit
-    [ "$vx_status" = 0 ] || fail "track $i: exit status $vx_status after SIGTERM"
+    vx_close
 done
 vx__same "$WORK/track0.ppm" "$WORK/track1.ppm" && fail "two titles look the same"
 vx__same "$WORK/track1.ppm" "$WORK/track2.ppm" && fail "two categories look the same"
