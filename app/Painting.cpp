@@ -101,11 +101,10 @@ LRESULT OnPaint(App& app, HWND window, WPARAM, LPARAM)
     return 0;
 }
 
-void RepaintChanges(App& app)
+void RepaintChanges(App& app, const PlayListChange& change)
 {
-    const PlayListChange change = app.playList.TakeChange();
     HWND window = app.mainWindow;
-    if (change.text) RequestRepaint(window, INFO_RECT);
+    if (change.text || change.time) RequestRepaint(window, INFO_RECT);
     if (change.litScore >= 0) {
         RequestRepaint(window, hotspotRects[HS_SCORE_0 + change.unlitScore]);
         RequestRepaint(window, hotspotRects[HS_SCORE_0 + change.litScore]);

@@ -17,8 +17,10 @@ struct PlayListChange {
     bool playButton = false;  // the play button's light
     int unlitScore = -1;      // the score button lit before, when the lit one changed; else -1
     int litScore = -1;        // the score button lit now, when it changed; else -1
+    bool votes = false;       // a score changed: the ballot on disk is behind
+    bool time = false;        // the position moved other than by playing on (a seek, a load)
 
-    bool Any() const { return text || playButton || litScore >= 0; }
+    bool Any() const { return text || playButton || litScore >= 0 || votes || time; }
 };
 
 struct PlayList {
@@ -34,6 +36,7 @@ struct PlayList {
     int currentCategory = 0;
     int currentEntry = 0;
     bool isPlaying = false;             // while the voter wants the current track to sound
+    bool isPaused = false;              // silent, keeping the position for the next play
     const char* moduleTitle = nullptr;  // held by the music layer until the next free; may be null
     int litScore = 0;                   // the score whose button was last shown lit
 
@@ -71,6 +74,21 @@ void NextTrack(PlayList& list);
 void PlayTrack(PlayList& list);
 void StopTrack(PlayList& list);
 void RateCurrentTrack(PlayList& list, int score);
+
+// Beside the transport of the buttons: pause (position kept; play resumes), play or pause by
+// the state, the first and the last track, and the next track in play order (wrapping) that
+// has no vote, false when every track has one.
+void PauseTrack(PlayList& list);
+void PlayOrPauseTrack(PlayList& list);
+void FirstTrack(PlayList& list);
+void LastTrack(PlayList& list);
+bool NextUnratedTrack(PlayList& list);
+int RatedTrackCount(const PlayList& list);
+
+// Seeking in the current track: to `seconds` from its start, or by `seconds` from where it
+// is, within the track. Nothing without a loaded module.
+void SeekTo(PlayList& list, double seconds);
+void SeekBy(PlayList& list, double seconds);
 
 // Writes the ballot; on failure says so on stderr and in the information area.
 bool SaveVotes(PlayList& list);

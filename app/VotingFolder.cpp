@@ -3,11 +3,11 @@
 #include "VotingFolder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "Text.h"
 #include "VoteFile.h"
 #include "win32.h"
 
@@ -40,10 +40,7 @@ static std::string ProgramFolder()
 static bool EndsWithZip(const std::u8string& name)
 {
     if (name.size() < 4) return false;
-    std::string end(name.end() - 4, name.end());
-    std::transform(
-        end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
-    return end == ".zip";
+    return Lower(std::string(name.end() - 4, name.end())) == ".zip";
 }
 
 // The folder lies in the system's temporary folder, or inside a folder named like a zip (the

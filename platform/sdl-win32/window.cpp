@@ -202,6 +202,7 @@ BOOL DestroyWindow(HWND window)
     auto forWindow = [&](const MSG& msg) { return msg.hwnd == window; };
     std::erase_if(layer.posted, forWindow);
     std::erase_if(layer.input, forWindow);
+    KillTimersOf(window);
     if (layer.displayLost)
         window->sdl.release();  // its X connection is gone: nothing to free there
     std::erase_if(

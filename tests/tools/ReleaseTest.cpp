@@ -117,6 +117,10 @@ TEST(Anonymity, FindsNamesAndAddresses)
         {{{"title"}, {"bob@example.org"}},
             {"title: entrant 'Dj-Blip' (line 2) as 'bob@example.org'", "title: an e-mail address"}},
         {{{"title"}, {"Neon Pulse 2027"}}, {}},
+        // what is no address or URL
+        {{{"title"}, {"me@home, @ the party, x@y..org"}}, {}},
+        {{{"title"}, {"http:// and awww.example and ftp:/"}}, {}},
+        {{{"title"}, {"write to ME@Example.ORG."}}, {"title: an e-mail address"}},
         {{{"file name"}, {"djblip-song.mod"}}, {"file name: entrant 'Dj-Blip' (line 2)"}},
     };
     for (const auto& test : cases)

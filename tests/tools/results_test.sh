@@ -48,6 +48,22 @@ expect_err "$W/ballots/results.txt: warning: is this run's output (-o): skipped"
 expect_same_file "$W/ballots/results.txt" "$SCRATCH/expected-crlf.txt" "--crlf again"
 rm "$W/ballots/results.txt"
 
+# The page of an earlier run lying among the ballots is skipped and written over; any other
+# HTML file there is refused as an output.
+run "$TALLY" "${rules[@]}" --html "$W/ballots/page.html" -o "$SCRATCH/r.txt" "$W/vote.txt" "$W/ballots"
+expect_status 0 "--html among the ballots"
+run "$TALLY" "${rules[@]}" --html "$W/ballots/page.html" -o "$SCRATCH/r.txt" "$W/vote.txt" "$W/ballots"
+expect_status 0 "--html among the ballots again"
+expect_err "$W/ballots/page.html: warning: is this run's output (--html): skipped" "own page"
+grep -q "<li data-rank=\"1\"><span class=\"rank\">1</span><span class=\"name\">Neon Pulse<" "$W/ballots/page.html" \
+  || fail "--html: Neon Pulse not first on the page"
+printf '<!DOCTYPE html>\n<p>my own notes</p>\n' >"$W/ballots/page.html"
+run "$TALLY" "${rules[@]}" --html "$W/ballots/page.html" -o "$SCRATCH/r.txt" "$W/vote.txt" "$W/ballots"
+expect_status 2 "another HTML file as --html"
+expect_err "$W/ballots/page.html: given for --html, is the ballot $W/ballots/page.html: not written over" "another HTML file"
+grep -q "my own notes" "$W/ballots/page.html" || fail "another HTML file was written over"
+rm "$W/ballots/page.html"
+
 # By average among entries with at least 2 votes: d.mod's single 10 is listed last, unranked.
 run "$TALLY" "${rules[@]}" --rank average --min-votes 2 -o - --csv "$W/average.csv" "$W/vote.txt" "$W/ballots"
 expect_status 0 "--rank average"

@@ -7,7 +7,7 @@ FIXTURE=$(dirname "$0")/mail_fixture.py
 M=$SCRATCH/party
 python3 "$FIXTURE" party "$M" || fail "mail fixture"
 rules=(--voters "$M/voters.txt" --deadline "2027-03-01 23:59 +0100")
-run "$TALLY" --competition "Mail Test" -o "$M/results.txt" --report "$M/report.csv" "${rules[@]}" \
+run "$TALLY" --competition "Mail Test" -o "$M/results.txt" --report "$M/report.csv" --verbose "${rules[@]}" \
   "$M/vote.txt" "$M/Maildir" "$M/inbox" "$M/henry.eml" "$M/hand"
 expect_status 1 "mail tally"
 cat >"$SCRATCH/expected.txt" <<EOT
@@ -34,7 +34,7 @@ EOT
 expect_same_file "$M/results.txt" "$SCRATCH/expected.txt" "mail tally"
 python3 "$FIXTURE" report "$M/report.csv" "$M/expected-report.txt" || fail "mail tally: report"
 grep -q 'zed@\|123.partial' "$M/report.csv" "$SCRATCH/.err" && fail "mail tally: a message in Maildir/tmp was read"
-for line in "no ballot attached (no vote.txt, nor a file with this ballot's categories): left out" \
+for line in "no ballot attached (no vote.txt, nor a file with this ballot's categories, nor one in the mail's text): left out" \
   "two different ballots attached, 'mine.txt' and 'my-friends.txt': left out" \
   "warning: mallory@example.net is not in $M/voters.txt: left out" \
   "warning: sent 2027-03-02 00:30:00 +0100, after the deadline: left out"; do
@@ -53,6 +53,9 @@ expect_out "5 ballots counted, 2 rejected, 2 replaced, 2 late, 2 from unknown vo
 # Without a voter list or deadline every sender counts, each with the latest ballot.
 run "$TALLY" -o - "$M/vote.txt" "$M/Maildir" "$M/inbox" "$M/henry.eml" "$M/hand"
 expect_out "8 ballots counted, 2 rejected, 3 replaced" "no rules"
+# Without --verbose the replaced ballots are one line, and each is still in the report.
+expect_err "3 ballots replaced by a later one of the same voter (--verbose names each)" "no rules"
+grep -q 'replaced by the latest' <<<"$err" && fail "no rules: replaced ballots named one by one:"$'\n'"$err"
 expect_out "    1      50      8     6.25  c.mod" "no rules"
 
 # Bad rules are refused before anything is read or written.

@@ -151,7 +151,7 @@ expect_same_file "$SCRATCH/odd.csv" "$SCRATCH/odd-expected.csv" "csv quoting"
 cp "$W/b6.txt" "$SCRATCH/b6-copy.txt"
 run "$TALLY" -o "$W/b6.txt" "$W/vote.txt" "$W/b6.txt" "$W/b7.txt"
 expect_status 2 "output over a ballot"
-expect_err "$W/b6.txt: is one of the ballots given: not written over" "output over a ballot"
+expect_err "$W/b6.txt: given for -o, is the ballot $W/b6.txt: not written over" "output over a ballot"
 expect_same_file "$W/b6.txt" "$SCRATCH/b6-copy.txt" "ballot kept"
 run "$TALLY" --csv "$W/mail/alice/vote.txt" -o "$SCRATCH/r.txt" "$W/vote.txt" "$W/mail"
 expect_status 2 "csv over a ballot in a folder"
@@ -173,6 +173,9 @@ expect_err "vexomir-tally: standard output given for both -o and --csv" "-o - --
 run "$TALLY" "$W/vote.txt" --help
 expect_status 0 "--help"
 grep -q '^usage: vexomir-tally' <<<"$out" || fail "--help shows no usage: $out"
+run "$TALLY" --version
+expect_status 0 "--version"
+[ "$out" = "vexomir-tally ${VERSION:?the project version}" ] || fail "--version printed '$out' (stderr: $err)"
 # Outputs are written through a symbolic link to its target, keeping its permission bits;
 # what is not a regular file is refused, and so is one file given twice or an empty name.
 O=$SCRATCH/outputs

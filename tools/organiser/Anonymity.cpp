@@ -3,12 +3,14 @@
 #include "Anonymity.h"
 
 #include "Folders.h"
+#include "VoteFile.h"
 #include "Messages.h"
 #include "ModuleTexts.h"
+#include "Text.h"
 #include "Organiser.h"
 #include "VoteSheet.h"
 
-#include <regex>
+#include <cstring>
 
 namespace {
 
@@ -42,6 +44,47 @@ std::vector<std::string> Words(const std::string& text)
 }
 
 std::string Shown(const std::string& text) { return Quoted(Printable(text)); }
+
+bool IsAsciiWordByte(char c)
+{
+    unsigned char byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && IsWordByte(byte);
+}
+
+// name@host.domain: a local part of word bytes and ._%+-, a host of labels joined by dots.
+bool HoldsAddress(const std::string& text)
+{
+    for (size_t at = text.find('@'); at != text.npos; at = text.find('@', at + 1)) {
+        size_t local = at;
+        while (local > 0
+            && (IsAsciiWordByte(text[local - 1]) || std::strchr("._%+-", text[local - 1])))
+            --local;
+        size_t end = at + 1;
+        while (end < text.size()
+            && (IsAsciiWordByte(text[end]) || text[end] == '-' || text[end] == '.'))
+            ++end;
+        std::string host = text.substr(at + 1, end - at - 1);
+        while (!host.empty() && host.back() == '.') host.pop_back();  // a sentence's full stop
+        size_t dot = host.find('.');
+        if (local < at && dot != host.npos && dot > 0 && host.find("..") == host.npos) return true;
+    }
+    return false;
+}
+
+// http://, https:// or ftp:// followed by something, or www. at the start of a word.
+bool HoldsUrl(const std::string& text)
+{
+    std::string lower = Lower(text);
+    for (const char* start : {"http://", "https://", "ftp://", "www."}) {
+        size_t length = std::strlen(start);
+        for (size_t at = lower.find(start); at != lower.npos; at = lower.find(start, at + 1)) {
+            bool wordStart = at == 0 || !IsAsciiWordByte(lower[at - 1]);
+            bool followed = at + length < lower.size() && lower[at + length] != ' ';
+            if (wordStart && followed) return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -133,12 +176,9 @@ std::vector<TextHit> FindHits(const TextField& field, const std::vector<Entrant>
             }
         }
     }
-    static const std::regex address(R"([A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+)");
-    static const std::regex url(
-        R"(\b((https?|ftp)://|www\.)[^\s]+)", std::regex::ECMAScript | std::regex::icase);
     for (size_t p = 0; p < field.pieces.size(); ++p) {
-        if (std::regex_search(field.pieces[p], address)) span(p, p, "an e-mail address");
-        if (std::regex_search(field.pieces[p], url)) span(p, p, "a URL");
+        if (HoldsAddress(field.pieces[p])) span(p, p, "an e-mail address");
+        if (HoldsUrl(field.pieces[p])) span(p, p, "a URL");
     }
     return hits;
 }
@@ -188,7 +228,7 @@ int RunAnonymityCheck(const std::string& dir, const std::string& entrantsFile)
         messages.Error(entrantsFile, error);
         return exitFailed;
     }
-    std::string votePath = JoinPath(dir, "vote.txt");
+    std::string votePath = JoinPath(dir, voteFileName);
     if (!ReadWholeFile(votePath, bytes, error)) {
         messages.Error(votePath, "cannot read: " + error);
         return exitFailed;

@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Organiser.h"
 #include "Programs.h"
+#include "Version.h"
 #include "VoteFile.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ std::string UsageText(const std::vector<Command>& commands)
 {
     std::string text;
     for (size_t i = 0; i < commands.size(); ++i) text += UsageLine(commands[i], i == 0);
+    text += "       vexomir-ballot --version\n";
     for (const Command& command : commands) text += CommandHelp(command);
     return text;
 }
@@ -122,6 +124,10 @@ int main(int argc, char** argv)
     std::string_view name = argv[1];
     if (name == "--help" || name == "-h") {
         std::fputs(usage.c_str(), stdout);
+        return exitOk;
+    }
+    if (name == "--version") {
+        std::puts("vexomir-ballot " VEXOMIR_VERSION);
         return exitOk;
     }
     const Command* command = nullptr;

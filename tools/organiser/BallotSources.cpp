@@ -1,5 +1,7 @@
 // Walking the ballot folders: links are followed, but no folder is searched twice (by device
-// and inode), so links that loop end at once; a Maildir's tmp (mail being delivered) is skipped.
+// and inode), so links that loop end at once; a Maildir's tmp (mail being delivered) and the
+// files beside its cur and new (the mail program's own) are skipped, and its Maildir++
+// subfolders (".Votes") are read.
 #include "BallotSources.h"
 
 #include <cerrno>
@@ -9,6 +11,13 @@
 #include <sys/stat.h>
 
 namespace {
+
+bool IsMaildir(const std::string& folder)
+{
+    struct stat info;
+    return stat(JoinPath(folder, "cur").c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+        && stat(JoinPath(folder, "new").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 struct Walk {
     const std::function<std::string(const SourceFile&)>& skip;
@@ -47,14 +56,18 @@ struct Walk {
         }
         std::vector<std::string> names;
         std::string error;
-        if (!ListFolder(folder, names, error)) {
+        if (!ListFolder(folder, names, error, true)) {
             Fail(folder, "cannot list: " + error);
             return;
         }
         bool maildir = std::binary_search(names.begin(), names.end(), "cur")
             && std::binary_search(names.begin(), names.end(), "new");
+        std::vector<std::string> mailProgramFiles;  // a Maildir's own: the mail is in cur and new
         for (const std::string& name : names) {
             std::string path = JoinPath(folder, name);
+            // Hidden names are left out, but for a Maildir++ folder (".Votes") in a Maildir,
+            // which is a Maildir of its own.
+            if (name[0] == '.' && !(maildir && IsMaildir(path))) continue;
             struct stat info, link;
             if (stat(path.c_str(), &info) != 0) {
                 int failure = errno;
@@ -69,12 +82,21 @@ struct Walk {
             FileId child{info.st_dev, info.st_ino};
             if (S_ISDIR(info.st_mode)) {
                 if (!(maildir && name == "tmp")) Folder(path, child);
+            } else if (S_ISREG(info.st_mode) && maildir) {
+                mailProgramFiles.push_back(name);
             } else if (S_ISREG(info.st_mode)) {
                 AddFile(path, child);
             } else {
                 Fail(path, "not a regular file (a FIFO, socket or device): not read");
             }
         }
+        if (!mailProgramFiles.empty())
+            messages.Warning(folder,
+                std::to_string(mailProgramFiles.size()) + " file"
+                    + (mailProgramFiles.size() == 1 ? "" : "s")
+                    + " of the mail program beside cur and new (" + mailProgramFiles[0]
+                    + (mailProgramFiles.size() == 1 ? "" : ", ...")
+                    + "): not read, as a Maildir keeps its mail in cur and new");
     }
 };
 

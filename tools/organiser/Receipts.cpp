@@ -2,17 +2,11 @@
 #include "Receipts.h"
 
 #include "Messages.h"
+#include "Text.h"
 
 #include <map>
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 std::string ScoreText(signed char score)
 {

@@ -49,7 +49,7 @@ section{margin:0 0 48px}
 h2{margin:0 0 16px;font-size:60px;color:var(--label);border-bottom:4px solid var(--edge);
 position:sticky;top:0;z-index:1;background:var(--deep)}
 ol{list-style:none;margin:0;padding:0}
-li{display:grid;grid-template-columns:130px 1fr 460px 230px;gap:24px;align-items:center;
+li{display:grid;grid-template-columns:130px 1fr 440px 300px;gap:24px;align-items:center;
 padding:10px 16px;margin:0 0 10px;scroll-margin:120px 0 80px;background:var(--panel);border:3px solid var(--edge);border-radius:10px}
 li.current{border-color:var(--gold);box-shadow:0 0 24px #ffd44866}
 .rank{font-size:64px;font-weight:bold;color:var(--gold);text-align:right}
@@ -58,7 +58,7 @@ li.current{border-color:var(--gold);box-shadow:0 0 24px #ffd44866}
 .facts{display:block;font-size:28px;font-weight:normal;color:var(--dim)}
 .points svg{display:block;width:100%;height:44px}
 .points span{font-size:36px;font-weight:bold}
-svg.scores{display:block;width:230px;height:96px}
+svg.scores{display:block;width:300px;height:112px}
 svg.scores text{font:16px sans-serif;fill:var(--dim);text-anchor:middle}
 .note{color:var(--dim);font-size:28px}
 footer{position:fixed;left:0;right:0;bottom:0;padding:12px 32px;text-align:right;

@@ -55,10 +55,24 @@ public:
     Outcome Add(std::string_view bytes, const VoteSheet& ballot, bool inPart,
         std::vector<BallotProblem>& problems, int& entriesCounted,
         std::vector<signed char>* counted = nullptr);
+    // One entry a ballot gives a mark: the master's category and entry, and the score (0: no
+    // vote).
+    struct Vote {
+        int category, entry, score;
+    };
+    // What Add would do, without counting anything: the entries it would take in `votes`, for
+    // Count to add later.
+    Outcome Check(std::string_view bytes, const VoteSheet& ballot, bool inPart,
+        std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<Vote>& votes) const;
+    // Adds the scores; `counted`, when given, as for Add.
+    void Count(const std::vector<Vote>& votes, std::vector<signed char>* counted = nullptr);
 
     const std::vector<CategoryResult>& GetResults() const { return results_; }
 
 private:
+    Outcome Weigh(std::string_view bytes, const VoteSheet& ballot, bool inPart,
+        std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<Vote>& votes) const;
+
     std::vector<CategoryResult> results_;
     std::map<std::string, int> categoryIndex_;
     std::vector<std::map<std::string, int>> entryIndex_;
@@ -78,6 +92,14 @@ struct RankedEntry {
     const EntryResult* entry;
 };
 std::vector<RankedEntry> Rank(const CategoryResult& category, const RankRule& rule = {});
+
+// The bytes a ballot is read from: a UTF-16 file with its byte-order mark (what Windows
+// Notepad saves as "Unicode") as UTF-8, with `wasUtf16` set; any other as it is.
+std::string BallotBytes(std::string_view bytes, bool& wasUtf16);
+
+// The same for two ballots with the same votes, whatever their line ends (a mail program may
+// have turned CR LF into LF) and whether a UTF-8 byte-order mark starts them.
+std::string VotesKey(std::string_view bytes);
 
 // Average with two decimals, halves rounded up: 57 points from 8 votes give "7.13".
 std::string FormatAverage(long long points, long long votes);

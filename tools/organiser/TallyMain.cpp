@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "Count.h"
 #include "Organiser.h"
+#include "Version.h"
 #include "VoteFile.h"
 #include "Voters.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
     TallyOptions options;
     options.competition = VEXOMIR_COMPETITION_NAME;
     std::string deadline, rank, minVotes;
-    bool help = false;
+    bool help = false, version = false;
     // One row an option, in the order the help lists them.
     const std::vector<OptionRow> rows = {
         {"output", 'o', "FILE",
@@ -66,7 +67,10 @@ int main(int argc, char** argv)
             [&](const char* file) { options.voters = file; }},
         {"deadline", 0, "TIME", "leave out mail sent after \"YYYY-MM-DD HH:MM[:SS] [+ZONE]\"",
             [&](const char* time) { deadline = time; }},
+        {"verbose", 'v', nullptr, "name each replaced ballot on its own line, not only their count",
+            [&](const char*) { options.verbose = true; }},
         {"help", 'h', nullptr, "show this help", [&](const char*) { help = true; }},
+        {"version", 0, nullptr, "print the version", [&](const char*) { version = true; }},
     };
     const std::string usage = std::string("usage: vexomir-tally [OPTION]... MASTER BALLOT...\n")
         + "MASTER is the " + voteFileName + " that was sent out. A BALLOT is a returned "
@@ -82,16 +86,22 @@ int main(int argc, char** argv)
         std::fputs(usage.c_str(), stdout);
         return exitOk;
     }
+    if (version) {
+        std::puts("vexomir-tally " VEXOMIR_VERSION);
+        return exitOk;
+    }
     if (operands.size() < 2)
         return Usage(
             operands.empty() ? "no master ballot given" : "no returned ballot given", usage);
     if (!deadline.empty()) {
         long long when = 0;
-        if (!ParseDeadline(deadline, when))
+        long zone = 0;
+        if (!ParseDeadline(deadline, when, zone))
             return Usage("--deadline \"" + deadline
-                    + "\" is not like \"2027-03-01 23:59\" or \"2027-03-01 23:59:59 +0100\"",
+                    + "\" is not a time like \"2027-03-01 23:59\" or \"2027-03-01 23:59:59 +0100\"",
                 usage);
         options.deadline = when;
+        options.deadlineZone = zone;
         options.deadlineText = deadline;
     }
     if (!rank.empty() && rank != "points" && rank != "average")
