@@ -2,8 +2,9 @@
 // text, the desktop hand-over. On Windows this is <windows.h> itself; elsewhere our own layer
 // over SDL2, one file per concern: window.cpp (classes, the window), messages.cpp (the queue,
 // dispatch, default handling, dragging), paint.cpp (update region, BeginPaint/EndPaint),
-// gdi.cpp (bitmaps, contexts, BitBlt), text.cpp (DrawTextA), handover.cpp (ShellExecuteA),
-// session.cpp (signals and the X connection's loss), main.cpp (main calling WinMain).
+// gdi.cpp (bitmaps, contexts, BitBlt), text.cpp (DrawTextA), handover.cpp (ShellExecuteA,
+// CoInitializeEx), session.cpp (signals and the X connection's loss), main.cpp (main calling
+// WinMain).
 //
 // What the layer does: one message queue, posted messages before input before WM_QUIT before
 // WM_PAINT; GetMessageA sleeps while nothing happens. Left-button and motion messages only while
@@ -17,6 +18,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 #else
 
@@ -189,6 +191,15 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
 
 HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters,
     LPCSTR directory, INT showCommand);
+
+// COM, which the hand-over through xdg-open does not use: CoInitializeEx succeeds and does
+// nothing, so the program sets up its thread as Windows asks before ShellExecuteA.
+typedef LONG HRESULT;
+#define S_OK ((HRESULT)0)
+#define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
+#define COINIT_APARTMENTTHREADED 0x2
+#define COINIT_DISABLE_OLE1DDE 0x4
+HRESULT CoInitializeEx(void* reserved, DWORD flags);
 
 // The program's entry, called by the layer's main().
 int WINAPI WinMain(
