@@ -4,8 +4,10 @@
 #include <string>
 #include <system_error>
 
+#include "Competition.h"
 #include "MainWindow.h"
 #include "PlayList.h"
+#include "VoteFile.h"
 
 static int PointerX(LPARAM lParam) { return LOWORD(lParam); }
 static int PointerY(LPARAM lParam) { return HIWORD(lParam); }
@@ -80,13 +82,13 @@ static bool OpenOnDesktop(const char* target)
 // When the desktop cannot open it, the voter is told where the file is, to open it by hand.
 void OpenVoteFile()
 {
-    if (OpenOnDesktop("vote.txt")) {
+    if (OpenOnDesktop(voteFileName)) {
         ClearDesktopNotice();
         return;
     }
     std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute("vote.txt", error);
-    SetDesktopNotice("The desktop could not open the file", error ? "vote.txt" : path.string());
+    std::filesystem::path path = std::filesystem::absolute(voteFileName, error);
+    SetDesktopNotice("The desktop could not open the file", error ? voteFileName : path.string());
 }
 
 void MailOrganiser()

@@ -8,6 +8,7 @@
 
 #include "bassmod.h"
 #include "Hotspots.h"
+#include "VoteFile.h"
 #include "VoteFileLock.h"
 
 std::unique_ptr<VoteSheet> voteSheet;
@@ -28,8 +29,6 @@ static std::unique_ptr<VoteFileLock> voteFileLock;
 static bool closeRefused = false;   // a close was kept back for a save failure not yet mended
 static bool savedForClose = false;  // the close has saved: the shutdown need not repeat it
 static bool lastSaveFailed = false;
-
-static const char voteFileName[] = "vote.txt";
 
 static const RECT& ScoreButton(int score) { return hotspotRects[HS_SCORE_0 + score]; }
 
@@ -60,7 +59,8 @@ void ClearDesktopNotice()
     RequestRepaint(INFO_RECT);
 }
 
-static const char readOnlyNotice[] = "vote.txt is read-only: votes cannot be saved";
+static const std::string readOnlyNotice
+    = std::string(voteFileName) + " is read-only: votes cannot be saved";
 
 // Why there is nothing to vote on, or why votes would be lost; "" when the ballot is fine.
 static std::string BallotProblem()
@@ -70,10 +70,10 @@ static std::string BallotProblem()
         // cannot be read, not a missing one.
         std::error_code error;
         if (!std::filesystem::exists(std::filesystem::symlink_status(voteFileName, error)))
-            return "No vote.txt in this folder";
-        return "vote.txt cannot be read";
+            return std::string("No ") + voteFileName + " in this folder";
+        return std::string(voteFileName) + " cannot be read";
     }
-    if (trackCount == 0) return "vote.txt lists no entries";
+    if (trackCount == 0) return std::string(voteFileName) + " lists no entries";
     if (!voteSheet->IsWritable()) return readOnlyNotice;
     return "";
 }
@@ -103,7 +103,7 @@ void BuildPlayList()
         for (int e = 0; e < voteSheet->GetEntryCount(c); ++e)
             trackCategoryNames.emplace_back(voteSheet->GetCategoryName(c));
     if (std::string problem = BallotProblem(); problem == readOnlyNotice)
-        SetNotice(problem, "vote.txt is read-only: votes not saved");
+        SetNotice(problem, std::string(voteFileName) + " is read-only: votes not saved");
     else if (!problem.empty())
         SetNotice(std::move(problem));
 }

@@ -2,7 +2,7 @@
 // of each block. Its leniencies (header name scan, lost lines) are what existing ballots rely on.
 #include "VoteSheet.h"
 
-#include "FileFlags.h"
+#include "RegularFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -51,15 +51,8 @@ int ReadScore(const char* text)
     return value > 10 ? 10 : static_cast<int>(value);
 }
 
-// Only a regular file is read: a FIFO or a device could block for ever or never end.
 bool ReadAll(int fd, std::string& text)
 {
-    struct stat status;
-    if (fstat(fd, &status) != 0) return false;
-    if (!S_ISREG(status.st_mode)) {
-        errno = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
-        return false;
-    }
     char chunk[65536];
     for (;;) {
         ssize_t got = read(fd, chunk, sizeof chunk);
@@ -92,10 +85,12 @@ void VoteSheet::Read(std::string_view text)
     ReadEntries(text, start, headerStarts);
 }
 
-// Read-only, so that a ballot on a read-only medium still loads; never blocking (FileFlags.h).
+// Read-only, so that a ballot on a read-only medium still loads; only a regular file, as a
+// FIFO or a device could block for ever or never end.
 bool VoteSheet::ReadWholeFile(std::string& text)
 {
-    stream.Reset(open(fileName.c_str(), O_RDONLY | privateFileFlags));
+    struct stat info;
+    stream.Reset(OpenRegularFile(fileName.c_str(), info));
     bool read = stream.Get() >= 0 && ReadAll(stream.Get(), text);
     int readError = errno;
     stream.Close();

@@ -1,9 +1,11 @@
 // The vote file writer: the exact bytes of every category block, CR LF line ends throughout.
 #include "VoteSheet.h"
 
-namespace {
+#include "VoteFile.h"
 
-constexpr size_t nameFieldWidth = 32;
+#include <iterator>
+
+namespace {
 
 void AppendEntryLine(std::string& out, const std::string& name, int score)
 {
@@ -11,13 +13,8 @@ void AppendEntryLine(std::string& out, const std::string& name, int score)
     out += name;
     out += ':';
     if (name.size() + 1 < nameFieldWidth) out.append(nameFieldWidth - name.size() - 1, ' ');
-    if (score < 1) {
-        out += "[x]";
-    } else {
-        out += '[';
-        out += std::to_string(score);
-        out += ']';
-    }
+    const int highest = static_cast<int>(std::size(writtenMarks)) - 1;
+    out += writtenMarks[score < 1 ? 0 : score > highest ? highest : score];
     out += "\r\n";
 }
 

@@ -1,7 +1,9 @@
 // The sheet object: construction (which loads the vote file) and the plain accessors.
 // The reader is in VoteFileReader.cpp, the writer in VoteFileWriter.cpp, the save in SafeSave.cpp
-// (on AtomicFile.cpp, which the tools use too).
+// (on fileio/AtomicFile.cpp, which the tools use too).
 #include "VoteSheet.h"
+
+#include "VoteFile.h"
 
 #include <unistd.h>
 
@@ -29,7 +31,7 @@ std::unique_ptr<VoteSheet> VoteSheet::FromCategories(
         sheet->scores.emplace_back(category.entries.size(), 0);
         sheet->categoryLines.push_back(0);
         sheet->entryLines.emplace_back(category.entries.size(), 0);
-        sheet->entryMarks.emplace_back(category.entries.size(), "[x]");
+        sheet->entryMarks.emplace_back(category.entries.size(), std::string(noVoteMark));
     }
     return sheet;
 }

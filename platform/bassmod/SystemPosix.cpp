@@ -1,8 +1,9 @@
-// The music layer's operating-system part for POSIX: open(2) without blocking and fstat(2)
-// before any read, and threads started with every signal blocked.
+// The music layer's operating-system part for POSIX: only regular files are opened (without
+// blocking, checked with fstat(2) before any read), and threads start with every signal blocked.
 #include "System.h"
 
-#include <fcntl.h>
+#include "RegularFile.h"
+
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,13 +20,9 @@ bool ModuleFile::Open(const char* path)
 {
     if (!path || file_) return false;
     struct stat info;
-    // Devices are not even opened (opening some has effects of its own).
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    // Non-blocking, so that a FIFO without a writer cannot hold the caller in open().
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd = OpenRegularFile(path, info);
     if (fd < 0) return false;
-    // Checked again on what was opened: the name may have been replaced in between.
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !(file_ = fdopen(fd, "rb"))) {
+    if (!(file_ = fdopen(fd, "rb"))) {
         close(fd);
         return false;
     }

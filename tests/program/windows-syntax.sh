@@ -3,12 +3,13 @@
 # mingw-w64's Windows headers, syntax only, so the program stays buildable for Windows.
 set -euo pipefail
 root=$1
+generated=$2  # the build's generated headers (the competition's settings)
 compiler=x86_64-w64-mingw32-g++
 command -v "$compiler" >/dev/null || { echo "$compiler is missing (scripts/setup installs it)"; exit 1; }
 status=0
 for source in app/PlayList.cpp app/Hotspots.cpp app/Shell.cpp app/Painting.cpp app/Input.cpp; do
-  "$compiler" -fsyntax-only -std=c++20 -Wall -Wextra -Werror -I"$root/app" -I"$root/hotspots" -I"$root/platform/win32" \
-    -I"$root/platform/bassmod" -I"$root/votesheet" -DVEXOMIR_ORGANISER_EMAIL='"votes@example.org"' \
+  "$compiler" -fsyntax-only -std=c++20 -Wall -Wextra -Werror -I"$root/app" -I"$root/hotspot_table" -I"$root/platform/sdl-win32" \
+    -I"$root/platform/bassmod" -I"$root/votesheet" -I"$root/fileio" -I"$generated" \
     "$root/$source" || { echo "not valid against <windows.h>: $source"; status=1; }
 done
 exit $status

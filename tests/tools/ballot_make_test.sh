@@ -116,11 +116,21 @@ expect_err "$SCRATCH/bare: no category folder holds a module: nothing to vote on
 run "$BALLOT" make "$SCRATCH/nowhere"
 expect_status 2 "missing folder"
 expect_err "$SCRATCH/nowhere: not a folder" "missing folder"
-for args in "" "make" "make a b" "make --frobnicate $D" "check --force $D" "vote $D"; do
+for args in "" "make" "make a b" "make --frobnicate $D" "check --force $D" "vote $D" \
+  "pack $D -o" "make --force=yes $D" "make $D --program"; do
   run "$BALLOT" $args
   expect_status 2 "usage: '$args'"
   grep -q '^usage: vexomir-ballot make' <<<"$err" || fail "usage: '$args' shows no usage"
 done
+expect_err "vexomir-ballot: --program needs a value for make" "make --program"
+# Each command's --help is its own usage, on standard output, wherever it stands.
+for args in "make --help" "check -h" "pack $D --help"; do
+  run "$BALLOT" $args
+  expect_status 0 "'$args'"
+  grep -q "^usage: vexomir-ballot ${args%% *} " <<<"$out" || fail "'$args' shows no usage: $out"
+  [ -z "$err" ] || fail "'$args' wrote to stderr: $err"
+done
+[ ! -e "$D.zip" ] || fail "pack --help packed"
 
 # --copy-program: the program and the voter's README.txt beside vote.txt.
 printf '#!/bin/sh\necho voting\n' >"$SCRATCH/fake-vexomir"

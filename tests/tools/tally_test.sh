@@ -148,11 +148,16 @@ expect_err "$W/no-such.txt: no such file or folder" "missing ballot"
 run "$TALLY" -o "$SCRATCH/r.txt" "$W/odd/letter.txt" "$W/b6.txt"
 expect_status 2 "master not a ballot"
 expect_err "$W/odd/letter.txt: holds no category: not a ballot" "master not a ballot"
-for args in "" "$W/vote.txt" "--frobnicate $W/vote.txt $W/b6.txt" "-o"; do
+for args in "" "$W/vote.txt" "--frobnicate $W/vote.txt $W/b6.txt" "-o" \
+  "--partial=yes $W/vote.txt $W/b6.txt" "-o - --csv - $W/vote.txt $W/b6.txt"; do
   run "$TALLY" $args
   expect_status 2 "usage: '$args'"
   grep -q '^usage: vexomir-tally' <<<"$err" || fail "usage: '$args' shows no usage"
 done
+expect_err "vexomir-tally: standard output given for both -o and --csv" "-o - --csv -"
+run "$TALLY" "$W/vote.txt" --help
+expect_status 0 "--help"
+grep -q '^usage: vexomir-tally' <<<"$out" || fail "--help shows no usage: $out"
 # Outputs are written through a symbolic link to its target, keeping its permission bits;
 # what is not a regular file is refused, and so is one file given twice or an empty name.
 O=$SCRATCH/outputs

@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "ModuleProbe.h"
 #include "Organiser.h"
+#include "VoteFile.h"
 
 #include <memory>
 #include <set>
@@ -43,7 +44,7 @@ void ReportLeftOut(const std::string& dir, const VoteSheet& sheet, Messages& mes
 int RunCheck(const std::string& dir)
 {
     Messages messages;
-    std::string votePath = JoinPath(dir, "vote.txt"), bytes, error;
+    std::string votePath = JoinPath(dir, voteFileName), bytes, error;
     if (!ReadWholeFile(votePath, bytes, error)) {
         messages.Error(votePath, "cannot read: " + error);
         return exitFailed;
@@ -68,18 +69,21 @@ int RunCheck(const std::string& dir)
             std::string path = JoinPath(folder, name);
             ++entries;
             votes += sheet->GetScore(c, e) > 0;
-            if (name.size() > maxEntryName)
-                messages.Error(path, "name is longer than 31 bytes, more than the ballot holds");
+            if (name.size() > longestEntryName)
+                messages.Error(path,
+                    "name is longer than " + std::to_string(longestEntryName)
+                        + " bytes, more than the ballot holds");
             PathKind kind = KindOf(path);
             if (kind == PathKind::Missing) {
                 ++missing;
-                std::printf("  %s  missing\n", PadRight(Printable(name), maxEntryName).c_str());
+                std::printf("  %s  missing\n", PadRight(Printable(name), longestEntryName).c_str());
                 messages.Error(path, "missing");
                 continue;
             }
             if (kind != PathKind::File) {
                 ++failing;
-                std::printf("  %s  not a file\n", PadRight(Printable(name), maxEntryName).c_str());
+                std::printf(
+                    "  %s  not a file\n", PadRight(Printable(name), longestEntryName).c_str());
                 messages.Error(path, "not a regular file");
                 continue;
             }
@@ -87,16 +91,16 @@ int RunCheck(const std::string& dir)
             if (module.status != ModuleInfo::Loads) {
                 ++failing;
                 std::printf(
-                    "  %s  does not load\n", PadRight(Printable(name), maxEntryName).c_str());
+                    "  %s  does not load\n", PadRight(Printable(name), longestEntryName).c_str());
                 messages.Error(path,
                     module.status == ModuleInfo::Unreadable ? "cannot read: " + module.problem
                                                             : module.problem);
                 continue;
             }
             ++loading;
-            std::printf("  %s  %-4s %6s  \"%s\"\n", PadRight(Printable(name), maxEntryName).c_str(),
-                Printable(module.type).c_str(), FormatLength(module.seconds).c_str(),
-                Printable(module.title).c_str());
+            std::printf("  %s  %-4s %6s  \"%s\"\n",
+                PadRight(Printable(name), longestEntryName).c_str(), Printable(module.type).c_str(),
+                FormatLength(module.seconds).c_str(), Printable(module.title).c_str());
         }
     }
     if (entries == 0) messages.Error(votePath, "holds no entries: nothing to vote on");

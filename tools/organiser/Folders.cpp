@@ -1,6 +1,8 @@
 // Files and folders on POSIX for the organiser's tools.
 #include "Folders.h"
 
+#include "RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -39,24 +41,14 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& names, std:
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, bool anyKind)
 {
     bytes.clear();
-    // Non-blocking, so that opening a FIFO does not wait for a writer before it is refused.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (anyKind ? 0 : O_NONBLOCK));
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
     struct stat info;
-    if (fstat(fd, &info) != 0) {
-        error = std::strerror(errno);
-        close(fd);
+    int fd
+        = anyKind ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : OpenRegularFile(path.c_str(), info);
+    if (fd < 0 || (anyKind && fstat(fd, &info) != 0)) {
+        error = OpenFileError(errno);
+        if (fd >= 0) close(fd);
         return false;
     }
-    if (!anyKind && !S_ISREG(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-        close(fd);
-        return false;
-    }
-    if (!anyKind) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
@@ -77,11 +69,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 bool ReadFileHead(const std::string& path, std::string& bytes, std::string& error)
 {
     constexpr size_t headSize = 65536;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = fd < 0 ? std::strerror(errno) : "not a regular file";
-        if (fd >= 0) close(fd);
+    int fd = OpenRegularFile(path.c_str(), info);
+    if (fd < 0) {
+        error = OpenFileError(errno);
         return false;
     }
     bytes.resize(headSize);

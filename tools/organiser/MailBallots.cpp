@@ -2,6 +2,8 @@
 // encoded file names are all GMime's; this file only picks out what the tally needs.
 #include "MailBallots.h"
 
+#include "Text.h"
+
 #include <gmime/gmime.h>
 
 #include <memory>
@@ -15,13 +17,6 @@ bool IsHeaderName(std::string_view line)
     for (size_t i = 0; i < colon; ++i)
         if (line[i] <= ' ' || line[i] > '~') return false;
     return true;
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 struct Unref {

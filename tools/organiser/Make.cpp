@@ -1,24 +1,21 @@
 // `vexomir-ballot make DIR`: every subfolder of DIR is a category, every module in it an entry.
 // Checks that each name fits the ballot and each file loads, then writes DIR/vote.txt.
 #include "AtomicFile.h"
+#include "Competition.h"
 #include "VoteSheet.h"
 #include "Folders.h"
 #include "Messages.h"
 #include "ModuleProbe.h"
 #include "Organiser.h"
 #include "PortableNames.h"
+#include "Programs.h"
+#include "Text.h"
+#include "VoteFile.h"
 
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
-
-#ifndef VEXOMIR_ORGANISER_EMAIL
-#define VEXOMIR_ORGANISER_EMAIL "votes@example.org"
-#endif
-#ifndef VEXOMIR_COMPETITION_NAME
-#define VEXOMIR_COMPETITION_NAME "Vexomir Party 2027"
-#endif
 
 namespace {
 
@@ -28,14 +25,6 @@ constexpr const char* orderFile = "order.txt";
 // Readers with the ballot's fixed buffers collect the category names, one line end each,
 // in 4096 bytes.
 constexpr size_t categoryNamesRoom = 4095;
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 // Bytes the vote file cannot hold inside a name: line ends, and byte 26, which ends the data
 // of a text file on Windows.
@@ -57,9 +46,10 @@ void CheckCategoryName(const std::string& path, const std::string& name, Message
 
 void CheckEntryName(const std::string& path, const std::string& name, Messages& messages)
 {
-    if (name.size() > maxEntryName)
+    if (name.size() > longestEntryName)
         messages.Error(path,
-            "name is " + std::to_string(name.size()) + " bytes long; the ballot holds at most 31");
+            "name is " + std::to_string(name.size()) + " bytes long; the ballot holds at most "
+                + std::to_string(longestEntryName));
     if (name[0] == '-')
         messages.Error(path, "name starts with '-', which the ballot reads as a rule line");
     if (HoldsLineEnd(name))
@@ -240,7 +230,8 @@ bool ReadsBackAsMeant(const VoteSheet& sheet, const std::vector<BallotCategory>&
 
 std::string VoterReadme()
 {
-    const char* lines[] = {
+    const std::string vote = voteFileName;
+    const std::string lines[] = {
         VEXOMIR_COMPETITION_NAME ": how to vote",
         "",
         "Unpack the whole folder first. On Windows, double-click vexomir.exe in the",
@@ -249,12 +240,12 @@ std::string VoterReadme()
         "",
         "Listen to every entry (\"previous\", \"stop\", \"play\", \"next\"), and rate",
         "each from 1 (very bad) to 10 (excellent), or \"no vote\", by how well it fits",
-        "its category. Your votes are saved in vote.txt whenever you close the window.",
-        "Then mail vote.txt to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at",
-        "the bottom of the window starts the mail). Please do not edit vote.txt by hand.",
+        "its category. Your votes are saved in " + vote + " whenever you close the window.",
+        "Then mail " + vote + " to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at",
+        "the bottom of the window starts the mail). Please do not edit " + vote + " by hand.",
     };
     std::string text;
-    for (const char* line : lines) text += std::string(line) + "\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
     return text;
 }
 
@@ -340,7 +331,7 @@ int RunMake(const MakeOptions& options)
         messages.Error(dir, "no category folder holds a module: nothing to vote on");
     ApplyOrderFile(dir, categories, messages);
 
-    std::string votePath = JoinPath(dir, "vote.txt");
+    std::string votePath = JoinPath(dir, voteFileName);
     CheckOldBallot(votePath, options.force, messages);
     if (KindOf(votePath) != PathKind::Other) CheckReplaceable(votePath, messages);
 

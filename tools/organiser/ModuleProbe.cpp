@@ -2,6 +2,7 @@
 #include "ModuleProbe.h"
 
 #include "Folders.h"
+#include "RegularFile.h"
 
 #include <libopenmpt/libopenmpt.h>
 
@@ -32,11 +33,10 @@ std::string Metadata(openmpt_module* module, const char* key)
 // libopenmpt's verdict on the file's first bytes, read without loading the rest.
 bool ProbeHeader(const std::string& path, std::string& problem)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        problem = fd < 0 ? std::strerror(errno) : "not a regular file";
-        if (fd >= 0) close(fd);
+    int fd = OpenRegularFile(path.c_str(), info);
+    if (fd < 0) {
+        problem = OpenFileError(errno);
         return false;
     }
     std::string head(openmpt_probe_file_header_get_recommended_size(), '\0');

@@ -9,9 +9,6 @@ constexpr int exitOk = 0;
 constexpr int exitProblems = 1;  // problems found and reported
 constexpr int exitFailed = 2;    // bad usage, or a file could not be read or written
 
-// Entry names longer than this, in bytes, do not fit the ballot's name field with its colon.
-constexpr std::size_t maxEntryName = 31;
-
 struct MakeOptions {
     std::string dir;
     bool force = false;          // replace a vote.txt holding votes, or another README.txt
@@ -25,12 +22,3 @@ int RunMake(const MakeOptions& options);
 int RunCheck(const std::string& dir);
 // Checks DIR as RunCheck does, then packs what a voter needs into one zip.
 int RunPack(const std::string& dir, const std::string& output);
-
-// The voter's Linux program: next to this tool; in its build tree, the portable program when it
-// has been built, else the tree's own (then `needsLibraries` is set: it runs only where
-// libopenmpt and SDL2 are installed); else on PATH. Empty when there is none.
-std::string FindProgram(bool& needsLibraries);
-// The Windows program next to this tool, else the one this build makes; empty when not built.
-std::string FindWindowsProgram();
-// Whether the file is a Windows executable (it starts with "MZ").
-bool IsWindowsProgram(const std::string& path);

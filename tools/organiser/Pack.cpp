@@ -5,6 +5,7 @@
 #include "Folders.h"
 #include "Messages.h"
 #include "Organiser.h"
+#include "VoteFile.h"
 
 #include <zip.h>
 
@@ -103,9 +104,9 @@ int RunPack(const std::string& dir, const std::string& output)
     if (outputKind == PathKind::File)
         zipPath = Resolved(zipPath);  // a symbolic link is written through, not replaced
 
-    std::vector<PackedFile> files = {{JoinPath(folder, "vote.txt"), "vote.txt"}};
+    std::vector<PackedFile> files = {{JoinPath(folder, voteFileName), voteFileName}};
     std::vector<std::string> folders;
-    auto sheet = std::make_unique<VoteSheet>(JoinPath(folder, "vote.txt").c_str());
+    auto sheet = std::make_unique<VoteSheet>(JoinPath(folder, voteFileName).c_str());
     for (int c = 0; c < sheet->GetCategoryCount(); ++c) {
         std::string category = sheet->GetCategoryName(c);
         folders.push_back(top + "/" + category + "/");

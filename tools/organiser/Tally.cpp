@@ -2,8 +2,10 @@
 #include "Tally.h"
 
 #include "Messages.h"
+#include "VoteFile.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -47,11 +49,8 @@ bool Tally::SetMaster(const VoteSheet& master, std::string& problem)
 
 bool IsWrittenMark(std::string_view mark)
 {
-    static const char* const written[]
-        = {"[x]", "[1]", "[2]", "[3]", "[4]", "[5]", "[6]", "[7]", "[8]", "[9]", "[10]"};
-    for (const char* w : written)
-        if (mark == w) return true;
-    return false;
+    return std::find(std::begin(writtenMarks), std::end(writtenMarks), mark)
+        != std::end(writtenMarks);
 }
 
 bool Tally::Recognises(const VoteSheet& ballot) const
@@ -168,7 +167,7 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
             if (cast.masterEntry >= 0 && !cast.markWritten)
                 problems.push_back({cast.line,
                     "score mark " + Quoted(ballot.GetEntryMark(c, e))
-                        + " is not one the program writes ([x], [1] to [10])"});
+                        + " is not one the program writes (" + writtenMarksShown + ")"});
             casts[c].push_back(cast);
         }
         for (size_t e = 0; e < castOf.size(); ++e)

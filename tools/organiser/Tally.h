@@ -71,7 +71,7 @@ std::vector<RankedEntry> Rank(const CategoryResult& category);
 // Average with two decimals, halves rounded up: 57 points from 8 votes give "7.13".
 std::string FormatAverage(long long points, long long votes);
 
-// "[x]" and "[1]" to "[10]": the marks the program writes.
+// Whether the mark is one the program writes (writtenMarks).
 bool IsWrittenMark(std::string_view mark);
 
 std::string ResultsText(const std::vector<CategoryResult>& results, const TallySummary& summary);

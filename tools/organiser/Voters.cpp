@@ -3,19 +3,14 @@
 #include "Voters.h"
 
 #include "Folders.h"
+#include "Text.h"
+#include "VoteFile.h"
 
 #include <cstdio>
 #include <ctime>
 #include <map>
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 std::string Trimmed(const std::string& text)
 {
@@ -77,7 +72,7 @@ BallotRow MailRow(const MailMessage& message, const Tally& tally)
     const Attachment* chosen = nullptr;
     const Attachment* other = nullptr;
     for (const Attachment& attachment : message.attachments) {
-        if (Lower(attachment.name) != "vote.txt") continue;
+        if (Lower(attachment.name) != voteFileName) continue;
         if (!chosen)
             chosen = &attachment;
         else if (attachment.bytes != chosen->bytes)
@@ -98,7 +93,8 @@ BallotRow MailRow(const MailMessage& message, const Tally& tally)
             + Quoted(other->name);
     } else if (!chosen) {
         row.status = BallotRow::Rejected;
-        row.reason = "no ballot attached (no vote.txt, nor a file with this ballot's categories)";
+        row.reason = std::string("no ballot attached (no ") + voteFileName
+            + ", nor a file with this ballot's categories)";
     } else {
         row.bytes = chosen->bytes;
     }

@@ -1,0 +1,21 @@
+// What every reader and writer of the ballot agrees on: the file's name, the width of the name
+// field and the score marks the program writes.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// The ballot in the voter's folder, beside the program.
+inline constexpr char voteFileName[] = "vote.txt";
+
+// An entry line is the name and its colon padded with spaces to this width, then the mark.
+inline constexpr std::size_t nameFieldWidth = 32;
+// The longest entry name, in bytes, that fits the field with its colon.
+inline constexpr std::size_t longestEntryName = nameFieldWidth - 1;
+
+// The marks the program writes, by score: no vote, then 1 to 10.
+inline constexpr std::string_view writtenMarks[]
+    = {"[x]", "[1]", "[2]", "[3]", "[4]", "[5]", "[6]", "[7]", "[8]", "[9]", "[10]"};
+inline constexpr std::string_view noVoteMark = writtenMarks[0];
+// The same marks as the tools' messages name them.
+inline constexpr char writtenMarksShown[] = "[x], [1] to [10]";
