@@ -1,9 +1,5 @@
-// The hit test over the hotspot table and the repaint request; the window state they share.
+// The hit test over the hotspot table and the repaint request.
 #include "Hotspots.h"
-
-HWND mainWindow = nullptr;
-int hoverHotspot = HS_NONE;
-int pressedHotspot = HS_NONE;
 
 int HitTest(int x, int y)
 {
@@ -14,4 +10,7 @@ int HitTest(int x, int y)
     return HS_NONE;
 }
 
-void RequestRepaint(const RECT& rect) { RedrawWindow(mainWindow, &rect, nullptr, RDW_INVALIDATE); }
+void RequestRepaint(HWND window, const RECT& rect)
+{
+    RedrawWindow(window, &rect, nullptr, RDW_INVALIDATE);
+}

@@ -18,13 +18,8 @@ inline constexpr std::array<RECT, HOTSPOT_COUNT> hotspotRects = [] {
 
 inline constexpr RECT INFO_RECT = ToRect(infoArea);
 
-// The main window and what the pointer is doing over it.
-extern HWND mainWindow;
-extern int hoverHotspot;
-extern int pressedHotspot;
-
 // The hotspot strictly containing the point (edges are outside), or HS_NONE.
 int HitTest(int x, int y);
 
 // Marks the rectangle for the next WM_PAINT, without erasing or painting at once.
-void RequestRepaint(const RECT& rect);
+void RequestRepaint(HWND window, const RECT& rect);

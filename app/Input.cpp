@@ -5,61 +5,63 @@
 #include <system_error>
 
 #include "Competition.h"
+#include "MailLink.h"
 #include "MainWindow.h"
-#include "PlayList.h"
 #include "VoteFile.h"
 
 static int PointerX(LPARAM lParam) { return LOWORD(lParam); }
 static int PointerY(LPARAM lParam) { return HIWORD(lParam); }
 
-LRESULT OnMouseMove(HWND, WPARAM, LPARAM lParam)
+LRESULT OnMouseMove(App& app, HWND window, WPARAM, LPARAM lParam)
 {
     int h = HitTest(PointerX(lParam), PointerY(lParam));
-    if (h == hoverHotspot) return 0;
-    int old = hoverHotspot;
-    hoverHotspot = h;
-    if (old != HS_NONE) RequestRepaint(hotspotRects[old]);
-    if (h != HS_NONE) RequestRepaint(hotspotRects[h]);
+    if (h == app.hoverHotspot) return 0;
+    int old = app.hoverHotspot;
+    app.hoverHotspot = h;
+    if (old != HS_NONE) RequestRepaint(window, hotspotRects[old]);
+    if (h != HS_NONE) RequestRepaint(window, hotspotRects[h]);
     return 0;
 }
 
-LRESULT OnLeftButtonDown(HWND window, WPARAM, LPARAM lParam)
+LRESULT OnLeftButtonDown(App& app, HWND window, WPARAM, LPARAM lParam)
 {
-    pressedHotspot = HitTest(PointerX(lParam), PointerY(lParam));
-    if (pressedHotspot == HS_NONE) DefWindowProcA(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
+    app.pressedHotspot = HitTest(PointerX(lParam), PointerY(lParam));
+    if (app.pressedHotspot == HS_NONE) DefWindowProcA(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
     return 0;
 }
 
-LRESULT OnLeftButtonUp(HWND window, WPARAM, LPARAM lParam)
+LRESULT OnLeftButtonUp(App& app, HWND window, WPARAM, LPARAM lParam)
 {
-    if (pressedHotspot != HS_NONE && HitTest(PointerX(lParam), PointerY(lParam)) == pressedHotspot)
-        RunCommand(pressedHotspot);
-    pressedHotspot = HS_NONE;
+    const int pressed = app.pressedHotspot;
+    if (pressed != HS_NONE && HitTest(PointerX(lParam), PointerY(lParam)) == pressed)
+        RunCommand(app, pressed);
+    app.pressedHotspot = HS_NONE;
     DefWindowProcA(window, WM_NCLBUTTONUP, HTCAPTION, lParam);
     return 0;
 }
 
-static void SaveAndOpenVoteFile()
+static void SaveAndOpenVoteFile(App& app)
 {
     // Without a ballot to vote on there is nothing to save or show.
-    if (trackCount == 0) return;
+    if (app.playList.trackCount == 0) return;
     // The old file must not open when the votes just given are not in it; the notice says why.
-    if (SaveVotes()) OpenVoteFile();
+    if (SaveVotes(app.playList)) OpenVoteFile(app);
 }
 
 // What a click on a hotspot does: its row's command, with the row's argument for a rating.
-void RunCommand(int id)
+void RunCommand(App& app, int id)
 {
     const Hotspot& hotspot = hotspotTable[id];
+    PlayList& list = app.playList;
     switch (hotspot.command) {
-    case HotspotCommand::Close: CloseMainWindow(); break;  // saves the ballot, or says why not
-    case HotspotCommand::PreviousTrack: PreviousTrack(); break;
-    case HotspotCommand::PlayTrack: PlayTrack(); break;
-    case HotspotCommand::StopTrack: StopTrack(); break;
-    case HotspotCommand::NextTrack: NextTrack(); break;
-    case HotspotCommand::OpenVoteFile: SaveAndOpenVoteFile(); break;
-    case HotspotCommand::MailOrganiser: MailOrganiser(); break;
-    case HotspotCommand::Rate: RateCurrentTrack(hotspot.argument); break;
+    case HotspotCommand::Close: CloseMainWindow(app); break;  // saves the ballot, or says why not
+    case HotspotCommand::PreviousTrack: PreviousTrack(list); break;
+    case HotspotCommand::PlayTrack: PlayTrack(list); break;
+    case HotspotCommand::StopTrack: StopTrack(list); break;
+    case HotspotCommand::NextTrack: NextTrack(list); break;
+    case HotspotCommand::OpenVoteFile: SaveAndOpenVoteFile(app); break;
+    case HotspotCommand::MailOrganiser: MailOrganiser(app); break;
+    case HotspotCommand::Rate: RateCurrentTrack(list, hotspot.argument); break;
     }
 }
 
@@ -71,31 +73,43 @@ static bool HandedOver(HINSTANCE result) { return reinterpret_cast<INT_PTR>(resu
 // first, where anybody could have put one. The desktop's handlers may be COM objects, so the
 // thread's COM is set up once before the first hand-over (not at start-up: it costs the start
 // a library load the voter may never need).
-static bool OpenOnDesktop(const char* target)
+static bool OpenOnDesktop(HWND window, const char* target)
 {
     static const bool comReady
         = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
     (void)comReady;  // without COM the hand-over is still tried; its result tells
-    return HandedOver(ShellExecuteA(mainWindow, "open", target, nullptr, ".", SW_SHOWNORMAL));
+    return HandedOver(ShellExecuteA(window, "open", target, nullptr, ".", SW_SHOWNORMAL));
 }
 
 // When the desktop cannot open it, the voter is told where the file is, to open it by hand.
-void OpenVoteFile()
+void OpenVoteFile(App& app)
 {
-    if (OpenOnDesktop(voteFileName)) {
-        ClearDesktopNotice();
+    if (OpenOnDesktop(app.mainWindow, voteFileName)) {
+        ClearDesktopNotice(app.playList);
         return;
     }
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(voteFileName, error);
-    SetDesktopNotice("The desktop could not open the file", error ? voteFileName : path.string());
+    SetDesktopNotice(
+        app.playList, "The desktop could not open the file", error ? voteFileName : path.string());
 }
 
-void MailOrganiser()
+// The ballot's full path for the mail's body, in UTF-8; empty when there is no ballot to send.
+static std::string VoteFilePathForMail()
 {
-    std::string url = "mailto:" VEXOMIR_ORGANISER_EMAIL;
-    if (OpenOnDesktop(url.c_str()))
-        ClearDesktopNotice();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(voteFileName, error)) return "";
+    std::u8string path = std::filesystem::absolute(voteFileName, error).u8string();
+    return error ? "" : std::string(path.begin(), path.end());
+}
+
+void MailOrganiser(App& app)
+{
+    std::string url
+        = MailLink(VEXOMIR_ORGANISER_EMAIL, VEXOMIR_COMPETITION_NAME, VoteFilePathForMail());
+    if (OpenOnDesktop(app.mainWindow, url.c_str()))
+        ClearDesktopNotice(app.playList);
     else
-        SetDesktopNotice("The desktop could not open a mail to", VEXOMIR_ORGANISER_EMAIL);
+        SetDesktopNotice(
+            app.playList, "The desktop could not open a mail to", VEXOMIR_ORGANISER_EMAIL);
 }

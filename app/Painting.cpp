@@ -5,12 +5,11 @@
 #include <string_view>
 
 #include "MainWindow.h"
-#include "PlayList.h"
 
-static void CopyLitHotspot(HDC windowDC, int id)
+static void CopyLitHotspot(const App& app, HDC windowDC, int id)
 {
     const RECT& r = hotspotRects[id];
-    BitBlt(windowDC, r.left, r.top, r.right - r.left, r.bottom - r.top, skinDC, r.left, r.top,
+    BitBlt(windowDC, r.left, r.top, r.right - r.left, r.bottom - r.top, app.skinDC, r.left, r.top,
         SRCCOPY);
 }
 
@@ -47,9 +46,11 @@ static bool SaysNothing(const char* title)
 
 // The track's title; its entry name when the title is empty or the module does not load. One
 // line, so that the category below stays in view and the "cannot be played" shows.
-static std::string TrackName()
+static std::string TrackName(const PlayList& list)
 {
-    std::string_view entry = Head(voteSheet->GetEntryName(currentCategory, currentEntry));
+    const char* moduleTitle = list.moduleTitle;
+    std::string_view entry
+        = Head(list.voteSheet->GetEntryName(list.currentCategory, list.currentEntry));
     if (!moduleTitle) {
         static constexpr std::string_view unplayable = " (cannot be played)";
         return FitLine(entry, infoColumns - unplayable.size()) + std::string(unplayable);
@@ -57,37 +58,40 @@ static std::string TrackName()
     return FitLine(SaysNothing(moduleTitle) ? entry : Head(moduleTitle));
 }
 
-static std::string InformationText()
+static std::string InformationText(const PlayList& list)
 {
-    if (!desktopNotice.empty())
-        return FitLine(desktopNotice) + '\n' + FitLineFromStart(desktopNoticeTarget) + '\n';
-    if (trackCount == 0) return std::string(Shown(ballotNotice));
-    std::string text = ballotNotice.empty() ? TrackName() : FitLine(ballotNoticeLine);
+    if (!list.desktopNotice.empty())
+        return FitLine(list.desktopNotice) + '\n' + FitLineFromStart(list.desktopNoticeTarget)
+            + '\n';
+    if (list.trackCount == 0) return std::string(Shown(list.ballotNotice));
+    std::string text = list.ballotNotice.empty() ? TrackName(list) : FitLine(list.ballotNoticeLine);
     text += '\n';
-    text += FitLine(trackCategoryNames[currentTrack]);
+    text += FitLine(list.trackCategoryNames[list.currentTrack]);
     text += '\n';
     return text;
 }
 
-LRESULT OnPaint(HWND window, WPARAM, LPARAM)
+LRESULT OnPaint(App& app, HWND window, WPARAM, LPARAM)
 {
+    const PlayList& list = app.playList;
     PAINTSTRUCT paint;
     HDC windowDC = BeginPaint(window, &paint);
 
-    HGDIOBJ keptBitmap = SelectObject(skinDC, backgroundBitmap);
-    BitBlt(windowDC, 0, 0, windowWidth, windowHeight, skinDC, 0, 0, SRCCOPY);
-    SelectObject(skinDC, litBitmap);
-    if (trackCount > 0)
-        CopyLitHotspot(windowDC, HS_SCORE_0 + voteSheet->GetScore(currentCategory, currentEntry));
-    if (isPlaying == 1) CopyLitHotspot(windowDC, HS_PLAY);
-    if (hoverHotspot != HS_NONE) CopyLitHotspot(windowDC, hoverHotspot);
-    SelectObject(skinDC, keptBitmap);
+    HGDIOBJ keptBitmap = SelectObject(app.skinDC, app.backgroundBitmap);
+    BitBlt(windowDC, 0, 0, windowWidth, windowHeight, app.skinDC, 0, 0, SRCCOPY);
+    SelectObject(app.skinDC, app.litBitmap);
+    if (list.trackCount > 0)
+        CopyLitHotspot(app, windowDC,
+            HS_SCORE_0 + list.voteSheet->GetScore(list.currentCategory, list.currentEntry));
+    if (list.isPlaying) CopyLitHotspot(app, windowDC, HS_PLAY);
+    if (app.hoverHotspot != HS_NONE) CopyLitHotspot(app, windowDC, app.hoverHotspot);
+    SelectObject(app.skinDC, keptBitmap);
 
     HGDIOBJ keptFont = SelectObject(windowDC, GetStockObject(SYSTEM_FIXED_FONT));
     SetBkMode(windowDC, TRANSPARENT);
     SetTextColor(windowDC, RGB(255, 255, 17));
     // Text longer than the rectangle is clipped by it.
-    std::string paintText = InformationText();
+    std::string paintText = InformationText(list);
     RECT textRect = INFO_RECT;
     DrawTextA(windowDC, paintText.c_str(), static_cast<int>(paintText.size()), &textRect,
         DT_NOPREFIX | DT_WORDBREAK | DT_VCENTER);
@@ -95,4 +99,15 @@ LRESULT OnPaint(HWND window, WPARAM, LPARAM)
 
     EndPaint(window, &paint);
     return 0;
+}
+
+void RepaintChanges(App& app, const PlayListChange& change)
+{
+    HWND window = app.mainWindow;
+    if (change.text || change.time) RequestRepaint(window, INFO_RECT);
+    if (change.litScore >= 0) {
+        RequestRepaint(window, hotspotRects[HS_SCORE_0 + change.unlitScore]);
+        RequestRepaint(window, hotspotRects[HS_SCORE_0 + change.litScore]);
+    }
+    if (change.playButton) RequestRepaint(window, hotspotRects[HS_PLAY]);
 }

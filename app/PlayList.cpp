@@ -6,221 +6,300 @@
 #include <filesystem>
 #include <system_error>
 
-#include "bassmod.h"
-#include "Hotspots.h"
 #include "VoteFile.h"
 #include "VoteFileLock.h"
+#include "VotingFolder.h"
+#include "bassmod.h"
 
-std::unique_ptr<VoteSheet> voteSheet;
-int trackCount = 0;
-std::vector<std::string> trackCategoryNames;
-int currentTrack = 0;
-int currentCategory = 0;
-int currentEntry = 0;
-int isPlaying = 0;
-const char* moduleTitle = nullptr;
-int litScore = 0;
-std::string ballotNotice;
-std::string ballotNoticeLine;
-std::string desktopNotice;
-std::string desktopNoticeTarget;
+PlayList::PlayList() = default;
+PlayList::~PlayList() = default;
 
-static std::unique_ptr<VoteFileLock> voteFileLock;
-static bool closeRefused = false;   // a close was kept back for a save failure not yet mended
-static bool savedForClose = false;  // the close has saved: the shutdown need not repeat it
-static bool lastSaveFailed = false;
+PlayListChange PlayList::TakeChange()
+{
+    PlayListChange taken = changed;
+    changed = {};
+    return taken;
+}
 
-static const RECT& ScoreButton(int score) { return hotspotRects[HS_SCORE_0 + score]; }
+// The score button lit on the face becomes the one of `score`.
+static void LightScore(PlayList& list, int score)
+{
+    if (list.changed.litScore < 0) list.changed.unlitScore = list.litScore;
+    list.litScore = score;
+    list.changed.litScore = score;
+}
 
 // The short form goes above the category, where one line of about 39 characters shows.
-static void SetNotice(std::string notice, std::string shortForm = "")
+static void SetNotice(PlayList& list, std::string notice, std::string shortForm = "")
 {
     std::fprintf(stderr, "vexomir: %s\n", notice.c_str());
-    ballotNoticeLine = shortForm.empty() ? notice : std::move(shortForm);
-    ballotNotice = std::move(notice);
-    desktopNotice.clear();  // the ballot's news comes first
-    desktopNoticeTarget.clear();
-    RequestRepaint(INFO_RECT);
+    list.ballotNoticeLine = shortForm.empty() ? notice : std::move(shortForm);
+    list.ballotNotice = std::move(notice);
+    list.desktopNotice.clear();  // the ballot's news comes first
+    list.desktopNoticeTarget.clear();
+    list.changed.text = true;
 }
 
-void SetDesktopNotice(std::string notice, std::string target)
+void SetDesktopNotice(PlayList& list, std::string notice, std::string target)
 {
     std::fprintf(stderr, "vexomir: %s %s\n", notice.c_str(), target.c_str());
-    desktopNotice = std::move(notice);
-    desktopNoticeTarget = std::move(target);
-    RequestRepaint(INFO_RECT);
+    list.desktopNotice = std::move(notice);
+    list.desktopNoticeTarget = std::move(target);
+    list.changed.text = true;
 }
 
-void ClearDesktopNotice()
+void ClearDesktopNotice(PlayList& list)
 {
-    if (desktopNotice.empty()) return;
-    desktopNotice.clear();
-    desktopNoticeTarget.clear();
-    RequestRepaint(INFO_RECT);
+    if (list.desktopNotice.empty()) return;
+    list.desktopNotice.clear();
+    list.desktopNoticeTarget.clear();
+    list.changed.text = true;
 }
 
 static const std::string readOnlyNotice
     = std::string(voteFileName) + " is read-only: votes cannot be saved";
 
 // Why there is nothing to vote on, or why votes would be lost; "" when the ballot is fine.
-static std::string BallotProblem()
+static std::string BallotProblem(const PlayList& list)
 {
-    if (!voteSheet->IsLoaded()) {
+    if (!list.voteSheet->IsLoaded()) {
         // Anything at the name, even a link leading nowhere or in a loop, is a ballot that
         // cannot be read, not a missing one.
         std::error_code error;
         if (!std::filesystem::exists(std::filesystem::symlink_status(voteFileName, error)))
-            return std::string("No ") + voteFileName + " in this folder";
+            return MissingBallotNotice();
         return std::string(voteFileName) + " cannot be read";
     }
-    if (trackCount == 0) return std::string(voteFileName) + " lists no entries";
-    if (!voteSheet->IsWritable()) return readOnlyNotice;
+    if (list.trackCount == 0) return std::string(voteFileName) + " lists no entries";
+    if (!list.voteSheet->IsWritable()) return readOnlyNotice;
     return "";
 }
 
-void BuildPlayList()
+void BuildPlayList(PlayList& list)
 {
-    voteSheet = std::make_unique<VoteSheet>(voteFileName);
-    trackCount = 0;
-    trackCategoryNames.clear();
-    ballotNotice.clear();
-    ballotNoticeLine.clear();
-    ClearDesktopNotice();
-    closeRefused = savedForClose = lastSaveFailed = false;
+    list.voteSheet = std::make_unique<VoteSheet>(voteFileName);
+    list.trackCount = 0;
+    list.trackCategoryNames.clear();
+    list.ballotNotice.clear();
+    list.ballotNoticeLine.clear();
+    ClearDesktopNotice(list);
+    list.closeRefused = list.savedForClose = list.lastSaveFailed = false;
+    VoteSheet& sheet = *list.voteSheet;
     // Two copies on one ballot would each overwrite the other's votes: the second one offers
     // nothing to vote on and writes nothing.
-    if (voteSheet->IsLoaded()) {
-        voteFileLock = std::make_unique<VoteFileLock>(voteFileName);
-        if (voteFileLock->HeldByAnother()) {
-            SetNotice("Vexomir is already running in this folder");
+    if (sheet.IsLoaded()) {
+        list.voteFileLock = std::make_unique<VoteFileLock>(voteFileName);
+        if (list.voteFileLock->HeldByAnother()) {
+            SetNotice(list, "Vexomir is already running in this folder");
             return;
         }
     }
-    for (int c = 0; c < voteSheet->GetCategoryCount(); ++c)
-        trackCount += voteSheet->GetEntryCount(c);
-    trackCategoryNames.reserve(trackCount);
-    for (int c = 0; c < voteSheet->GetCategoryCount(); ++c)
-        for (int e = 0; e < voteSheet->GetEntryCount(c); ++e)
-            trackCategoryNames.emplace_back(voteSheet->GetCategoryName(c));
-    if (std::string problem = BallotProblem(); problem == readOnlyNotice)
-        SetNotice(problem, std::string(voteFileName) + " is read-only: votes not saved");
+    for (int c = 0; c < sheet.GetCategoryCount(); ++c) list.trackCount += sheet.GetEntryCount(c);
+    list.trackCategoryNames.reserve(list.trackCount);
+    for (int c = 0; c < sheet.GetCategoryCount(); ++c)
+        for (int e = 0; e < sheet.GetEntryCount(c); ++e)
+            list.trackCategoryNames.emplace_back(sheet.GetCategoryName(c));
+    if (std::string problem = BallotProblem(list); problem == readOnlyNotice)
+        SetNotice(list, problem, std::string(voteFileName) + " is read-only: votes not saved");
     else if (!problem.empty())
-        SetNotice(std::move(problem));
+        SetNotice(list, std::move(problem));
 }
 
-void LoadCurrentTrack()
+void LoadCurrentTrack(PlayList& list)
 {
-    if (trackCount == 0) return;
+    if (list.trackCount == 0) return;
+    const VoteSheet& sheet = *list.voteSheet;
     int c = 0;
-    int r = currentTrack;
-    while (r >= voteSheet->GetEntryCount(c)) {
-        r -= voteSheet->GetEntryCount(c);
+    int r = list.currentTrack;
+    while (r >= sheet.GetEntryCount(c)) {
+        r -= sheet.GetEntryCount(c);
         ++c;
     }
-    currentCategory = c;
-    currentEntry = r;
-    ClearDesktopNotice();
-    if (isPlaying == 1) BASSMOD_MusicStop();
+    list.currentCategory = c;
+    list.currentEntry = r;
+    ClearDesktopNotice(list);
+    if (list.isPlaying) BASSMOD_MusicStop();
     // The one place a module's path is built: <category>/<entry>, from the voting folder.
-    std::string modulePath = voteSheet->GetCategoryName(c);
+    std::string modulePath = sheet.GetCategoryName(c);
     modulePath += '/';
-    modulePath += voteSheet->GetEntryName(c, r);
+    modulePath += sheet.GetEntryName(c, r);
     BASSMOD_MusicFree();
-    BASSMOD_MusicLoad(FALSE, modulePath.c_str(), 0, 0,
+    BASSMOD_MusicLoad(0 /* from a file */, modulePath.c_str(), 0, 0,
         BASSMOD_MUSIC_RAMPS | BASSMOD_MUSIC_LOOP | BASSMOD_MUSIC_POSRESET);
-    moduleTitle = BASSMOD_MusicGetName();
-    RequestRepaint(INFO_RECT);
-    RequestRepaint(ScoreButton(litScore));
-    litScore = voteSheet->GetScore(c, r);
-    RequestRepaint(ScoreButton(litScore));
-    if (isPlaying == 1) StartPlayback();
+    list.moduleTitle = BASSMOD_MusicGetName();
+    list.isPaused = false;  // a track loaded afresh starts from its beginning
+    list.changed.text = true;
+    list.changed.time = true;
+    LightScore(list, sheet.GetScore(c, r));
+    if (list.isPlaying) StartPlayback(list);
 }
 
-// The play button is lit while isPlaying is 1.
-void StartPlayback()
+// The play button is lit while isPlaying.
+void StartPlayback(PlayList& list)
 {
-    isPlaying = 1;
+    list.isPlaying = true;
+    list.isPaused = false;
     BASSMOD_MusicPlay();
-    RequestRepaint(hotspotRects[HS_PLAY]);
+    list.changed.playButton = true;
 }
 
-void PreviousTrack()
+void PreviousTrack(PlayList& list)
 {
-    if (trackCount == 0) return;
-    currentTrack = currentTrack == 0 ? trackCount - 1 : currentTrack - 1;
-    LoadCurrentTrack();
+    if (list.trackCount == 0) return;
+    list.currentTrack = list.currentTrack == 0 ? list.trackCount - 1 : list.currentTrack - 1;
+    LoadCurrentTrack(list);
 }
 
-void NextTrack()
+void NextTrack(PlayList& list)
 {
-    if (trackCount == 0) return;
-    currentTrack = (currentTrack + 1) % trackCount;
-    LoadCurrentTrack();
+    if (list.trackCount == 0) return;
+    list.currentTrack = (list.currentTrack + 1) % list.trackCount;
+    LoadCurrentTrack(list);
 }
 
-void PlayTrack()
+void PlayTrack(PlayList& list)
 {
-    if (trackCount == 0 || isPlaying == 1) return;
-    StartPlayback();
+    if (list.trackCount == 0 || list.isPlaying) return;
+    StartPlayback(list);
 }
 
-void StopTrack()
+void StopTrack(PlayList& list)
 {
-    if (trackCount == 0) return;
-    isPlaying = 0;
+    if (list.trackCount == 0) return;
+    list.isPlaying = false;
     BASSMOD_MusicStop();
-    RequestRepaint(hotspotRects[HS_PLAY]);
-    LoadCurrentTrack();
+    list.changed.playButton = true;
+    LoadCurrentTrack(list);
 }
 
-void RateCurrentTrack(int score)
+void RateCurrentTrack(PlayList& list, int score)
 {
-    if (trackCount == 0) return;
-    RequestRepaint(ScoreButton(litScore));
-    voteSheet->SetScore(currentCategory, currentEntry, score);
-    litScore = score;
-    RequestRepaint(ScoreButton(litScore));
+    if (list.trackCount == 0) return;
+    VoteSheet& sheet = *list.voteSheet;
+    if (sheet.GetScore(list.currentCategory, list.currentEntry) != score) list.changed.votes = true;
+    sheet.SetScore(list.currentCategory, list.currentEntry, score);
+    LightScore(list, score);
 }
 
-bool SaveVotes()
+void PauseTrack(PlayList& list)
 {
-    if (voteSheet->Save()) {
-        lastSaveFailed = false;
-        closeRefused = false;
-        if (!ballotNotice.empty() && voteSheet->IsWritable()) {
-            ballotNotice.clear();
-            ballotNoticeLine.clear();
-            RequestRepaint(INFO_RECT);
+    if (list.trackCount == 0 || !list.isPlaying) return;
+    BASSMOD_MusicPause();
+    list.isPlaying = false;
+    list.isPaused = true;
+    list.changed.playButton = true;
+}
+
+void PlayOrPauseTrack(PlayList& list)
+{
+    if (list.isPlaying)
+        PauseTrack(list);
+    else
+        PlayTrack(list);
+}
+
+void FirstTrack(PlayList& list)
+{
+    if (list.trackCount == 0) return;
+    list.currentTrack = 0;
+    LoadCurrentTrack(list);
+}
+
+void LastTrack(PlayList& list)
+{
+    if (list.trackCount == 0) return;
+    list.currentTrack = list.trackCount - 1;
+    LoadCurrentTrack(list);
+}
+
+// Each track's score in play order, walking the sheet once.
+template <typename Visit> static void ForEachScore(const PlayList& list, Visit visit)
+{
+    const VoteSheet& sheet = *list.voteSheet;
+    int track = 0;
+    for (int c = 0; c < sheet.GetCategoryCount(); ++c)
+        for (int e = 0; e < sheet.GetEntryCount(c); ++e) visit(track++, sheet.GetScore(c, e));
+}
+
+bool NextUnratedTrack(PlayList& list)
+{
+    if (list.trackCount == 0) return false;
+    int after = -1, before = -1;  // the first unrated track after the current one, and before
+    ForEachScore(list, [&](int track, int score) {
+        if (score != 0) return;
+        if (track > list.currentTrack && after < 0) after = track;
+        if (track <= list.currentTrack && before < 0) before = track;
+    });
+    const int next = after >= 0 ? after : before;
+    if (next < 0) return false;
+    if (next == list.currentTrack) return true;  // the one left is this one: it goes on
+    list.currentTrack = next;
+    LoadCurrentTrack(list);
+    return true;
+}
+
+int RatedTrackCount(const PlayList& list)
+{
+    if (list.trackCount == 0) return 0;
+    int rated = 0;
+    ForEachScore(list, [&](int, int score) { rated += score != 0; });
+    return rated;
+}
+
+void SeekTo(PlayList& list, double seconds)
+{
+    if (list.trackCount == 0 || !list.moduleTitle) return;
+    BASSMOD_MusicSetPositionSeconds(seconds);
+    list.changed.time = true;
+}
+
+void SeekBy(PlayList& list, double seconds)
+{
+    if (list.trackCount == 0 || !list.moduleTitle) return;
+    SeekTo(list, BASSMOD_MusicGetPositionSeconds() + seconds);
+}
+
+bool SaveVotes(PlayList& list)
+{
+    VoteSheet& sheet = *list.voteSheet;
+    if (sheet.Save()) {
+        list.lastSaveFailed = false;
+        list.closeRefused = false;
+        if (!list.ballotNotice.empty() && sheet.IsWritable()) {
+            list.ballotNotice.clear();
+            list.ballotNoticeLine.clear();
+            list.changed.text = true;
         }
         return true;
     }
-    lastSaveFailed = true;
-    SetNotice(std::string(voteFileName) + " was not saved: " + voteSheet->GetSaveError(),
-        std::string("Not saved: ") + voteSheet->GetSaveError());
+    list.lastSaveFailed = true;
+    SetNotice(list, std::string(voteFileName) + " was not saved: " + sheet.GetSaveError(),
+        std::string("Not saved: ") + sheet.GetSaveError());
     return false;
 }
 
-bool SaveBeforeClose()
+bool SaveBeforeClose(PlayList& list)
 {
-    if (trackCount == 0) return true;
-    savedForClose = SaveVotes() || closeRefused;
-    closeRefused = !savedForClose;
-    return savedForClose;
+    if (list.trackCount == 0) return true;
+    list.savedForClose = SaveVotes(list) || list.closeRefused;
+    list.closeRefused = !list.savedForClose;
+    return list.savedForClose;
 }
 
-bool SaveAndFreePlayList()
+bool SaveAndFreePlayList(PlayList& list)
 {
-    bool saved = trackCount == 0 || (savedForClose ? !lastSaveFailed : SaveVotes());
-    FreePlayList();
+    bool saved
+        = list.trackCount == 0 || (list.savedForClose ? !list.lastSaveFailed : SaveVotes(list));
+    FreePlayList(list);
     return saved;
 }
 
-void FreePlayList()
+void FreePlayList(PlayList& list)
 {
-    voteSheet.reset();
-    voteFileLock.reset();
-    trackCategoryNames.clear();
-    trackCategoryNames.shrink_to_fit();
-    trackCount = 0;
-    moduleTitle = nullptr;
+    list.voteSheet.reset();
+    list.voteFileLock.reset();
+    list.trackCategoryNames.clear();
+    list.trackCategoryNames.shrink_to_fit();
+    list.trackCount = 0;
+    list.moduleTitle = nullptr;
 }

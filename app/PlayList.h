@@ -1,5 +1,6 @@
 // The play list: every entry of the ballot in play order, the current track, the transport
-// (previous, next, play, stop) and the rating of the current track. See PlayList.cpp.
+// (previous, next, play, stop) and the rating of the current track. Each operation notes what
+// it changed on the face; the window takes the notes and repaints. See PlayList.cpp.
 #pragma once
 
 #include <memory>
@@ -8,49 +9,97 @@
 
 #include "VoteSheet.h"
 
-extern std::unique_ptr<VoteSheet> voteSheet;
-extern int trackCount;
-extern std::vector<std::string> trackCategoryNames;  // one copy of its category's name per track
-extern int currentTrack;
-extern int currentCategory;
-extern int currentEntry;
-extern int isPlaying;            // 1 while the voter wants the current track to sound
-extern const char* moduleTitle;  // held by the music layer until the next free; may be null
-extern int litScore;             // the score whose button was last shown lit
+class VoteFileLock;
 
-// What is wrong with the ballot: missing, empty, unreadable, held by another running copy,
-// read-only, or not saved. Shown alone when there is nothing to vote on, else on the first
-// line above the category, in its short form; empty when all is well.
-extern std::string ballotNotice;
-extern std::string ballotNoticeLine;
+// What an operation changed on the face, for the window to repaint.
+struct PlayListChange {
+    bool text = false;        // title, category or a notice
+    bool playButton = false;  // the play button's light
+    int unlitScore = -1;      // the score button lit before, when the lit one changed; else -1
+    int litScore = -1;        // the score button lit now, when it changed; else -1
+    bool votes = false;       // a score changed: the ballot on disk is behind
+    bool time = false;        // the position moved other than by playing on (a seek, a load)
 
-// The desktop could not open the ballot or start the mail: what failed, and the file's path or
-// the address, for the voter to do it by hand. Shown on the two lines until the track changes,
-// a hand-over works or the ballot has news; both empty when there is none.
-extern std::string desktopNotice;
-extern std::string desktopNoticeTarget;
-void SetDesktopNotice(std::string notice, std::string target);
-void ClearDesktopNotice();
+    bool Any() const { return text || playButton || litScore >= 0 || votes || time; }
+};
 
-void BuildPlayList();
-void LoadCurrentTrack();
-void StartPlayback();
-void PreviousTrack();
-void NextTrack();
-void PlayTrack();
-void StopTrack();
-void RateCurrentTrack(int score);
+struct PlayList {
+    PlayList();
+    ~PlayList();
+    PlayList(const PlayList&) = delete;
+    PlayList& operator=(const PlayList&) = delete;
+
+    std::unique_ptr<VoteSheet> voteSheet;
+    int trackCount = 0;
+    std::vector<std::string> trackCategoryNames;  // one copy of its category's name per track
+    int currentTrack = 0;
+    int currentCategory = 0;
+    int currentEntry = 0;
+    bool isPlaying = false;             // while the voter wants the current track to sound
+    bool isPaused = false;              // silent, keeping the position for the next play
+    const char* moduleTitle = nullptr;  // held by the music layer until the next free; may be null
+    int litScore = 0;                   // the score whose button was last shown lit
+
+    // What is wrong with the ballot: missing, empty, unreadable, held by another running copy,
+    // read-only, or not saved. Shown alone when there is nothing to vote on, else on the first
+    // line above the category, in its short form; empty when all is well.
+    std::string ballotNotice;
+    std::string ballotNoticeLine;
+
+    // The desktop could not open the ballot or start the mail: what failed, and the file's path
+    // or the address, for the voter to do it by hand. Shown on the two lines until the track
+    // changes, a hand-over works or the ballot has news; both empty when there is none.
+    std::string desktopNotice;
+    std::string desktopNoticeTarget;
+
+    // The saves' bookkeeping (PlayList.cpp).
+    std::unique_ptr<VoteFileLock> voteFileLock;
+    bool closeRefused = false;   // a close was kept back for a save failure not yet mended
+    bool savedForClose = false;  // the close has saved: the shutdown need not repeat it
+    bool lastSaveFailed = false;
+
+    // What changed since the window last took it.
+    PlayListChange changed;
+    PlayListChange TakeChange();
+};
+
+void SetDesktopNotice(PlayList& list, std::string notice, std::string target);
+void ClearDesktopNotice(PlayList& list);
+
+void BuildPlayList(PlayList& list);
+void LoadCurrentTrack(PlayList& list);
+void StartPlayback(PlayList& list);
+void PreviousTrack(PlayList& list);
+void NextTrack(PlayList& list);
+void PlayTrack(PlayList& list);
+void StopTrack(PlayList& list);
+void RateCurrentTrack(PlayList& list, int score);
+
+// Beside the transport of the buttons: pause (position kept; play resumes), play or pause by
+// the state, the first and the last track, and the next track in play order (wrapping) that
+// has no vote, false when every track has one.
+void PauseTrack(PlayList& list);
+void PlayOrPauseTrack(PlayList& list);
+void FirstTrack(PlayList& list);
+void LastTrack(PlayList& list);
+bool NextUnratedTrack(PlayList& list);
+int RatedTrackCount(const PlayList& list);
+
+// Seeking in the current track: to `seconds` from its start, or by `seconds` from where it
+// is, within the track. Nothing without a loaded module.
+void SeekTo(PlayList& list, double seconds);
+void SeekBy(PlayList& list, double seconds);
 
 // Writes the ballot; on failure says so on stderr and in the information area.
-bool SaveVotes();
+bool SaveVotes(PlayList& list);
 
 // The save of a close the voter asked for (the close mark, the window manager's close). False
 // when it failed and the voter has not yet seen why: the window then stays. A second close
 // within the same failure (no save has worked since) is let through.
-bool SaveBeforeClose();
+bool SaveBeforeClose(PlayList& list);
 
 // The end of the run: saves the ballot (unless there was none to vote on, or the close has
 // just saved it), then releases it, the play list and the lock. False when the votes could
 // not be saved.
-bool SaveAndFreePlayList();
-void FreePlayList();  // the same without saving
+bool SaveAndFreePlayList(PlayList& list);
+void FreePlayList(PlayList& list);  // the same without saving

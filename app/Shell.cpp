@@ -3,60 +3,63 @@
 #include <cstdio>
 
 #include "MainWindow.h"
-#include "PlayList.h"
+#include "VotingFolder.h"
 #include "bassmod.h"
 
-HDC skinDC = nullptr;
-HBITMAP backgroundBitmap = nullptr;
-HBITMAP litBitmap = nullptr;
+// The one main window's state, owned here; every handler is given it.
+static App theApp;
 
 static const char windowClassName[] = "MainWndClass";
-
-// Set once the ballot was saved because the session ends, and whether that save worked.
-static bool savedAtSessionEnd = false;
-static bool sessionSaveWorked = false;
 
 // The voter's close (the close mark, the window manager's close): when the save fails the
 // window stays once, showing why; the next close really closes. At the end of the session
 // the window is destroyed all the same, and the shutdown below saves. After the session's own
 // save, the ballot on disk stays the one the session ended with.
-static LRESULT OnClose(HWND window, WPARAM, LPARAM)
+static LRESULT OnClose(App& app, HWND window, WPARAM, LPARAM)
 {
-    if (savedAtSessionEnd || SaveBeforeClose()) DestroyWindow(window);
+    if (app.savedAtSessionEnd || SaveBeforeClose(app.playList)) DestroyWindow(window);
     return 0;
 }
 
-void CloseMainWindow() { SendMessageA(mainWindow, WM_CLOSE, 0, 0); }
+void CloseMainWindow(App& app) { SendMessageA(app.mainWindow, WM_CLOSE, 0, 0); }
 
 // Releases everything and saves the ballot: the window is going, whatever destroyed it.
-static LRESULT OnDestroy(HWND, WPARAM, LPARAM)
+static LRESULT OnDestroy(App& app, HWND, WPARAM, LPARAM)
 {
     BASSMOD_Free();
-    DeleteObject(litBitmap);
-    DeleteObject(backgroundBitmap);
-    DeleteDC(skinDC);
+    DeleteObject(app.litBitmap);
+    DeleteObject(app.backgroundBitmap);
+    DeleteDC(app.skinDC);
     // Votes that could not be written make the run a failure, for whoever started it. After
     // the session's save, the ballot on disk is the one the session ended with.
-    bool saved = savedAtSessionEnd ? (FreePlayList(), sessionSaveWorked) : SaveAndFreePlayList();
+    bool saved = app.savedAtSessionEnd ? (FreePlayList(app.playList), app.sessionSaveWorked)
+                                       : SaveAndFreePlayList(app.playList);
     PostQuitMessage(saved ? 0 : 1);
     return 1;
 }
 
 // Windows ends the process soon after this, without destroying the window: the ballot is
 // saved now, once.
-static LRESULT OnEndSession(HWND, WPARAM sessionEnds, LPARAM)
+static LRESULT OnEndSession(App& app, HWND, WPARAM sessionEnds, LPARAM)
 {
-    if (sessionEnds && !savedAtSessionEnd) {
-        savedAtSessionEnd = true;
-        sessionSaveWorked = trackCount == 0 || SaveVotes();
+    if (sessionEnds && !app.savedAtSessionEnd) {
+        app.savedAtSessionEnd = true;
+        app.sessionSaveWorked = app.playList.trackCount == 0 || SaveVotes(app.playList);
     }
+    return 0;
+}
+
+static LRESULT OnTimer(App& app, HWND, WPARAM timer, LPARAM)
+{
+    if (timer == autosaveTimer) Autosave(app);
+    if (timer == clockTimer) ClockTick(app);
     return 0;
 }
 
 // The messages the main window handles itself; all others take the default handling.
 static const struct {
     UINT message;
-    LRESULT (*handle)(HWND window, WPARAM wParam, LPARAM lParam);
+    LRESULT (*handle)(App& app, HWND window, WPARAM wParam, LPARAM lParam);
 } messageHandlers[] = {
     {WM_CLOSE, OnClose},
     {WM_DESTROY, OnDestroy},
@@ -65,12 +68,27 @@ static const struct {
     {WM_MOUSEMOVE, OnMouseMove},
     {WM_LBUTTONDOWN, OnLeftButtonDown},
     {WM_LBUTTONUP, OnLeftButtonUp},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_TIMER, OnTimer},
 };
+
+// After each message: the repaints of what changed, the save of new votes, the clock.
+static void FollowChanges(App& app)
+{
+    const PlayListChange change = app.playList.TakeChange();
+    RepaintChanges(app, change);
+    if (change.votes) ScheduleAutosave(app);
+    UpdateClock(app, change);
+}
 
 static LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    for (const auto& handler : messageHandlers)
-        if (handler.message == message) return handler.handle(window, wParam, lParam);
+    for (const auto& handler : messageHandlers) {
+        if (handler.message != message) continue;
+        const LRESULT result = handler.handle(theApp, window, wParam, lParam);
+        FollowChanges(theApp);
+        return result;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -89,26 +107,29 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
         return FALSE;
     }
 
-    mainWindow = CreateWindowExA(0, windowClassName, "Vexomir", WS_POPUP, CW_USEDEFAULT,
+    theApp.mainWindow = CreateWindowExA(0, windowClassName, "Vexomir", WS_POPUP, CW_USEDEFAULT,
         CW_USEDEFAULT, windowWidth, windowHeight, nullptr, nullptr, instance, nullptr);
-    if (!mainWindow) {
+    if (!theApp.mainWindow) {
         std::fprintf(stderr, "vexomir: the window could not be opened (is a display available?)\n");
         return FALSE;
     }
 
-    BuildPlayList();
-    pressedHotspot = HS_NONE;
-    hoverHotspot = HS_NONE;
-    backgroundBitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_BACKGROUND));
-    litBitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_LIT));
-    skinDC = CreateCompatibleDC(nullptr);
+    FindVotingFolder();
+    PlayList& list = theApp.playList;
+    BuildPlayList(list);
+    theApp.pressedHotspot = HS_NONE;
+    theApp.hoverHotspot = HS_NONE;
+    theApp.backgroundBitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_BACKGROUND));
+    theApp.litBitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_LIT));
+    theApp.skinDC = CreateCompatibleDC(nullptr);
     BASSMOD_Init(-1, 44100, BASSMOD_DEVICE_NOVOL);
-    currentTrack = 0;
-    isPlaying = 0;
-    litScore = 0;
-    LoadCurrentTrack();
-    ShowWindow(mainWindow, showCommand);
-    UpdateWindow(mainWindow);
+    list.currentTrack = 0;
+    list.isPlaying = false;
+    list.litScore = 0;
+    LoadCurrentTrack(list);
+    FollowChanges(theApp);
+    ShowWindow(theApp.mainWindow, showCommand);
+    UpdateWindow(theApp.mainWindow);
     return TRUE;
 }
 

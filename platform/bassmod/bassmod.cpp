@@ -239,6 +239,37 @@ int BASSMOD_MusicStop(void)
     return 1;
 }
 
+int BASSMOD_MusicPause(void) { return BASSMOD_MusicStop(); }
+
+double BASSMOD_MusicGetLengthSeconds(void)
+{
+    if (!player.loaded) return -1;
+    std::lock_guard<std::mutex> guard(player.lock);
+    const double length = openmpt_module_get_duration_seconds(player.module.get());
+    return length > 0 && length < 1e9 ? length : 0;
+}
+
+double BASSMOD_MusicGetPositionSeconds(void)
+{
+    if (!player.loaded) return -1;
+    std::lock_guard<std::mutex> guard(player.lock);
+    const double position = openmpt_module_get_position_seconds(player.module.get());
+    return position > 0 && position < 1e9 ? position : 0;
+}
+
+int BASSMOD_MusicSetPositionSeconds(double seconds)
+{
+    if (!player.loaded) return 0;
+    std::lock_guard<std::mutex> guard(player.lock);
+    openmpt_module* module = player.module.get();
+    const double length = openmpt_module_get_duration_seconds(module);
+    if (!(seconds > 0)) seconds = 0;
+    if (length > 0 && seconds > length) seconds = length;
+    openmpt_module_set_position_seconds(module, seconds);
+    player.ended = false;  // a song that had played to its end goes on from there at Play
+    return 1;
+}
+
 void BASSMOD_MusicFree(void)
 {
     bool keep = player.loaded && player.fromFile;

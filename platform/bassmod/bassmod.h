@@ -40,6 +40,17 @@ const char* BASSMOD_MusicGetName(void);
 
 int BASSMOD_MusicPlay(void);   // starts or resumes the loaded module; 0 without one
 int BASSMOD_MusicStop(void);   // silences it within one audio buffer, keeping its position
+int BASSMOD_MusicPause(void);  // the same, said as a pause: Play goes on from there
+
+// The song's length once through, in seconds (a looping song goes on past it); 0 when the
+// module cannot tell, -1 without a module.
+double BASSMOD_MusicGetLengthSeconds(void);
+// Where the song is, in seconds from its start: the point being mixed, at most one audio buffer
+// ahead of what is heard. A looping song comes back to its loop's start. -1 without a module.
+double BASSMOD_MusicGetPositionSeconds(void);
+// Moves the song to `seconds` from its start (0 to its length); playing or paused, it goes on
+// from there. 0 without a module.
+int BASSMOD_MusicSetPositionSeconds(double seconds);
 void BASSMOD_MusicFree(void);  // releases the loaded module, if any (kept aside for a reload)
 void BASSMOD_Free(void);       // silences and closes the output at once, releases everything
 

@@ -86,15 +86,25 @@ struct HWND__ {
     POINT pointer{0, 0};          // last pointer position seen, in screen pixels, even outside
 };
 
+// A SetTimer: WM_TIMER for the window every `elapse` ms, the next at `due` (SDL ticks).
+struct WindowTimer {
+    HWND window;
+    UINT_PTR id;
+    UINT elapse;
+    Uint32 due;
+};
+
 struct Layer {
     bool videoStarted = false;
     bool x11 = false;
     bool displayLost = false;
     bool closeRequested = false;  // a signal or the loss of the display asked to close, once
+    bool showFailed = false;      // a window never appeared: the run ends as a failure
     std::vector<WindowClass> classes;
     std::vector<std::unique_ptr<HWND__>> windows;
     std::deque<MSG> posted;
-    std::deque<MSG> input;
+    std::deque<MSG> input;  // mouse and keys, in the order they came
+    std::vector<WindowTimer> timers;
     bool quitPosted = false;
     int quitCode = 0;
     pthread_t mainThread{};
@@ -114,6 +124,15 @@ LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Turns one SDL event into messages, invalidations or a close request.
 void TranslateEvent(const SDL_Event& event);
+// Keys: the virtual-key code of an SDL key (0 for none), and the key message (keyboard.cpp).
+WPARAM VirtualKey(const SDL_Keysym& key);
+void TranslateKey(const SDL_KeyboardEvent& event);
+
+// Timers (timers.cpp): a due one as its WM_TIMER; ms until the next is due (-1: none).
+bool TakeDueTimer(MSG* msg);
+int MsUntilNextTimer();
+void KillTimersOf(HWND window);
+
 // The modal loop of a caption drag: moves the window with the pointer until the release.
 void RunMoveLoop(HWND window, LPARAM pressPoint);
 
@@ -123,6 +142,13 @@ void StartSessionWatch();
 void WatchDisplay();   // on X11, once SDL holds its connections
 void FilterXErrors();  // before SDL's video starts
 void HandleSessionEvent();
+// The libX11 that SDL uses, for the layer's own calls; null without an X display.
+void* SdlXlib();
+
+// Maps a window on X11 and waits, with a bound, until the window manager has mapped it
+// (mapping.cpp). LeftToSdl when the window is not an X11 one.
+enum class MapResult { Mapped, Failed, LeftToSdl };
+MapResult MapX11Window(HWND window);
 
 // A context that may be drawn on now: a memory one not deleted, or a window's during its paint.
 bool LiveContext(HDC dc);

@@ -1,15 +1,18 @@
 // The part of the Win32 API the program uses: window, messages, painting with bitmaps and
 // text, the desktop hand-over. On Windows this is <windows.h> itself; elsewhere our own layer
-// over SDL2, one file per concern: window.cpp (classes, the window), messages.cpp (the queue,
-// dispatch, default handling, dragging), paint.cpp (update region, BeginPaint/EndPaint),
-// gdi.cpp (bitmaps, contexts, BitBlt), text.cpp (DrawTextA), handover.cpp (ShellExecuteA,
-// CoInitializeEx), session.cpp (signals and the X connection's loss), main.cpp (main calling
-// WinMain).
+// over SDL2, one file per concern: window.cpp (classes, the window), mapping.cpp (showing it
+// on X11), messages.cpp (the queue, dispatch, default handling, dragging), keyboard.cpp (keys),
+// timers.cpp (SetTimer), paint.cpp (update region, BeginPaint/EndPaint), gdi.cpp (bitmaps,
+// contexts, BitBlt), text.cpp (DrawTextA), handover.cpp (ShellExecuteA, CoInitializeEx),
+// session.cpp (signals and the X connection's loss), module.cpp (the program's own file, the
+// working folder), main.cpp (main calling WinMain).
 //
 // What the layer does: one message queue, posted messages before input before WM_QUIT before
-// WM_PAINT; GetMessageA sleeps while nothing happens. Left-button and motion messages only while
-// the pointer is over the window (no capture, no double clicks). WM_NCLBUTTONDOWN/HTCAPTION in
-// DefWindowProcA drags the window until the release. The window manager's close, SIGTERM,
+// WM_PAINT before WM_TIMER; GetMessageA sleeps while nothing happens and no timer is due. Keys
+// arrive as WM_KEYDOWN/WM_KEYUP (WM_SYSKEYDOWN/UP with Alt) with Windows' virtual-key codes
+// (keyboard.cpp), to the window that has the keyboard focus. Left-button and motion messages only
+// while the pointer is over the window (no capture, no double clicks). WM_NCLBUTTONDOWN/HTCAPTION
+// in DefWindowProcA drags the window until the release. The window manager's close, SIGTERM,
 // SIGINT, SIGHUP and the loss of the display arrive as WM_CLOSE; at the end of the session
 // (the signals, the display's loss) a window still there after its WM_CLOSE is destroyed all
 // the same. ShellExecuteA fails when xdg-open is missing or fails. Bitmaps are the BMP files bound
@@ -64,6 +67,7 @@ DECLARE_HANDLE(HICON);
 DECLARE_HANDLE(HMENU);
 DECLARE_HANDLE(HRGN);
 typedef HICON HCURSOR;
+typedef HINSTANCE HMODULE;
 
 #define TRUE 1
 #define FALSE 0
@@ -104,6 +108,8 @@ typedef struct tagPAINTSTRUCT {
 } PAINTSTRUCT, *LPPAINTSTRUCT;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+typedef short SHORT;
 
 typedef struct tagWNDCLASSA {
     UINT style;
@@ -127,6 +133,11 @@ typedef struct tagWNDCLASSA {
 #define WM_ENDSESSION 0x0016  // never sent here: the session's end arrives as WM_CLOSE
 #define WM_NCLBUTTONDOWN 0x00A1
 #define WM_NCLBUTTONUP 0x00A2
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_SYSKEYDOWN 0x0104  // a key pressed with Alt held (Alt+F4 closes in DefWindowProcA)
+#define WM_SYSKEYUP 0x0105
+#define WM_TIMER 0x0113
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
@@ -146,6 +157,51 @@ typedef struct tagWNDCLASSA {
 #define SW_SHOW 5
 #define SW_SHOWDEFAULT 10
 #define RDW_INVALIDATE 0x0001
+
+// virtual-key codes (WM_KEYDOWN's wParam); letters and the main digits are their upper-case
+// ASCII codes. lParam: repeat count (bits 0-15, always 1), scan code (16-23), extended key (24),
+// the key was down before (30: an auto-repeat).
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12  // Alt
+#define VK_PAUSE 0x13
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_NUMPAD0 0x60  // VK_NUMPAD0 + n is keypad n, with Num Lock on
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+#define VK_F1 0x70  // VK_F1 + n - 1 is Fn, up to F24
+#define VK_MEDIA_NEXT_TRACK 0xB0
+#define VK_MEDIA_PREV_TRACK 0xB1
+#define VK_MEDIA_STOP 0xB2
+#define VK_MEDIA_PLAY_PAUSE 0xB3
+#define VK_OEM_1 0xBA  // ;
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_COMMA 0xBC
+#define VK_OEM_MINUS 0xBD
+#define VK_OEM_PERIOD 0xBE
+#define VK_OEM_2 0xBF  // /
+#define VK_OEM_3 0xC0  // `
+#define VK_OEM_4 0xDB  // [
+#define VK_OEM_5 0xDC  // backslash
+#define VK_OEM_6 0xDD  // ]
+#define VK_OEM_7 0xDE  // '
 
 // drawing
 #define SRCCOPY 0x00CC0020u
@@ -172,6 +228,14 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A WM_TIMER for the window every `elapse` ms (at most one waiting at a time), after paints;
+// the same id again restarts it. Only window timers: the procedure must be null.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
+BOOL KillTimer(HWND window, UINT_PTR id);
+DWORD GetTickCount(void);  // ms since an arbitrary start
+// The high bit is set while the key (VK_SHIFT, VK_CONTROL, VK_MENU) is down.
+SHORT GetKeyState(int virtualKey);
 
 BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
 HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
@@ -200,6 +264,10 @@ typedef LONG HRESULT;
 #define COINIT_APARTMENTTHREADED 0x2
 #define COINIT_DISABLE_OLE1DDE 0x4
 HRESULT CoInitializeEx(void* reserved, DWORD flags);
+
+// The program's own file; only the program itself (a null module) is known.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+BOOL SetCurrentDirectoryA(LPCSTR path);
 
 // The program's entry, called by the layer's main().
 int WINAPI WinMain(

@@ -36,6 +36,15 @@ bool StartSdlVideoWithoutCompose()
     return started;
 }
 
+// A program whose window never appeared must not stay on invisibly (holding its files):
+// it is told to close as at the end of the session, so its own shutdown saves what it has,
+// and the run ends as a failure.
+void NoWindowShown()
+{
+    TheLayer().showFailed = true;
+    HandleSessionEvent();
+}
+
 }  // namespace
 
 bool StartVideo()
@@ -161,10 +170,15 @@ BOOL ShowWindow(HWND window, int showCommand)
     if (TheLayer().displayLost) return wasVisible;
     if (showCommand == SW_HIDE) {
         SDL_HideWindow(sdl);
-    } else {
-        SDL_ShowWindow(sdl);
-        InvalidateAll(window);
+        return wasVisible;
     }
+    // Mapped here first, SDL finds the window mapped and does not wait for it itself.
+    if (!wasVisible && TheLayer().x11 && MapX11Window(window) == MapResult::Failed) {
+        NoWindowShown();
+        return wasVisible;
+    }
+    SDL_ShowWindow(sdl);
+    InvalidateAll(window);
     return wasVisible;
 }
 
@@ -188,6 +202,7 @@ BOOL DestroyWindow(HWND window)
     auto forWindow = [&](const MSG& msg) { return msg.hwnd == window; };
     std::erase_if(layer.posted, forWindow);
     std::erase_if(layer.input, forWindow);
+    KillTimersOf(window);
     if (layer.displayLost)
         window->sdl.release();  // its X connection is gone: nothing to free there
     std::erase_if(

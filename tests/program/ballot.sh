@@ -46,7 +46,9 @@ for case in missing empty fifo dangling loop; do
     dangling) ln -s nowhere.txt "$folder/vote.txt" ;;
     loop) ln -s vote.txt "$folder/vote.txt" ;;
     esac
-    vx_start
+    # The voter's copy of the program lies in the test's temporary folder, where it would take
+    # itself for one an archive tool unpacked alone (folder.sh tests that).
+    vx_start TMPDIR="$folder"
     vx_park
     vx_wait vx_painted
     for button in next previous play stop score5 votefile; do vx_click "$button"; done
@@ -157,8 +159,7 @@ vx_wait vx_info_not "$WORK/normal.ppm"
     || fail "failing save: stderr was '$(vx_stderr)'"
 vx_click mail                      # comes after the vote-file click: that one was handled
 vx_wait test -e "$WORK/opened.0"
-[ "$(cat "$WORK/opened.0")" = "mailto:$ORGANISER_EMAIL" ] \
-    || fail "failing save: the desktop was asked to open $(cat "$WORK/opened.0")"
+vx_mail_link "$WORK/opened.0" "$(realpath "$folder")/vote.txt"
 vx_click close
 vx_park
 said_twice() { [ "$(grep -c 'was not saved' "$folder.log.err")" = 2 ]; }

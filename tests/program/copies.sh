@@ -46,7 +46,7 @@ vx_info_not "$WORK/first.ppm" || fail "second copy: shows the track"
 for button in next score9 play votefile; do vx_click "$button"; done
 vx_click mail                       # after the others: all of them were handled
 vx_wait test -e "$WORK/opened.0"
-[ "$(cat "$WORK/opened.0")" = "mailto:$ORGANISER_EMAIL" ] || fail "second copy opened $(cat "$WORK/opened.0")"
+vx_mail_link "$WORK/opened.0" "$(realpath "$folder")/vote.txt"
 vx_park
 vx_check plain:score9 plain:play || fail "second copy: a button took effect"
 before=$(cat "$folder/vote.txt")

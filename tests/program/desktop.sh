@@ -28,7 +28,7 @@ kill -0 "$vx_pid" || fail "the program ended"
 
 vx_click mail
 vx_wait opened 1
-[ "$(cat "$WORK/opened.1")" = "mailto:$ORGANISER_EMAIL" ] || fail "mail opened $(cat "$WORK/opened.1")"
+vx_mail_link "$WORK/opened.1" "$(realpath "$folder")/vote.txt"
 # The empty compose table the window starts with is not handed on.
 [ "$(cat "$WORK/opened.1.compose")" = "(unset)" ] || fail "the mail program got XCOMPOSEFILE=$(cat "$WORK/opened.1.compose")"
 vx_click close
@@ -43,7 +43,7 @@ vx_wait vx_painted
 vx_click votefile
 vx_click mail
 vx_wait opened 2
-[ "$(cat "$WORK/opened.2")" = "mailto:$ORGANISER_EMAIL" ] || fail "without a ballot, opened $(cat "$WORK/opened.2")"
+vx_mail_link "$WORK/opened.2"    # without a ballot, no body
 [ "$(cat "$WORK/opened.2.compose")" = "$WORK/voter.compose" ] \
     || fail "the mail program got XCOMPOSEFILE=$(cat "$WORK/opened.2.compose")"
 opened 3 && fail "something else was opened: $(cat "$WORK/opened.3")"
@@ -61,7 +61,7 @@ vx_move votefile
 xdotool click --repeat 15 --delay 30 1
 vx_click mail
 vx_wait opened 4
-[ "$(cat "$WORK/opened.4")" = "mailto:$ORGANISER_EMAIL" ] || fail "burst: opened $(cat "$WORK/opened.4") after the file"
+vx_mail_link "$WORK/opened.4" "$(realpath "$folder")/vote.txt"
 [ "$(sed 's|^file://||' "$WORK/opened.3")" = "$(realpath "$folder")/vote.txt" ] || fail "burst: the file was not opened"
 vx_click close
 vx_wait_exit

@@ -11,42 +11,16 @@
 #include <string>
 
 #include "ModWriter.h"
+#include "program_testing.h"
 #include "PlayList.h"
 #include "bassmod.h"
 #include "Hotspots.h"
 #include "VoteFileLock.h"
 
 namespace fs = std::filesystem;
+using namespace programtest;
 
 namespace {
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Spit(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// One category block as the organiser writes it; marks are the entries' score marks.
-std::string Block(
-    const std::string& name, std::initializer_list<std::pair<const char*, const char*>> entries)
-{
-    std::string header = "- Category " + name + " -";
-    std::string rule(header.size(), '-');
-    std::string text = header + "\r\n\r\n" + rule + "\r\n";
-    for (const auto& [entry, mark] : entries) {
-        std::string field = std::string(entry) + ":";
-        field.resize(std::max<size_t>(field.size(), 32), ' ');
-        text += field + mark + "\r\n";
-    }
-    return text + rule + "\r\n\r\n\r\n\r\n";
-}
 
 class PlayList : public ::testing::Test {
 protected:
@@ -64,7 +38,7 @@ protected:
 
     void TearDown() override
     {
-        if (voteSheet) SaveAndFreePlayList();
+        if (list.voteSheet) SaveAndFreePlayList(list);
         fs::current_path(home);
         fs::remove_all(folder);
     }
@@ -80,18 +54,19 @@ protected:
     }
 
     // Start-up as the shell does it.
-    static void Start()
+    void Start()
     {
-        BuildPlayList();
-        currentTrack = 0;
-        isPlaying = 0;
-        litScore = 0;
-        LoadCurrentTrack();
+        BuildPlayList(list);
+        list.currentTrack = 0;
+        list.isPlaying = false;
+        list.litScore = 0;
+        LoadCurrentTrack(list);
     }
 
-    static std::string Title() { return moduleTitle ? moduleTitle : "(null)"; }
+    std::string Title() const { return list.moduleTitle ? list.moduleTitle : "(null)"; }
 
     fs::path home, folder;
+    ::PlayList list;
 };
 
 TEST_F(PlayList, MapsTracksOverAnEmptyCategoryAndWrapsAround)
@@ -103,7 +78,7 @@ TEST_F(PlayList, MapsTracksOverAnEmptyCategoryAndWrapsAround)
     for (const char* name : {"c1", "c2", "c3"})
         WriteTune("Multi", std::string(name) + ".mod", name);
     Start();
-    ASSERT_EQ(trackCount, 5);
+    ASSERT_EQ(list.trackCount, 5);
 
     struct Expected {
         int category, entry;
@@ -120,17 +95,17 @@ TEST_F(PlayList, MapsTracksOverAnEmptyCategoryAndWrapsAround)
     for (int step = 0; step <= 5; ++step) {
         int t = step % 5;
         SCOPED_TRACE("track " + std::to_string(t));
-        EXPECT_EQ(currentTrack, t);
-        EXPECT_EQ(currentCategory, tracks[t].category);
-        EXPECT_EQ(currentEntry, tracks[t].entry);
-        EXPECT_EQ(trackCategoryNames[t], tracks[t].categoryName);
+        EXPECT_EQ(list.currentTrack, t);
+        EXPECT_EQ(list.currentCategory, tracks[t].category);
+        EXPECT_EQ(list.currentEntry, tracks[t].entry);
+        EXPECT_EQ(list.trackCategoryNames[t], tracks[t].categoryName);
         EXPECT_EQ(Title(), tracks[t].title);
-        NextTrack();
+        NextTrack(list);
     }
     // Now on track 1: back to 0, then wrap to the last.
-    PreviousTrack();
-    PreviousTrack();
-    EXPECT_EQ(currentTrack, 4);
+    PreviousTrack(list);
+    PreviousTrack(list);
+    EXPECT_EQ(list.currentTrack, 4);
     EXPECT_EQ(Title(), "c3");
 }
 
@@ -142,12 +117,12 @@ TEST_F(PlayList, SingleTrackIsReloadedByPreviousAndNext)
     EXPECT_EQ(Title(), "first");
     // A changed file on disk shows that each step loads the module again.
     WriteTune("Solo", "one.mod", "second");
-    NextTrack();
-    EXPECT_EQ(currentTrack, 0);
+    NextTrack(list);
+    EXPECT_EQ(list.currentTrack, 0);
     EXPECT_EQ(Title(), "second");
     WriteTune("Solo", "one.mod", "third");
-    PreviousTrack();
-    EXPECT_EQ(currentTrack, 0);
+    PreviousTrack(list);
+    EXPECT_EQ(list.currentTrack, 0);
     EXPECT_EQ(Title(), "third");
 }
 
@@ -157,22 +132,22 @@ TEST_F(PlayList, PlayWhilePlayingChangesNothingAndStopReloads)
     WriteTune("Solo", "one.mod", "first");
     WriteTune("Solo", "two.mod", "other");
     Start();
-    EXPECT_EQ(isPlaying, 0);  // loaded, silent until play
-    PlayTrack();
-    EXPECT_EQ(isPlaying, 1);
+    EXPECT_FALSE(list.isPlaying);  // loaded, silent until play
+    PlayTrack(list);
+    EXPECT_TRUE(list.isPlaying);
     WriteTune("Solo", "one.mod", "reloaded");
-    PlayTrack();
-    EXPECT_EQ(isPlaying, 1);
-    EXPECT_EQ(currentTrack, 0);
+    PlayTrack(list);
+    EXPECT_TRUE(list.isPlaying);
+    EXPECT_EQ(list.currentTrack, 0);
     EXPECT_EQ(Title(), "first");
     // Track changes keep playing; stop reloads the track so the next play starts it afresh.
-    NextTrack();
-    EXPECT_EQ(isPlaying, 1);
-    PreviousTrack();
+    NextTrack(list);
+    EXPECT_TRUE(list.isPlaying);
+    PreviousTrack(list);
     EXPECT_EQ(Title(), "reloaded");
     WriteTune("Solo", "one.mod", "after stop");
-    StopTrack();
-    EXPECT_EQ(isPlaying, 0);
+    StopTrack(list);
+    EXPECT_FALSE(list.isPlaying);
     EXPECT_EQ(Title(), "after stop");
 }
 
@@ -183,14 +158,14 @@ TEST_F(PlayList, TrackThatFailsToLoadHasNoTitleAndCanBeRated)
     Spit("Broken/garbage.mod", "this is not a module");
     Start();
     for (int t = 0; t < 2; ++t) {
-        EXPECT_EQ(moduleTitle, nullptr);
-        EXPECT_EQ(trackCategoryNames[currentTrack], "Broken");
-        RateCurrentTrack(4 + t);
-        EXPECT_EQ(litScore, 4 + t);
-        PlayTrack();  // plays nothing, but the voter still moves on
-        NextTrack();
+        EXPECT_EQ(list.moduleTitle, nullptr);
+        EXPECT_EQ(list.trackCategoryNames[list.currentTrack], "Broken");
+        RateCurrentTrack(list, 4 + t);
+        EXPECT_EQ(list.litScore, 4 + t);
+        PlayTrack(list);  // plays nothing, but the voter still moves on
+        NextTrack(list);
     }
-    SaveAndFreePlayList();
+    SaveAndFreePlayList(list);
     EXPECT_EQ(Slurp("vote.txt"), Block("Broken", {{"missing.mod", "[4]"}, {"garbage.mod", "[5]"}}));
 }
 
@@ -199,23 +174,61 @@ TEST_F(PlayList, RatingReplacesTheScoreAndLitScoreFollowsTracks)
     Spit("vote.txt", Block("Mix", {{"a.mod", "[3]"}, {"b.mod", "[x]"}, {"c.mod", "[10]"}}));
     for (const char* name : {"a", "b", "c"}) WriteTune("Mix", std::string(name) + ".mod", name);
     Start();
-    EXPECT_EQ(litScore, 3);
-    NextTrack();
-    EXPECT_EQ(litScore, 0);
-    NextTrack();
-    EXPECT_EQ(litScore, 10);
-    RateCurrentTrack(7);
-    RateCurrentTrack(2);
-    EXPECT_EQ(litScore, 2);
-    NextTrack();
-    EXPECT_EQ(litScore, 3);
-    RateCurrentTrack(0);
-    EXPECT_EQ(litScore, 0);
-    PreviousTrack();
-    EXPECT_EQ(litScore, 2);
-    SaveAndFreePlayList();
+    EXPECT_EQ(list.litScore, 3);
+    NextTrack(list);
+    EXPECT_EQ(list.litScore, 0);
+    NextTrack(list);
+    EXPECT_EQ(list.litScore, 10);
+    RateCurrentTrack(list, 7);
+    RateCurrentTrack(list, 2);
+    EXPECT_EQ(list.litScore, 2);
+    NextTrack(list);
+    EXPECT_EQ(list.litScore, 3);
+    RateCurrentTrack(list, 0);
+    EXPECT_EQ(list.litScore, 0);
+    PreviousTrack(list);
+    EXPECT_EQ(list.litScore, 2);
+    SaveAndFreePlayList(list);
     EXPECT_EQ(
         Slurp("vote.txt"), Block("Mix", {{"a.mod", "[x]"}, {"b.mod", "[x]"}, {"c.mod", "[2]"}}));
+}
+
+// Each operation notes what it changed on the face and nothing else: the window repaints
+// exactly those parts.
+TEST_F(PlayList, OperationsReportWhatTheyChanged)
+{
+    Spit("vote.txt", Block("Mix", {{"a.mod", "[3]"}, {"b.mod", "[x]"}}));
+    for (const char* name : {"a", "b"}) WriteTune("Mix", std::string(name) + ".mod", name);
+    Start();
+    list.TakeChange();
+    const struct {
+        const char* step;
+        void (*run)(::PlayList&);
+        bool text, playButton;
+        int unlitScore, litScore;
+    } steps[] = {
+        {"rate 7", [](::PlayList& l) { RateCurrentTrack(l, 7); }, false, false, 3, 7},
+        {"rate twice", [](::PlayList& l) { RateCurrentTrack(l, 5), RateCurrentTrack(l, 9); }, false,
+            false, 7, 9},
+        {"next", NextTrack, true, false, 9, 0},
+        {"play", PlayTrack, false, true, -1, -1},
+        {"play again", PlayTrack, false, false, -1, -1},
+        {"previous while playing", PreviousTrack, true, true, 0, 9},
+        {"stop", StopTrack, true, true, 9, 9},
+        {"nothing changed", [](::PlayList&) {}, false, false, -1, -1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.run(list);
+        const PlayListChange change = list.TakeChange();
+        EXPECT_EQ(change.text, step.text);
+        EXPECT_EQ(change.playButton, step.playButton);
+        EXPECT_EQ(change.litScore, step.litScore);
+        if (step.litScore >= 0) {
+            EXPECT_EQ(change.unlitScore, step.unlitScore);
+        }
+        EXPECT_FALSE(list.TakeChange().Any()) << "taken once";
+    }
 }
 
 // Names are used byte for byte and joined with '/', whatever their length.
@@ -229,7 +242,7 @@ TEST_F(PlayList, ModulePathKeepsNameBytesWithoutLengthLimit)
     Spit("vote.txt", Block(category, {{entry.c_str(), "[x]"}}));
     WriteTune(category, entry, "far away");
     Start();
-    EXPECT_EQ(trackCategoryNames[0], category);
+    EXPECT_EQ(list.trackCategoryNames[0], category);
     EXPECT_EQ(Title(), "far away");
 }
 
@@ -258,15 +271,15 @@ TEST_F(PlayList, MissingUnreadableOrEmptyBallotIsReportedAndNeverWritten)
         if (c.kind == std::string("dangling link")) fs::create_symlink("nowhere.txt", "vote.txt");
         if (c.kind == std::string("empty")) Spit("vote.txt", empty);
         Start();
-        EXPECT_EQ(trackCount, 0);
-        EXPECT_EQ(ballotNotice, c.notice);
-        PreviousTrack();
-        NextTrack();
-        PlayTrack();
-        StopTrack();
-        RateCurrentTrack(5);
-        EXPECT_EQ(isPlaying, 0);
-        EXPECT_TRUE(SaveAndFreePlayList());
+        EXPECT_EQ(list.trackCount, 0);
+        EXPECT_EQ(list.ballotNotice, c.notice);
+        PreviousTrack(list);
+        NextTrack(list);
+        PlayTrack(list);
+        StopTrack(list);
+        RateCurrentTrack(list, 5);
+        EXPECT_FALSE(list.isPlaying);
+        EXPECT_TRUE(SaveAndFreePlayList(list));
         if (c.kind == std::string("nothing")) {
             EXPECT_FALSE(fs::exists("vote.txt"));
         } else if (c.kind == std::string("folder")) {
@@ -286,17 +299,17 @@ TEST_F(PlayList, FailedSaveIsReportedAndClearedByTheNextGoodOne)
     Spit("vote.txt", Block("Mix", {{"a.mod", "[x]"}}));
     WriteTune("Mix", "a.mod", "a");
     Start();
-    EXPECT_EQ(ballotNotice, "");
+    EXPECT_EQ(list.ballotNotice, "");
     // A folder in the vote file's place makes the replacing rename fail.
     fs::rename("vote.txt", "kept.txt");
     fs::create_directory("vote.txt");
-    RateCurrentTrack(8);
-    EXPECT_FALSE(SaveVotes());
-    EXPECT_EQ(ballotNotice.rfind("vote.txt was not saved: ", 0), 0u) << ballotNotice;
+    RateCurrentTrack(list, 8);
+    EXPECT_FALSE(SaveVotes(list));
+    EXPECT_EQ(list.ballotNotice.rfind("vote.txt was not saved: ", 0), 0u) << list.ballotNotice;
     fs::remove("vote.txt");
     fs::rename("kept.txt", "vote.txt");
-    EXPECT_TRUE(SaveVotes());
-    EXPECT_EQ(ballotNotice, "");
+    EXPECT_TRUE(SaveVotes(list));
+    EXPECT_EQ(list.ballotNotice, "");
     EXPECT_EQ(Slurp("vote.txt"), Block("Mix", {{"a.mod", "[8]"}}));
 }
 
@@ -309,30 +322,30 @@ TEST_F(PlayList, FailedCloseIsKeptBackOnceAndTheShutdownDoesNotSaveAgain)
     Start();
     fs::rename("vote.txt", "kept.txt");
     fs::create_directory("vote.txt");
-    RateCurrentTrack(6);
-    EXPECT_FALSE(SaveBeforeClose());
-    EXPECT_FALSE(SaveVotes());  // the vote-file button: still the same failure
-    EXPECT_TRUE(SaveBeforeClose());
-    EXPECT_FALSE(SaveAndFreePlayList());
+    RateCurrentTrack(list, 6);
+    EXPECT_FALSE(SaveBeforeClose(list));
+    EXPECT_FALSE(SaveVotes(list));  // the vote-file button: still the same failure
+    EXPECT_TRUE(SaveBeforeClose(list));
+    EXPECT_FALSE(SaveAndFreePlayList(list));
 
     fs::remove("vote.txt");
     fs::rename("kept.txt", "vote.txt");
     Start();
     fs::rename("vote.txt", "kept.txt");
     fs::create_directory("vote.txt");
-    EXPECT_FALSE(SaveBeforeClose());
+    EXPECT_FALSE(SaveBeforeClose(list));
     fs::remove("vote.txt");
     fs::rename("kept.txt", "vote.txt");
-    EXPECT_TRUE(SaveVotes());
+    EXPECT_TRUE(SaveVotes(list));
     fs::rename("vote.txt", "kept.txt");
     fs::create_directory("vote.txt");
-    EXPECT_FALSE(SaveBeforeClose()) << "a new failure is shown again";
+    EXPECT_FALSE(SaveBeforeClose(list)) << "a new failure is shown again";
     fs::remove("vote.txt");
     fs::rename("kept.txt", "vote.txt");
-    RateCurrentTrack(9);
-    EXPECT_TRUE(SaveBeforeClose());
+    RateCurrentTrack(list, 9);
+    EXPECT_TRUE(SaveBeforeClose(list));
     fs::remove("vote.txt");  // the close saved: the shutdown writes nothing more
-    EXPECT_TRUE(SaveAndFreePlayList());
+    EXPECT_TRUE(SaveAndFreePlayList(list));
     EXPECT_FALSE(fs::exists("vote.txt"));
 }
 
@@ -344,10 +357,10 @@ TEST_F(PlayList, BallotHeldByAnotherCopyIsLeftAlone)
     WriteTune("Mix", "a.mod", "a");
     VoteFileLock otherCopy("vote.txt");
     Start();
-    EXPECT_EQ(trackCount, 0);
-    EXPECT_EQ(ballotNotice, "Vexomir is already running in this folder");
-    RateCurrentTrack(9);
-    EXPECT_TRUE(SaveAndFreePlayList());
+    EXPECT_EQ(list.trackCount, 0);
+    EXPECT_EQ(list.ballotNotice, "Vexomir is already running in this folder");
+    RateCurrentTrack(list, 9);
+    EXPECT_TRUE(SaveAndFreePlayList(list));
     EXPECT_EQ(Slurp("vote.txt"), ballot);
 }
 

@@ -17,6 +17,7 @@
 #   vx_painted                   the information area holds text
 #   vx_wait_exit                 waits for the program to end; sets vx_status
 #   vx_size_at_least FILE BYTES  the file has grown that far
+#   vx_mail_link FILE [PATH]     FILE records the mail button's link, its body naming PATH
 source "$SOURCE_DIR/tests/support/xsession.sh"
 
 declare -A vx_spot vx_spot_id
@@ -147,6 +148,32 @@ vx_stderr() { cat "$folder.log.err"; }
 
 # The file holds at least this many bytes.
 vx_size_at_least() { [ "$(stat -c %s "$1")" -ge "$2" ]; }
+
+# The recorded link is a mail to the organiser about the competition; with PATH its body says
+# to attach vote.txt and ends with PATH on a line of its own, without it there is no body.
+# Only the letters, digits and "-._~" stand unencoded in subject and body. Under Wine
+# (VEXOMIR_EXE) the path is Windows', on the Z: drive that is the Unix root.
+vx_mail_link() {
+    local path=${2:-}
+    [ -n "$path" ] && [ -n "${VEXOMIR_EXE:-}" ] && path="Z:${path//\//\\}"
+    python3 - "$1" "mailto:$ORGANISER_EMAIL" "Votes for $COMPETITION_NAME" "$path" <<'PY' && return 0
+import re, sys, urllib.parse
+link, to, subject, path = open(sys.argv[1], encoding="utf-8").read().rstrip("\n"), *sys.argv[2:]
+head, _, query = link.partition("?")
+fields = dict(field.split("=", 1) for field in query.split("&"))
+assert head == to, f"to {head}"
+assert all(re.fullmatch(r"([A-Za-z0-9._~-]|%[0-9A-F]{2})*", v) for v in fields.values()), link
+assert urllib.parse.unquote(fields.pop("subject", "")) == subject, f"subject of {link}"
+body = urllib.parse.unquote(fields.pop("body", ""))
+assert not fields, f"more fields in {link}"
+if path:
+    assert "attach your ballot, vote.txt" in body, f"body {body!r}"
+    assert body.endswith("\r\n" + path + "\r\n"), f"body {body!r} does not end with {path}"
+else:
+    assert body == "", f"a body without a ballot: {body!r}"
+PY
+    fail "not the mail to the organiser: $(cat "$1")"
+}
 
 # A desktop whose default application for text files and mailto: links records what it was
 # given (a path or a URL), and for a file its content at that moment: $WORK/opened.N and

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Win32 layer in real windows: the probe program (probe.cpp) under Xvfb, driven with xdotool,
-# with and without a window manager. Usage: x11_test.sh CASE PROBE BITMAP_DIR SOURCE_DIR
-# CASE: face, nodisplay, drag, pointer, signals, display-lost, close-then-display-lost, openbox.
+# with and without a window manager. Usage: x11_test.sh CASE PROBE BITMAP_DIR SOURCE_DIR HOLDING_WM
+# CASE: face, nodisplay, drag, pointer, signals, display-lost, close-then-display-lost, openbox,
+# late-map, never-mapped. HOLDING_WM: the window manager that is slow to map (holding_wm.cpp).
 set -uo pipefail
-case_name=$1 probe=$2 bitmaps=$3 source_dir=$4
+case_name=$1 probe=$2 bitmaps=$3 source_dir=$4 holding_wm=$5
 source "$source_dir/tests/support/xsession.sh"
 
 failures=0
@@ -24,11 +25,14 @@ probe_not_shown() { # what there is to see when the probe's window does not appe
         cat "$XSESSION_TMP/openbox.log"
     fi
 }
-start_probe() {
+run_probe() { # in the background, its output in $log and $log.err
     log="$XSESSION_TMP/probe.$RANDOM.log"
     "$probe" >"$log" 2>"$log.err" &
     probe_pid=$!
     xsession_defer "kill -KILL $probe_pid 2>/dev/null"  # a probe that hangs ignores SIGTERM
+}
+start_probe() {
+    run_probe
     window=$(xsession_wait_window Vexomir) || { probe_not_shown; exit 1; }
     wait_line "WM_PAINT 0 0" || exit 1
 }
@@ -54,6 +58,13 @@ $1}"
     local got
     got=$(grep -E '^(WM_CLOSE|WM_DESTROY|EXIT) ' "$log")
     [ "$got" = "$want" ] || fail "closing messages were: $(echo $got)"
+}
+start_holding_wm() { # late|never
+    local wm_log="$XSESSION_TMP/holding_wm.log"
+    "$holding_wm" "$1" >"$wm_log" 2>&1 &
+    xsession_defer "kill $! 2>/dev/null"
+    xsession_poll 30 grep -qx READY "$wm_log" \
+        || { echo "the holding window manager did not start:"; cat "$wm_log"; exit 1; }
 }
 geometry_is() { [ "$(xsession_geometry "$window")" = "$1" ]; }
 # The screenshot's region equals the same region of the image file, pixel for pixel.
@@ -174,6 +185,27 @@ openbox)
     check "dragged under openbox" xsession_poll 30 geometry_is "150 100 464 481"
     wmctrl -c Vexomir
     wait_exit 0
+    expect_closed "EXIT 0 0"
+    ;;
+late-map)
+    # A window manager that keeps the map request until another request comes in, as openbox
+    # does while it starts: the window appears all the same.
+    xsession_start || exit 1
+    start_holding_wm late
+    start_probe
+    check "window at (0, 0), 464 x 481" geometry_is "0 0 464 481"
+    kill -TERM "$probe_pid"
+    wait_exit 0
+    expect_closed "EXIT 0 0"
+    ;;
+never-mapped)
+    # A window manager that never maps the window: after a bound the program says why, closes
+    # the normal way (its own shutdown runs) and ends as a failure.
+    xsession_start || exit 1
+    start_holding_wm never
+    run_probe
+    check "told why" xsession_poll 90 grep -q "did not show the window within" "$log.err"
+    wait_exit 1
     expect_closed "EXIT 0 0"
     ;;
 *)

@@ -3,7 +3,7 @@
 #
 #   source "$SOURCE_DIR/tests/support/xsession.sh"
 #   xsession_start                     # Xvfb (1280x1024x24), exports DISPLAY and XSESSION_TMP
-#   xsession_start_wm                  # optional: openbox, returns once it manages the screen
+#   xsession_start_wm                  # optional: openbox, returns once it manages windows
 #   "$program" & xsession_defer "kill $! 2>/dev/null"
 #   id=$(xsession_wait_window Vexomir) # a mapped window with exactly that name (30 s at most)
 #   xsession_screenshot "$XSESSION_TMP/shot.png"
@@ -14,7 +14,7 @@
 #                                   sets DISPLAY, XSESSION_TMP (a private temporary folder),
 #                                   XSESSION_XVFB_PID; installs an EXIT trap that cleans up and
 #                                   then runs the EXIT trap the script had before, if any
-#   xsession_start_wm               start openbox; waits until it has taken the screen
+#   xsession_start_wm               start openbox; waits until it handles new windows
 #   xsession_defer COMMAND          run COMMAND (a string, run by eval) at exit, before the
 #                                   server is stopped; latest first
 #   xsession_poll SECONDS CMD...    run CMD every 0.1 s until it succeeds; fails after SECONDS
@@ -60,10 +60,14 @@ xsession_start() {
 }
 
 xsession_start_wm() {
-    openbox --sm-disable >"$XSESSION_TMP/openbox.log" 2>&1 &
+    # openbox announces itself (_NET_SUPPORTING_WM_CHECK) early in its start-up, and a map
+    # request that comes in after that but before its event loop runs stays in openbox's own
+    # queue until some later event wakes it: the window is never shown. The start-up command
+    # runs only once openbox is about to enter that loop, so its mark is the ready sign.
+    local ready="$XSESSION_TMP/openbox.ready"
+    openbox --sm-disable --startup "touch '$ready'" >"$XSESSION_TMP/openbox.log" 2>&1 &
     XSESSION_WM_PID=$!
-    # A window manager announces itself on the root window once it manages the screen.
-    xsession_poll 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
+    xsession_poll 30 test -e "$ready" \
         || { echo "xsession: openbox did not start" >&2; cat "$XSESSION_TMP/openbox.log" >&2; return 1; }
 }
 

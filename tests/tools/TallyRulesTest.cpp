@@ -16,27 +16,53 @@ TEST(TallyRules, DeadlineForms)
     struct {
         const char* text;
         long long when;
+        long zone;
     } cases[] = {
-        {"2027-03-01 12:00", noon},
-        {"2027-03-01 12:00:00 Z", noon},
-        {"2027-03-01 12:00 UTC", noon},
-        {"2027-03-01 13:00 +0100", noon},
-        {"2027-03-01 13:30:00 +01:30", noon},
-        {"2027-03-01 07:00:59 -0500", noon + 59},
+        {"2027-03-01 12:00", noon, 0}, {"2027-03-01 12:00:00 Z", noon, 0},
+        {"2027-03-01 12:00 UTC", noon, 0}, {"2027-03-01 13:00 +0100", noon, 3600},
+        {"2027-03-01 13:30:00 +01:30", noon, 5400},
+        {"2027-03-01 07:00:59 -0500", noon + 59, -18000},
+        {"2028-02-29 12:00", 1835438400, 0},  // a leap year's day
     };
     setenv("TZ", "UTC", 1);  // a deadline without a zone is in local time
     tzset();
     for (const auto& test : cases) {
         long long when = 0;
-        EXPECT_TRUE(ParseDeadline(test.text, when)) << test.text;
+        long zone = 1;
+        EXPECT_TRUE(ParseDeadline(test.text, when, zone)) << test.text;
         EXPECT_EQ(when, test.when) << test.text;
+        EXPECT_EQ(zone, test.zone) << test.text;
     }
     for (const char* bad : {"", "2027-03-01", "2027-13-01 12:00", "2027-03-01 24:00",
              "2027-03-01 12:60", "2027-03-01 12:00 +1", "2027-03-01 12:00 CET",
-             "2027-03-01 12:00:00 +0100 x", "yesterday"}) {
+             "2027-03-01 12:00:00 +0100 x", "yesterday", "2027-02-29 12:00", "2027-02-30 12:00",
+             "2027-04-31 12:00 +0200", "2027-03-01 12:00:60"}) {
         long long when = 0;
-        EXPECT_FALSE(ParseDeadline(bad, when)) << bad;
+        long zone = 0;
+        EXPECT_FALSE(ParseDeadline(bad, when, zone)) << bad;
     }
+    EXPECT_EQ(DeadlineText(noon, 3600), "2027-03-01 13:00:00 +0100 (2027-03-01 12:00:00 UTC)");
+    EXPECT_EQ(
+        DeadlineText(noon + 59, -18000), "2027-03-01 07:00:59 -0500 (2027-03-01 12:00:59 UTC)");
+}
+
+TEST(TallyRules, VoterListLines)
+{
+    using List = std::vector<std::string>;
+    struct {
+        const char* line;
+        List addresses;
+    } cases[] = {
+        {"alice@x.org", {"alice@x.org"}},
+        {"Alice <Alice@X.org>, Bob <bob@x.org>", {"alice@x.org", "bob@x.org"}},
+        {"carol@x.org;", {"carol@x.org"}},
+        {"mailto:eve@x.org", {"eve@x.org"}},
+        {"\"dave@x.org\" <dave@x.org>", {"dave@x.org", "dave@x.org"}},
+        {"frank@x.org, gina@y.org; henry@z.org.", {"frank@x.org", "gina@y.org", "henry@z.org"}},
+        {"Voters of the party", {}},
+        {"@x.org, nobody@, a@@b", {}},
+    };
+    for (const auto& test : cases) EXPECT_EQ(AddressesIn(test.line), test.addresses) << test.line;
 }
 
 BallotRow Mail(const char* voter, long long date, const char* source)

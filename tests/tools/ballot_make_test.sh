@@ -131,6 +131,9 @@ for args in "make --help" "check -h" "pack $D --help"; do
   [ -z "$err" ] || fail "'$args' wrote to stderr: $err"
 done
 [ ! -e "$D.zip" ] || fail "pack --help packed"
+run "$BALLOT" --version
+expect_status 0 "--version"
+[ "$out" = "vexomir-ballot ${VERSION:?the project version}" ] || fail "--version printed '$out' (stderr: $err)"
 
 # --copy-program: the program and the voter's README.txt beside vote.txt.
 printf '#!/bin/sh\necho voting\n' >"$SCRATCH/fake-vexomir"
@@ -141,6 +144,7 @@ expect_same_file "$D/vexomir" "$SCRATCH/fake-vexomir" "--program copy"
 [ -x "$D/vexomir" ] || fail "--program: copy is not executable"
 grep -qF "Then mail vote.txt to ${ORGANISER_EMAIL:-votes@example.org} (clicking the address at"$'\r' "$D/README.txt" \
   || fail "README.txt lacks the organiser's address in CR LF lines"
+[ "$(tail -n 1 "$D/README.txt")" = "Vexomir $VERSION"$'\r' ] || fail "README.txt does not end with the version"
 expect_out "$D/README.txt: written" "--program"
 echo "My own notes" >"$D/README.txt"
 run "$BALLOT" make --program "$SCRATCH/fake-vexomir" "$D"
@@ -166,17 +170,25 @@ run env PATH=/nonexistent "$SCRATCH/inst/a/b/bin/vexomir-ballot" make --copy-pro
 expect_status 0 "--copy-program next to the tool"
 expect_same_file "$D/vexomir" "$SCRATCH/inst/a/b/bin/vexomir" "--copy-program next to the tool"
 # Run from its build tree, the tool copies the portable program once it has been built, else
-# the tree's own program, with a warning that it needs the libraries installed.
+# the tree's own program, with a warning that it needs the libraries installed, which the
+# voter's README.txt then names instead of saying that nothing needs to be installed.
 run env PATH=/nonexistent "$BALLOT" make --force --copy-program "$D"
 expect_status 0 "--copy-program in the build tree"
 built=$(realpath "$(dirname "$BALLOT")/../../vexomir")
 if [ -x "${PORTABLE_PROGRAM:?}" ]; then
   expect_same_file "$D/vexomir" "$PORTABLE_PROGRAM" "--copy-program with the portable program built"
-  grep -q "warning: runs only where" <<<"$err" && fail "the portable program was warned about: $err"
+  grep -q "NOT PORTABLE" <<<"$err" && fail "the portable program was warned about: $err"
+  grep -q "Nothing needs to be installed" "$D/README.txt" || fail "portable program: README.txt lacks its promise"
 else
   expect_same_file "$D/vexomir" "$built" "--copy-program without the portable program"
-  expect_err "$built: warning: runs only where libopenmpt and SDL2 are installed; the portable program has not been built (scripts/setup builds it into build-portable/)" \
-    "--copy-program without the portable program"
+  warning=$(grep -E "^$built: warning: NOT PORTABLE: runs only where [^ ]+(, [^ ]+)* are installed, and README\.txt says so; the portable program has not been built \(scripts/setup builds it into build-portable/\)$" <<<"$err")
+  for library in 'libopenmpt\.so\.[0-9]+' 'libSDL2-2\.0\.so\.0'; do
+    grep -qE "[ ,]$library[ ,]" <<<"$warning" || fail "--copy-program without the portable program: no warning naming $library: $err"
+    grep -qE "^ballot. On Linux it needs these libraries installed:"$'\r'"$" "$D/README.txt" \
+      && grep -qE "^(.*, )?$library(, .*)?\."$'\r'"$" "$D/README.txt" || fail "README.txt does not name $library:"$'\n'"$(cat "$D/README.txt")"
+  done
+  grep -qE 'libc\.so|libm\.so' <<<"$warning" && fail "the C library's own libraries named: $warning"
+  grep -q "Nothing needs to be installed" "$D/README.txt" && fail "README.txt promises what the program does not keep"
 fi
 [ -x "$D/vexomir" ] || fail "--copy-program in the build tree: the copy cannot be run"
 # vote.txt is written through a symbolic link, keeping its permission bits; what is not a

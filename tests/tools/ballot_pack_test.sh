@@ -19,6 +19,8 @@ cmp -s "$D/vexomir" "$PROGRAM" || fail "the Linux program is not the one given"
 grep -q $'\r$' "$D/README.txt" && ! grep -qv $'\r$' "$D/README.txt" || fail "README.txt lines do not all end in CR LF"
 grep -q "double-click vexomir.exe" "$D/README.txt" || fail "README.txt does not say how to start on Windows"
 grep -q "run ./vexomir" "$D/README.txt" || fail "README.txt does not say how to start on Linux"
+grep -q 'choose "Run as a Program"' "$D/README.txt" || fail "README.txt does not say how to start from the file manager"
+grep -q 'click "More info", then "Run anyway"' "$D/README.txt" || fail "README.txt does not say what to do at SmartScreen's warning"
 grep -q "$ORGANISER_EMAIL" "$D/README.txt" || fail "README.txt does not name the address"
 
 mkdir -p "$SCRATCH/out"

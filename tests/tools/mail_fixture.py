@@ -2,6 +2,7 @@
 # Real mail for the tally tests, made with Python's email and mailbox modules:
 #   mail_fixture.py party DIR      a Maildir, an mbox and a .eml of returned ballots (see below)
 #   mail_fixture.py voters DIR N   a Maildir of N voters' messages (ballots of 50 entries), for the benchmark
+#   mail_fixture.py big-mbox DIR N KB  an mbox of N messages with a ballot and a KB photo each, for the benchmark
 #   mail_fixture.py report CSV EXPECTED  checks a --report file: one row per message, its status
 import base64
 import csv
@@ -167,12 +168,35 @@ def voters(folder, count):
             f.write(copy)
 
 
+def big_mbox(folder, count, photo_kb):
+    # An mbox of `count` voters' messages, each with its ballot and a photo of `photo_kb` KB
+    # (random bytes, so base64 cannot be squeezed), and one message with a photo ten times that:
+    # the largest message. Prints the largest message's size in bytes.
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "vote.txt"), "wb") as f:
+        f.write(party_ballot(None))
+    pick = random.Random(2027)
+    largest = 0
+    with open(os.path.join(folder, "inbox"), "wb") as out:
+        for n in range(count):
+            m = message(f"Voter {n} <voter{n}@example.org>", at(1, 8, 0) + timedelta(seconds=n))
+            attach(m, party_ballot(pick), "vote.txt")
+            size = photo_kb * 1024 * (10 if n == count // 2 else 1)
+            m.add_attachment(pick.randbytes(size), maintype="image", subtype="jpeg",
+                             filename="party.jpg")
+            text = bytes(m).replace(b"\nFrom ", b"\n>From ")
+            largest = max(largest, len(text))
+            out.write(b"From voter%d@example.org Mon Mar  1 08:00:00 2027\n" % n + text + b"\n")
+    print(largest)
+
+
 def report(path, expected_path):
     with open(path, newline="", encoding="utf-8") as f:
         rows = list(csv.reader(f))
     header, rows = rows[0], rows[1:]
     failures = []
-    if header != ["source", "voter", "date", "status", "reason", "entries counted"]:
+    fixed = ["source", "voter", "date", "status", "reason", "entries counted"]
+    if header != fixed + ["Chip/" + entry for entry in ENTRIES]:
         failures.append(f"header {header}")
     with open(expected_path) as f:
         expected = [line.rstrip("\n").split("\t") for line in f if line.strip()]
@@ -184,8 +208,12 @@ def report(path, expected_path):
             failures.append(f"{source}: {found[0]}, expected {voter} {status}")
         elif status == "counted" and found[0][5] != str(len(ENTRIES)):
             failures.append(f"{source}: {found[0][5]} entries counted")
-        elif status != "counted" and not found[0][4]:
-            failures.append(f"{source}: no reason given")
+        elif not found[0][4]:
+            failures.append(f"{source}: no reason given")  # a counted one says why it counts
+        elif status == "counted" and "" in found[0][6:]:
+            failures.append(f"{source}: a counted ballot without all its scores: {found[0]}")
+        elif status != "counted" and any(found[0][6:]):
+            failures.append(f"{source}: scores given for a ballot not counted: {found[0]}")
     if len(rows) != len(expected):
         failures.append(f"{len(rows)} rows, expected {len(expected)}")
     for failure in failures:
@@ -198,5 +226,7 @@ if __name__ == "__main__":
         party(sys.argv[2])
     elif sys.argv[1] == "voters":
         voters(sys.argv[2], int(sys.argv[3]))
+    elif sys.argv[1] == "big-mbox":
+        big_mbox(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     else:
         sys.exit(report(sys.argv[2], sys.argv[3]))

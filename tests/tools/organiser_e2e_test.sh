@@ -61,17 +61,33 @@ done
 
 mkdir -p "$SCRATCH/mail"
 for v in 1 2 3; do cp "$SCRATCH/voter$v/vote.txt" "$SCRATCH/mail/voter$v.txt"; done
-run "$TALLY" -o "$SCRATCH/results.txt" "$D/vote.txt" "$SCRATCH/mail"
+run "$TALLY" --competition "Party" -o "$SCRATCH/results.txt" "$D/vote.txt" "$SCRATCH/mail"
 expect_status 0 "tally"
+# The entries are named by their modules' titles, read beside the master.
 cat >"$SCRATCH/expected-results.txt" <<EOT
-Chip
+===============================================================================
+                                     Party
+                                    Results
+===============================================================================
 
- 1. a.mod                21 pts  (3 votes, avg 7.00)
- 2. b.mod                11 pts  (2 votes, avg 5.50)
+No deadline; 3 voters counted.
+Ranked by points (the sum of the scores); equal ones share a rank.
+
+
+Chip
+----
+
+ Rank  Points  Votes  Average  Entry
+    1      21      3     7.00  tone a
+    2      11      2     5.50  tone b
+
 
 Tracked
+-------
 
- 1. c.mod                16 pts  (2 votes, avg 8.00)
+ Rank  Points  Votes  Average  Entry
+    1      16      2     8.00  tecnoballz
+
 
 3 ballots counted, 0 rejected
 EOT

@@ -7,22 +7,34 @@ FIXTURE=$(dirname "$0")/mail_fixture.py
 M=$SCRATCH/party
 python3 "$FIXTURE" party "$M" || fail "mail fixture"
 rules=(--voters "$M/voters.txt" --deadline "2027-03-01 23:59 +0100")
-run "$TALLY" -o "$M/results.txt" --report "$M/report.csv" "${rules[@]}" \
+run "$TALLY" --competition "Mail Test" -o "$M/results.txt" --report "$M/report.csv" --verbose "${rules[@]}" \
   "$M/vote.txt" "$M/Maildir" "$M/inbox" "$M/henry.eml" "$M/hand"
 expect_status 1 "mail tally"
 cat >"$SCRATCH/expected.txt" <<EOT
-Chip
+===============================================================================
+                                   Mail Test
+                                    Results
+===============================================================================
 
- 1. b.mod                25 pts  (4 votes, avg 6.25)
- 2. a.mod                24 pts  (4 votes, avg 6.00)
- 3. c.mod                23 pts  (4 votes, avg 5.75)
+Votes sent by 2027-03-01 23:59 +0100; 5 voters counted.
+Ranked by points (the sum of the scores); equal ones share a rank.
+
+
+Chip
+----
+
+ Rank  Points  Votes  Average  Entry
+    1      25      4     6.25  b.mod
+    2      24      4     6.00  a.mod
+    3      23      4     5.75  c.mod
+
 
 5 ballots counted, 2 rejected, 2 replaced, 2 late, 2 from unknown voters
 EOT
 expect_same_file "$M/results.txt" "$SCRATCH/expected.txt" "mail tally"
 python3 "$FIXTURE" report "$M/report.csv" "$M/expected-report.txt" || fail "mail tally: report"
 grep -q 'zed@\|123.partial' "$M/report.csv" "$SCRATCH/.err" && fail "mail tally: a message in Maildir/tmp was read"
-for line in "no ballot attached (no vote.txt, nor a file with this ballot's categories): left out" \
+for line in "no ballot attached (no vote.txt, nor a file with this ballot's categories, nor one in the mail's text): left out" \
   "two different ballots attached, 'mine.txt' and 'my-friends.txt': left out" \
   "warning: mallory@example.net is not in $M/voters.txt: left out" \
   "warning: sent 2027-03-02 00:30:00 +0100, after the deadline: left out"; do
@@ -33,15 +45,18 @@ grep -qF "$M/inbox (message 2) (alice@example.org): warning: sent 2027-03-01 08:
 
 # --first: alice's earliest ballot (in the mbox) counts instead.
 run "$TALLY" -o - --first "${rules[@]}" "$M/vote.txt" "$M/Maildir" "$M/inbox" "$M/henry.eml" "$M/hand"
-expect_out " 1. c.mod                25 pts  (5 votes, avg 5.00)" "--first"
-expect_out " 2. b.mod                22 pts  (4 votes, avg 5.50)" "--first"
-expect_out " 3. a.mod                16 pts  (4 votes, avg 4.00)" "--first"
+expect_out "    1      25      5     5.00  c.mod" "--first"
+expect_out "    2      22      4     5.50  b.mod" "--first"
+expect_out "    3      16      4     4.00  a.mod" "--first"
 expect_out "5 ballots counted, 2 rejected, 2 replaced, 2 late, 2 from unknown voters" "--first"
 
 # Without a voter list or deadline every sender counts, each with the latest ballot.
 run "$TALLY" -o - "$M/vote.txt" "$M/Maildir" "$M/inbox" "$M/henry.eml" "$M/hand"
 expect_out "8 ballots counted, 2 rejected, 3 replaced" "no rules"
-expect_out " 1. c.mod                50 pts  (8 votes, avg 6.25)" "no rules"
+# Without --verbose the replaced ballots are one line, and each is still in the report.
+expect_err "3 ballots replaced by a later one of the same voter (--verbose names each)" "no rules"
+grep -q 'replaced by the latest' <<<"$err" && fail "no rules: replaced ballots named one by one:"$'\n'"$err"
+expect_out "    1      50      8     6.25  c.mod" "no rules"
 
 # Bad rules are refused before anything is read or written.
 for args in "--deadline 2027-13-01" "--deadline yesterday" "--deadline" "--voters $M/none.txt" \
@@ -65,13 +80,13 @@ done
 sed 's/\r$//' "$V/ballots/voter1.txt" >"$V/ballots/zz-voter1-lf.txt"  # a mail program took the CRs
 run "$TALLY" -o - "$V/vote.txt" "$V/ballots"
 expect_status 0 "twenty voters"
-expect_out " 1. a.mod                130 pts  (13 votes, avg 10.00)" "twenty voters"
-expect_out " 2. b.mod                 50 pts  (5 votes, avg 10.00)" "twenty voters"
-expect_out " 3. c.mod                 30 pts  (3 votes, avg 10.00)" "twenty voters"
+expect_out "    1     130     13    10.00  a.mod" "twenty voters"
+expect_out "    2      50      5    10.00  b.mod" "twenty voters"
+expect_out "    3      30      3    10.00  c.mod" "twenty voters"
 expect_out "21 ballots counted, 0 rejected" "twenty voters"
 expect_err "$V/ballots/zz-voter1-lf.txt: warning: the same votes as $V/ballots/voter1.txt: both counted, as identical votes are normal" "twenty voters"
 [ "$(grep -c 'the same votes as' <<<"$err")" -eq 18 ] || fail "twenty voters: identical votes not all reported:"$'\n'"$err"
 rm "$V/ballots/zz-voter1-lf.txt"
 run "$TALLY" -o - "$V/vote.txt" "$V/ballots"
-expect_out " 1. a.mod                120 pts  (12 votes, avg 10.00)" "twenty voters"
+expect_out "    1     120     12    10.00  a.mod" "twenty voters"
 finish

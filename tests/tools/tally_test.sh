@@ -34,22 +34,37 @@ sed -i 's/^toy.mod: *\[7\]/toy.mod:                        [12]/' "$W/odd/twelve
 head -c 200 "$W/mail/b1.txt" >"$W/odd/truncated.txt"  # ends inside the line of toy.mod
 { ballot_block Ambient "drift.it:[9]"; } >"$W/odd/foreign.txt"
 echo "Thanks for the party!" >"$W/odd/letter.txt"
-run "$TALLY" -o "$W/results.txt" --csv "$W/results.csv" "$W/vote.txt" "$W/mail" "$W/b6.txt" "$W/b7.txt" "$W/b8-lf.txt" "$W/odd"
+run "$TALLY" --competition "Tally Test" -o "$W/results.txt" --csv "$W/results.csv" "$W/vote.txt" "$W/mail" "$W/b6.txt" "$W/b7.txt" "$W/b8-lf.txt" "$W/odd"
 expect_status 1 "tally"
 cat >"$SCRATCH/expected.txt" <<EOT
-Tracked music
+===============================================================================
+                                  Tally Test
+                                    Results
+===============================================================================
 
- 1. stardust.xm          57 pts  (8 votes, avg 7.13)
- 2. lost_in_time.it      49 pts  (8 votes, avg 6.13)
- 2. neon.s3m             49 pts  (7 votes, avg 7.00)
- 4. toy.mod              12 pts  (3 votes, avg 4.00)
+No deadline; 8 voters counted.
+Ranked by points (the sum of the scores); equal ones share a rank.
+
+
+Tracked music
+-------------
+
+ Rank  Points  Votes  Average  Entry
+    1      57      8     7.13  stardust.xm
+    2      49      8     6.13  lost_in_time.it
+    2      49      7     7.00  neon.s3m
+    4      12      3     4.00  toy.mod
+
 
 Chip
+----
 
- 1. d.mod                10 pts  (2 votes, avg 5.00)
- 1. a.mod                10 pts  (1 vote, avg 10.00)
- 3. b.mod                 0 pts  (no votes)
- 3. c.mod                 0 pts  (no votes)
+ Rank  Points  Votes  Average  Entry
+    1      10      2     5.00  d.mod
+    1      10      1    10.00  a.mod
+    3       0      0        -  b.mod
+    3       0      0        -  c.mod
+
 
 8 ballots counted, 4 rejected
 EOT
@@ -111,10 +126,10 @@ expect_out "0 ballots counted, 8 rejected" "edited ballots"
 run "$TALLY" --partial -o - "$W/vote.txt" "$E"/{zero,twice,deleted}.txt
 expect_status 1 "--partial"
 expect_err "$E/zero.txt: counted in part: only its matching entries" "--partial"
-expect_out " 1. stardust.xm          21 pts  (3 votes, avg 7.00)" "--partial"
-expect_out " 3. neon.s3m             14 pts  (2 votes, avg 7.00)" "--partial"
-expect_out " 2. d.mod                 8 pts  (2 votes, avg 4.00)" "--partial"
-expect_out " 4. a.mod                 2 pts  (2 votes, avg 1.00)" "--partial"
+expect_out "    1      21      3     7.00  stardust.xm" "--partial"
+expect_out "    3      14      2     7.00  neon.s3m" "--partial"
+expect_out "    2       8      2     4.00  d.mod" "--partial"
+expect_out "    4       2      2     1.00  a.mod" "--partial"
 expect_out "3 ballots counted (3 in part), 0 rejected" "--partial"
 
 # Clean ballots only: status 0. The master among the ballots is left out, not counted.
@@ -136,7 +151,7 @@ expect_same_file "$SCRATCH/odd.csv" "$SCRATCH/odd-expected.csv" "csv quoting"
 cp "$W/b6.txt" "$SCRATCH/b6-copy.txt"
 run "$TALLY" -o "$W/b6.txt" "$W/vote.txt" "$W/b6.txt" "$W/b7.txt"
 expect_status 2 "output over a ballot"
-expect_err "$W/b6.txt: is one of the ballots given: not written over" "output over a ballot"
+expect_err "$W/b6.txt: given for -o, is the ballot $W/b6.txt: not written over" "output over a ballot"
 expect_same_file "$W/b6.txt" "$SCRATCH/b6-copy.txt" "ballot kept"
 run "$TALLY" --csv "$W/mail/alice/vote.txt" -o "$SCRATCH/r.txt" "$W/vote.txt" "$W/mail"
 expect_status 2 "csv over a ballot in a folder"
@@ -158,6 +173,9 @@ expect_err "vexomir-tally: standard output given for both -o and --csv" "-o - --
 run "$TALLY" "$W/vote.txt" --help
 expect_status 0 "--help"
 grep -q '^usage: vexomir-tally' <<<"$out" || fail "--help shows no usage: $out"
+run "$TALLY" --version
+expect_status 0 "--version"
+[ "$out" = "vexomir-tally ${VERSION:?the project version}" ] || fail "--version printed '$out' (stderr: $err)"
 # Outputs are written through a symbolic link to its target, keeping its permission bits;
 # what is not a regular file is refused, and so is one file given twice or an empty name.
 O=$SCRATCH/outputs
@@ -259,7 +277,7 @@ expect_out "1 ballot counted, 3 rejected" "broken ballots"
 ballot_block "Düsseldorf; Köln" 'über.mod:[x]' 'plain.mod:[x]' >"$SCRATCH/utf8-master.txt"
 ballot_block "Düsseldorf; Köln" 'über.mod:[7]' 'plain.mod:[5]' >"$SCRATCH/utf8-ballot.txt"
 run "$TALLY" -o - --csv "$SCRATCH/utf8.csv" "$SCRATCH/utf8-master.txt" "$SCRATCH/utf8-ballot.txt"
-expect_out " 1. über.mod              7 pts  (1 vote, avg 7.00)" "UTF-8 names"
-expect_out " 2. plain.mod             5 pts  (1 vote, avg 5.00)" "UTF-8 names"
+expect_out "    1       7      1     7.00  über.mod" "UTF-8 names"
+expect_out "    2       5      1     5.00  plain.mod" "UTF-8 names"
 grep -qF '"Düsseldorf; Köln",1,über.mod,7,1,7.00' "$SCRATCH/utf8.csv" || fail "';' not quoted: $(cat "$SCRATCH/utf8.csv")"
 finish

@@ -98,7 +98,7 @@ vx_wait vx_painted
 vx_click votefile
 vx_click mail
 vx_wait opened 0
-[ "$(cat "$WORK/opened.0")" = "mailto:$ORGANISER_EMAIL" ] || fail "none: opened $(cat "$WORK/opened.0")"
+vx_mail_link "$WORK/opened.0"    # without a ballot, no body
 vx_click close
 vx_wait_exit
 opened 1 && fail "none: something else was opened: $(cat "$WORK/opened.1")"
@@ -118,7 +118,7 @@ opens_vote_file_and_mail() { # case
     grep -q '^a.mod: *\[7\]' "$WORK/opened.0.content" || fail "$1: the file opened without the vote given"
     vx_click mail
     vx_wait opened 1
-    [ "$(cat "$WORK/opened.1")" = "mailto:$ORGANISER_EMAIL" ] || fail "$1: mail opened $(cat "$WORK/opened.1")"
+    vx_mail_link "$WORK/opened.1" "$(realpath "$folder")/vote.txt"
 }
 
 # A start.exe planted in the voting folder, which a request for a "start" program runs (shown

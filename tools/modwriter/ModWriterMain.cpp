@@ -1,4 +1,5 @@
-// The modwriter command: writes test tones and the demo tunes as ProTracker MOD files.
+// The modwriter command: writes test tones and the demo tunes as ProTracker MOD files, and
+// modules of texts as IT files.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "ModWriter.h"
+#include "TextModule.h"
 #include "Paths.h"
 
 namespace {
@@ -16,7 +18,9 @@ const char usage[]
       "       modwriter tune NAME FILE [CHANNELS]           one demo tune (4..32 channels)\n"
       "       modwriter tunes DIR                           every demo tune as DIR/<name>.mod\n"
       "       modwriter list                                names and titles of the demo tunes\n"
-      "TITLE is UTF-8, stored as Latin-1 (at most 20 bytes).\n";
+      "       modwriter texts FILE [--title T] [--artist A] [--message M] [--sample NAME]...\n"
+      "                       [--instrument NAME]...        an IT module of these texts\n"
+      "TITLE is UTF-8, stored as Latin-1 (at most 20 bytes); the texts' bytes are kept.\n";
 
 int Usage()
 {
@@ -107,6 +111,33 @@ int List(int argc)
     return 0;
 }
 
+int Texts(int argc, char** argv)
+{
+    if (argc < 3) return Usage();
+    modwriter::TextModule module;
+    for (int i = 3; i < argc; i += 2) {
+        std::string option = argv[i];
+        if (i + 1 == argc) return Usage();
+        std::string value = argv[i + 1];
+        if (option == "--title")
+            module.title = value;
+        else if (option == "--artist")
+            module.artist = value;
+        else if (option == "--message")
+            module.message = value;
+        else if (option == "--sample")
+            module.samples.push_back(value);
+        else if (option == "--instrument")
+            module.instruments.push_back(value);
+        else
+            return Usage();
+    }
+    std::string error;
+    if (modwriter::SaveTexts(module, argv[2], error)) return 0;
+    std::fprintf(stderr, "modwriter: cannot write %s: %s\n", argv[2], error.c_str());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -117,5 +148,6 @@ int main(int argc, char** argv)
     if (command == "tune") return Tune(argc, argv);
     if (command == "tunes") return Tunes(argc, argv);
     if (command == "list") return List(argc);
+    if (command == "texts") return Texts(argc, argv);
     return Usage();
 }

@@ -1,10 +1,13 @@
 // vexomir-ballot: makes, checks and packs a voting folder. Start at main(); the commands are in
 // Make.cpp, Check.cpp and Pack.cpp, each a row of the command table below.
+#include "Anonymity.h"
 #include "CommandLine.h"
 #include "Organiser.h"
 #include "Programs.h"
+#include "Version.h"
 #include "VoteFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string_view>
@@ -52,6 +55,7 @@ std::string UsageText(const std::vector<Command>& commands)
 {
     std::string text;
     for (size_t i = 0; i < commands.size(); ++i) text += UsageLine(commands[i], i == 0);
+    text += "       vexomir-ballot --version\n";
     for (const Command& command : commands) text += CommandHelp(command);
     return text;
 }
@@ -67,7 +71,7 @@ int Usage(const std::string& problem, const std::string& usage)
 int main(int argc, char** argv)
 {
     MakeOptions make;
-    std::string zipOutput;
+    std::string zipOutput, entrants;
     bool help = false;
     const std::string vote = voteFileName;
     // The commands and their options; each command's first row is --help.
@@ -98,7 +102,16 @@ int main(int argc, char** argv)
                 return RunMake(make);
             }},
         {"check", "DIR", "reads DIR/" + vote + " as the program does and shows each entry's module",
-            {HelpRow(help)}, [](const std::string& dir) { return RunCheck(dir); }},
+            {HelpRow(help),
+                {"entrants", 0, "FILE",
+                    "also look for these entrants (one a line: handles, names, addresses,\n"
+                    "comma-separated), e-mail addresses and URLs in every entry's texts",
+                    [&](const char* file) { entrants = file; }}},
+            [&](const std::string& dir) {
+                int status = RunCheck(dir);
+                return entrants.empty() ? status
+                                        : std::max(status, RunAnonymityCheck(dir, entrants));
+            }},
         {"pack", "DIR", "checks DIR, then zips what a voter needs under one folder named after DIR",
             {HelpRow(help),
                 {"output", 'o', "FILE.zip", "the zip to write (default: DIR.zip beside DIR)",
@@ -111,6 +124,10 @@ int main(int argc, char** argv)
     std::string_view name = argv[1];
     if (name == "--help" || name == "-h") {
         std::fputs(usage.c_str(), stdout);
+        return exitOk;
+    }
+    if (name == "--version") {
+        std::puts("vexomir-ballot " VEXOMIR_VERSION);
         return exitOk;
     }
     const Command* command = nullptr;

@@ -1,5 +1,6 @@
 // Walking the ballot folders: links are followed, but no folder is searched twice (by device
-// and inode), so links that loop end at once; a Maildir's tmp (mail being delivered) is skipped.
+// and inode), so links that loop end at once; a Maildir's tmp (mail being delivered) is skipped,
+// and its Maildir++ subfolders (".Votes") are read.
 #include "BallotSources.h"
 
 #include <cerrno>
@@ -9,6 +10,13 @@
 #include <sys/stat.h>
 
 namespace {
+
+bool IsMaildir(const std::string& folder)
+{
+    struct stat info;
+    return stat(JoinPath(folder, "cur").c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+        && stat(JoinPath(folder, "new").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 struct Walk {
     const std::function<std::string(const SourceFile&)>& skip;
@@ -47,7 +55,7 @@ struct Walk {
         }
         std::vector<std::string> names;
         std::string error;
-        if (!ListFolder(folder, names, error)) {
+        if (!ListFolder(folder, names, error, true)) {
             Fail(folder, "cannot list: " + error);
             return;
         }
@@ -55,6 +63,9 @@ struct Walk {
             && std::binary_search(names.begin(), names.end(), "new");
         for (const std::string& name : names) {
             std::string path = JoinPath(folder, name);
+            // Hidden names are left out, but for a Maildir++ folder (".Votes") in a Maildir,
+            // which is a Maildir of its own.
+            if (name[0] == '.' && !(maildir && IsMaildir(path))) continue;
             struct stat info, link;
             if (stat(path.c_str(), &info) != 0) {
                 int failure = errno;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,7 +23,8 @@ PathKind KindOf(const std::string& path)
     return PathKind::Other;
 }
 
-bool ListFolder(const std::string& folder, std::vector<std::string>& names, std::string& error)
+bool ListFolder(
+    const std::string& folder, std::vector<std::string>& names, std::string& error, bool hidden)
 {
     names.clear();
     DIR* dir = opendir(folder.c_str());
@@ -31,17 +33,25 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& names, std:
         return false;
     }
     while (dirent* item = readdir(dir)) {
-        if (item->d_name[0] != '.') names.push_back(item->d_name);
+        std::string_view name = item->d_name;
+        if (name[0] != '.' || (hidden && name != "." && name != "..")) names.emplace_back(name);
     }
     closedir(dir);
     std::sort(names.begin(), names.end());  // std::string compares bytes as unsigned
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, bool anyKind)
+bool ReadWholeFile(
+    const std::string& path, std::string& bytes, std::string& error, bool anyKind, size_t limit)
 {
     bytes.clear();
     struct stat info;
+    // A device is not even opened: opening some has effects of its own.
+    if (anyKind && stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)
+        && !S_ISFIFO(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file or pipe";
+        return false;
+    }
     int fd
         = anyKind ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : OpenRegularFile(path.c_str(), info);
     if (fd < 0 || (anyKind && fstat(fd, &info) != 0)) {
@@ -49,7 +59,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
         if (fd >= 0) close(fd);
         return false;
     }
-    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size));
+    if (S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) <= limit)
+        bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
@@ -61,27 +72,25 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
         }
         if (n == 0) break;
         bytes.append(buffer, static_cast<size_t>(n));
+        if (bytes.size() > limit) {
+            error = limit >= (1 << 20)
+                ? "longer than " + std::to_string(limit >> 20) + " MB: no ballot is that long"
+                : "longer than " + std::to_string(limit)
+                    + " bytes: no ballot of this competition is";
+            bytes.clear();
+            close(fd);
+            return false;
+        }
     }
     close(fd);
     return true;
 }
 
-bool ReadFileHead(const std::string& path, std::string& bytes, std::string& error)
+bool IsDanglingLink(const std::string& path)
 {
-    constexpr size_t headSize = 65536;
     struct stat info;
-    int fd = OpenRegularFile(path.c_str(), info);
-    if (fd < 0) {
-        error = OpenFileError(errno);
-        return false;
-    }
-    bytes.resize(headSize);
-    ssize_t got;
-    while ((got = pread(fd, bytes.data(), headSize, 0)) < 0 && errno == EINTR) { }
-    if (got < 0) error = std::strerror(errno);
-    close(fd);
-    bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
-    return got >= 0;
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)
+        && stat(path.c_str(), &info) != 0;
 }
 
 bool IdOf(const std::string& path, FileId& id)

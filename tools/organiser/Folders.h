@@ -4,6 +4,7 @@
 
 #include "Paths.h"
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -13,16 +14,19 @@ enum class PathKind { Missing, File, Folder, Other };
 // Follows symbolic links, as opening the file would.
 PathKind KindOf(const std::string& path);
 
-// Every name in `folder` that does not start with '.', in byte order.
-bool ListFolder(const std::string& folder, std::vector<std::string>& names, std::string& error);
+// Every name in `folder` that does not start with '.' (with `hidden`, every name but "." and
+// ".."), in byte order.
+bool ListFolder(const std::string& folder, std::vector<std::string>& names, std::string& error,
+    bool hidden = false);
 
-// The whole file. Anything but a regular file is refused unless `anyKind` (a pipe, say, that
-// can be read once), so that a FIFO never blocks the tool.
-bool ReadWholeFile(
-    const std::string& path, std::string& bytes, std::string& error, bool anyKind = false);
+// The whole file. Anything but a regular file is refused unless `anyKind`: then a pipe (that
+// can be read once) is read too, but never a device; so that a FIFO never blocks the tool.
+// A file longer than `limit` bytes is refused.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error,
+    bool anyKind = false, size_t limit = SIZE_MAX);
 
-// The first bytes of a regular file, enough to tell what it holds (a mail header block, say).
-bool ReadFileHead(const std::string& path, std::string& bytes, std::string& error);
+// A symbolic link that leads nowhere: replacing it would replace the link itself.
+bool IsDanglingLink(const std::string& path);
 
 // The file a path leads to (device and inode, links followed); false when there is none.
 struct FileId {

@@ -10,6 +10,7 @@
 #include "PortableNames.h"
 #include "Programs.h"
 #include "Text.h"
+#include "Version.h"
 #include "VoteFile.h"
 
 #include <algorithm>
@@ -228,24 +229,41 @@ bool ReadsBackAsMeant(const VoteSheet& sheet, const std::vector<BallotCategory>&
     return true;
 }
 
-std::string VoterReadme()
+// With `libraries`, the Linux program's libraries the voter has to install.
+std::string VoterReadme(const std::vector<std::string>& libraries)
 {
     const std::string vote = voteFileName;
+    std::string needs;
+    for (const std::string& library : libraries) needs += (needs.empty() ? "" : ", ") + library;
+    const std::string skipped = "\n";  // no line at all
     const std::string lines[] = {
         VEXOMIR_COMPETITION_NAME ": how to vote",
         "",
-        "Unpack the whole folder first. On Windows, double-click vexomir.exe in the",
-        "unpacked folder. On Linux, open a terminal in the folder and run ./vexomir,",
-        "or start vexomir from the file manager. Nothing needs to be installed.",
+        "Unpack the whole folder first: started from inside the zip, Vexomir finds no",
+        libraries.empty() ? "ballot. Nothing needs to be installed."
+                          : "ballot. On Linux it needs these libraries installed:",
+        libraries.empty() ? skipped : needs + ".",
+        "",
+        "Windows: double-click vexomir.exe in the unpacked folder. As the program is",
+        "not signed, Windows may show \"Windows protected your PC\" (SmartScreen):",
+        "click \"More info\", then \"Run anyway\".",
+        "",
+        "Linux: many file managers do not start a program on double-click. Right-click",
+        "vexomir and choose \"Run as a Program\", or open a terminal in the folder and",
+        "run ./vexomir there.",
         "",
         "Listen to every entry (\"previous\", \"stop\", \"play\", \"next\"), and rate",
         "each from 1 (very bad) to 10 (excellent), or \"no vote\", by how well it fits",
         "its category. Your votes are saved in " + vote + " whenever you close the window.",
         "Then mail " + vote + " to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at",
-        "the bottom of the window starts the mail). Please do not edit " + vote + " by hand.",
+        "the bottom of the window starts the mail; attach " + vote + " to it yourself).",
+        "Please do not edit " + vote + " by hand.",
+        "",
+        "Vexomir " VEXOMIR_VERSION,
     };
     std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
+    for (const std::string& line : lines)
+        if (line != skipped) text += line + "\r\n";
     return text;
 }
 
@@ -345,11 +363,19 @@ int RunMake(const MakeOptions& options)
                 "name it with --program");
         else if (KindOf(program) != PathKind::File)
             messages.Error(program, "the program to copy is not a file");
-        else if (needsLibraries)
+        std::vector<std::string> libraries;
+        if (!program.empty() && KindOf(program) == PathKind::File)
+            libraries = LibrariesToInstall(program);
+        if (!libraries.empty()) {
+            std::string names;
+            for (const std::string& library : libraries)
+                names += (names.empty() ? "" : ", ") + library;
             messages.Warning(program,
-                "runs only where libopenmpt and SDL2 are installed; the "
-                "portable program has not been built (scripts/setup builds "
-                "it into build-portable/)");
+                "NOT PORTABLE: runs only where " + names + " are installed, and README.txt says so"
+                    + (needsLibraries ? "; the portable program has not been built "
+                                        "(scripts/setup builds it into build-portable/)"
+                                      : ""));
+        }
         windowsProgram
             = options.windowsProgram.empty() ? FindWindowsProgram() : options.windowsProgram;
         if (windowsProgram.empty())
@@ -359,7 +385,7 @@ int RunMake(const MakeOptions& options)
                 "only the Linux program");
         else if (KindOf(windowsProgram) != PathKind::File)
             messages.Error(windowsProgram, "the program to copy is not a file");
-        readme = VoterReadme();
+        readme = VoterReadme(libraries);
         std::string oldReadme;
         PathKind readmeKind = KindOf(readmePath);
         if (readmeKind == PathKind::Other)

@@ -5,6 +5,7 @@
 #include "Folders.h"
 #include "Messages.h"
 #include "Organiser.h"
+#include "PortableNames.h"
 #include "VoteFile.h"
 
 #include <zip.h>
@@ -14,6 +15,9 @@
 #include <sys/stat.h>
 
 namespace {
+
+// MAX_PATH, less the ending NUL.
+constexpr size_t longestWindowsPath = 259;
 
 struct PackedFile {
     std::string path;  // on disk
@@ -74,6 +78,23 @@ bool AddFolder(zip_t* zip, const std::string& name, std::string& error)
     return true;
 }
 
+// The folder of `path`, or one above it, when it is `folder` (by device and inode): the
+// folder's path as given then, else "".
+std::string InsideFolder(const std::string& path, const std::string& folder)
+{
+    FileId packed, above;
+    if (!IdOf(folder, packed)) return "";
+    size_t slash = path.rfind('/');
+    std::string start = Resolved(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    for (std::string at = start; !at.empty();) {
+        if (IdOf(at, above) && above == packed) return folder;
+        if (at == "/") break;
+        size_t up = at.rfind('/');
+        at = up == 0 ? "/" : at.substr(0, up);
+    }
+    return "";
+}
+
 }  // namespace
 
 int RunPack(const std::string& dir, const std::string& output)
@@ -89,6 +110,14 @@ int RunPack(const std::string& dir, const std::string& output)
         messages.Error(dir, "the top folder of the zip needs a name: pack a folder below /");
         return exitFailed;
     }
+    // The top folder is unpacked on every voter's computer, like every name inside it.
+    Messages topName;
+    CheckPortableName(dir, top, true, topName);
+    if (topName.errors > 0) {
+        std::fprintf(stderr, "%s: not packed: the zip's top folder would be named %s\n",
+            Printable(dir).c_str(), Quoted(top).c_str());
+        return exitProblems;
+    }
     int checked = RunCheck(folder);
     if (checked != exitOk) {
         std::fprintf(stderr, "%s: not packed: the folder has problems\n", Printable(dir).c_str());
@@ -99,6 +128,11 @@ int RunPack(const std::string& dir, const std::string& output)
     PathKind outputKind = KindOf(zipPath);
     if (outputKind != PathKind::Missing && outputKind != PathKind::File) {
         messages.Error(zipPath, "exists and is not a regular file: not written over");
+        return exitFailed;
+    }
+    if (IsDanglingLink(zipPath)) {
+        messages.Error(
+            zipPath, "a symbolic link to nothing: not written (the link would be replaced)");
         return exitFailed;
     }
     if (outputKind == PathKind::File)
@@ -136,6 +170,35 @@ int RunPack(const std::string& dir, const std::string& output)
         files.push_back({readme, "README.txt"});
     else
         messages.Warning(readme, "missing: voters get no instructions");
+
+    // The zip may be none of the files it holds, nor lie inside the folder it packs.
+    FileId zipId, fileId;
+    bool zipExists = IdOf(zipPath, zipId);
+    for (const PackedFile& file : files) {
+        if (zipExists && IdOf(file.path, fileId) && fileId == zipId) {
+            messages.Error(
+                zipPath, "is " + file.path + ", which the zip is to hold: not written over");
+            return exitFailed;
+        }
+    }
+    if (std::string inside = InsideFolder(zipPath, folder); !inside.empty()) {
+        messages.Error(zipPath, "is inside " + inside + ", the folder being packed: not written");
+        return exitFailed;
+    }
+    // What the zip holds must fit Windows' paths once unpacked.
+    for (const PackedFile& file : files) {
+        std::string inZip = top + "/" + file.name;
+        if (DisplayWidth(inZip) > longestWindowsPath)
+            messages.Error(file.path,
+                "its path in the zip is " + std::to_string(DisplayWidth(inZip))
+                    + " characters long; Windows opens at most "
+                    + std::to_string(longestWindowsPath) + ": " + inZip);
+    }
+    if (messages.errors > 0) {
+        std::fprintf(stderr, "%s: not packed: %d %s\n", Printable(dir).c_str(), messages.errors,
+            messages.errors == 1 ? "problem" : "problems");
+        return exitProblems;
+    }
 
     int zipError = 0;
     zip_t* zip = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zipError);

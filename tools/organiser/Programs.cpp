@@ -5,6 +5,8 @@
 #include "Folders.h"
 
 #include <climits>
+#include <cstring>
+#include <elf.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -81,4 +83,70 @@ std::string FindProgram(bool& needsLibraries)
         rest.remove_prefix(colon + 1);
     }
     return "";
+}
+
+namespace {
+
+template <typename Header, typename Section, typename Dynamic>
+std::vector<std::string> NeededOf(const std::string& file)
+{
+    std::vector<std::string> needed;
+    auto inside = [&](unsigned long long offset, unsigned long long size) {
+        return offset <= file.size() && size <= file.size() - offset;
+    };
+    Header header;
+    if (!inside(0, sizeof header)) return needed;
+    std::memcpy(&header, file.data(), sizeof header);
+    if (header.e_shentsize != sizeof(Section)
+        || !inside(
+            header.e_shoff, static_cast<unsigned long long>(header.e_shnum) * sizeof(Section)))
+        return needed;
+    auto section = [&](size_t i) {
+        Section s;
+        std::memcpy(&s, file.data() + header.e_shoff + i * sizeof(Section), sizeof s);
+        return s;
+    };
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+        Section dynamic = section(i);
+        if (dynamic.sh_type != SHT_DYNAMIC || dynamic.sh_link >= header.e_shnum) continue;
+        Section strings = section(dynamic.sh_link);
+        if (!inside(dynamic.sh_offset, dynamic.sh_size)
+            || !inside(strings.sh_offset, strings.sh_size))
+            continue;
+        for (size_t at = 0; at + sizeof(Dynamic) <= dynamic.sh_size; at += sizeof(Dynamic)) {
+            Dynamic entry;
+            std::memcpy(&entry, file.data() + dynamic.sh_offset + at, sizeof entry);
+            if (entry.d_tag == DT_NULL) break;
+            if (entry.d_tag != DT_NEEDED || entry.d_un.d_val >= strings.sh_size) continue;
+            const char* name = file.data() + strings.sh_offset + entry.d_un.d_val;
+            needed.emplace_back(name, strnlen(name, strings.sh_size - entry.d_un.d_val));
+        }
+    }
+    return needed;
+}
+
+bool IsCLibrary(const std::string& name)
+{
+    static const char* const glibc[] = {"libc.so.", "libm.so.", "libpthread.so.", "libdl.so.",
+        "librt.so.", "libresolv.so.", "libutil.so.", "libanl.so.", "libmvec.so.", "ld-linux"};
+    for (const char* own : glibc)
+        if (name.rfind(own, 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> LibrariesToInstall(const std::string& path)
+{
+    std::string file, error;
+    if (!ReadWholeFile(path, file, error) || file.size() < EI_NIDENT
+        || file.compare(0, SELFMAG, ELFMAG) != 0 || file[EI_DATA] != ELFDATA2LSB)
+        return {};
+    std::vector<std::string> needed = file[EI_CLASS] == ELFCLASS64
+        ? NeededOf<Elf64_Ehdr, Elf64_Shdr, Elf64_Dyn>(file)
+        : NeededOf<Elf32_Ehdr, Elf32_Shdr, Elf32_Dyn>(file);
+    std::vector<std::string> others;
+    for (const std::string& name : needed)
+        if (!IsCLibrary(name)) others.push_back(name);
+    return others;
 }

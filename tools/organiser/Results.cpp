@@ -1,4 +1,4 @@
-// Ranking the counted entries, and writing results.txt and the CSV file.
+// Ranking the counted entries, the summary line and the CSV file.
 #include "Tally.h"
 
 #include "Messages.h"
@@ -12,8 +12,6 @@ std::string Plural(long long count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
-
-int Digits(long long number) { return static_cast<int>(std::to_string(number).size()); }
 
 }  // namespace
 
@@ -35,20 +33,33 @@ std::string CsvField(std::string_view text)
     return quoted + "\"";
 }
 
-std::vector<RankedEntry> Rank(const CategoryResult& category)
+std::vector<RankedEntry> Rank(const CategoryResult& category, const RankRule& rule)
 {
+    long long minVotes = rule.byAverage ? std::max(rule.minVotes, 1LL) : rule.minVotes;
+    // Negative: a ranks before b; 0: they share a rank. Averages compare without division.
+    auto compare = [&](const EntryResult* a, const EntryResult* b) {
+        bool aRanked = a->votes >= minVotes, bRanked = b->votes >= minVotes;
+        if (aRanked != bRanked) return aRanked ? -1 : 1;
+        long long left = a->points, right = b->points;
+        if (rule.byAverage && a->votes > 0 && b->votes > 0) {
+            left = a->points * b->votes;
+            right = b->points * a->votes;
+        }
+        return left > right ? -1 : left < right ? 1 : 0;
+    };
     std::vector<const EntryResult*> order;
     for (const EntryResult& entry : category.entries) order.push_back(&entry);
-    // Equal points from more votes mean a lower average; those entries come first.
-    std::sort(order.begin(), order.end(), [](const EntryResult* a, const EntryResult* b) {
-        if (a->points != b->points) return a->points > b->points;
+    // Among equals, more votes (by points: the lower average) come first.
+    std::sort(order.begin(), order.end(), [&](const EntryResult* a, const EntryResult* b) {
+        if (int c = compare(a, b)) return c < 0;
         if (a->votes != b->votes) return a->votes > b->votes;
         return a->name < b->name;
     });
     std::vector<RankedEntry> ranked;
     for (size_t i = 0; i < order.size(); ++i) {
-        int rank = i > 0 && order[i]->points == order[i - 1]->points ? ranked.back().rank
-                                                                     : static_cast<int>(i + 1);
+        int rank = order[i]->votes < minVotes               ? 0
+            : i > 0 && compare(order[i], order[i - 1]) == 0 ? ranked.back().rank
+                                                            : static_cast<int>(i + 1);
         ranked.push_back({rank, order[i]});
     }
     return ranked;
@@ -61,39 +72,6 @@ std::string FormatAverage(long long points, long long votes)
     char text[48];
     std::snprintf(text, sizeof text, "%lld.%02lld", hundredths / 100, hundredths % 100);
     return text;
-}
-
-std::string ResultsText(const std::vector<CategoryResult>& results, const TallySummary& summary)
-{
-    size_t nameWidth = 20;
-    int pointsWidth = 2, rankWidth = 2;
-    for (const CategoryResult& category : results) {
-        rankWidth = std::max(rankWidth, Digits(static_cast<long long>(category.entries.size())));
-        for (const EntryResult& entry : category.entries) {
-            nameWidth = std::max(nameWidth, DisplayWidth(entry.name));
-            pointsWidth = std::max(pointsWidth, Digits(entry.points));
-        }
-    }
-    std::string text;
-    char line[256];
-    for (const CategoryResult& category : results) {
-        text += category.name + "\n\n";
-        for (const RankedEntry& ranked : Rank(category)) {
-            const EntryResult& entry = *ranked.entry;
-            std::string name = PadRight(entry.name, nameWidth);
-            std::snprintf(line, sizeof line, "%*d. ", rankWidth, ranked.rank);
-            text += line + name;
-            std::snprintf(line, sizeof line, " %*lld pts  ", pointsWidth, entry.points);
-            text += line;
-            if (entry.votes == 0)
-                text += "(no votes)\n";
-            else
-                text += "(" + Plural(entry.votes, "vote", "votes") + ", avg "
-                    + FormatAverage(entry.points, entry.votes) + ")\n";
-        }
-        text += "\n";
-    }
-    return text + SummaryLine(summary);
 }
 
 std::string SummaryLine(const TallySummary& summary)
@@ -109,12 +87,13 @@ std::string SummaryLine(const TallySummary& summary)
     return text + "\n";
 }
 
-std::string ResultsCsv(const std::vector<CategoryResult>& results)
+std::string ResultsCsv(const std::vector<CategoryResult>& results, const RankRule& rule)
 {
     std::string csv = "category,rank,entry,points,votes,average\r\n";
     for (const CategoryResult& category : results)
-        for (const RankedEntry& ranked : Rank(category))
-            csv += CsvField(category.name) + "," + std::to_string(ranked.rank) + ","
+        for (const RankedEntry& ranked : Rank(category, rule))
+            csv += CsvField(category.name) + ","
+                + (ranked.rank > 0 ? std::to_string(ranked.rank) : "") + ","
                 + CsvField(ranked.entry->name) + "," + std::to_string(ranked.entry->points) + ","
                 + std::to_string(ranked.entry->votes) + ","
                 + FormatAverage(ranked.entry->points, ranked.entry->votes) + "\r\n";

@@ -61,7 +61,48 @@ bool Tally::Recognises(const VoteSheet& ballot) const
 }
 
 Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool inPart,
-    std::vector<BallotProblem>& problems, int& entriesCounted)
+    std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<signed char>* counted)
+{
+    std::vector<Vote> votes;
+    Outcome outcome = Weigh(bytes, ballot, inPart, problems, entriesCounted, votes);
+    if (counted) counted->clear();
+    if (outcome != Outcome::Rejected) Count(votes, counted);
+    return outcome;
+}
+
+Tally::Outcome Tally::Check(std::string_view bytes, const VoteSheet& ballot, bool inPart,
+    std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<Vote>& votes) const
+{
+    votes.clear();
+    return Weigh(bytes, ballot, inPart, problems, entriesCounted, votes);
+}
+
+void Tally::Count(const std::vector<Vote>& votes, std::vector<signed char>* counted)
+{
+    std::vector<size_t> firstEntry;  // of each master category among all master entries
+    if (counted) {
+        size_t all = 0;
+        for (const CategoryResult& category : results_) {
+            firstEntry.push_back(all);
+            all += category.entries.size();
+        }
+        counted->assign(all, -1);
+    }
+    for (const Vote& vote : votes) {
+        if (counted)
+            (*counted)[firstEntry[static_cast<size_t>(vote.category)]
+                + static_cast<size_t>(vote.entry)]
+                = static_cast<signed char>(vote.score);
+        if (vote.score <= 0) continue;
+        EntryResult& entry = results_[vote.category].entries[vote.entry];
+        entry.points += vote.score;
+        ++entry.votes;
+        ++entry.scoreVotes[static_cast<size_t>(vote.score)];
+    }
+}
+
+Tally::Outcome Tally::Weigh(std::string_view bytes, const VoteSheet& ballot, bool inPart,
+    std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<Vote>& votes) const
 {
     problems.clear();
     entriesCounted = 0;
@@ -183,11 +224,61 @@ Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool 
         for (const Cast& cast : casts[c]) {
             if (cast.masterEntry < 0 || cast.twice || !cast.markWritten) continue;
             ++entriesCounted;
-            if (cast.score <= 0) continue;
-            EntryResult& entry = results_[masterCategory[c]].entries[cast.masterEntry];
-            entry.points += cast.score;
-            ++entry.votes;
+            votes.push_back({masterCategory[c], cast.masterEntry, cast.score});
         }
     }
     return problems.empty() ? Outcome::Counted : Outcome::CountedInPart;
+}
+
+std::string BallotBytes(std::string_view bytes, bool& wasUtf16)
+{
+    wasUtf16 = bytes.size() >= 2
+        && ((bytes[0] == '\xFF' && bytes[1] == '\xFE')
+            || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+    if (!wasUtf16) return std::string(bytes);
+    const bool little = bytes[0] == '\xFF';
+    auto unit = [&](size_t at) {
+        unsigned char a = static_cast<unsigned char>(bytes[at]);
+        unsigned char b = static_cast<unsigned char>(bytes[at + 1]);
+        return little ? char32_t(a | b << 8) : char32_t(a << 8 | b);
+    };
+    std::string text;
+    for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
+        char32_t code = unit(at);
+        if (code >= 0xD800 && code < 0xDC00 && at + 3 < bytes.size()) {
+            char32_t low = unit(at + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                at += 2;
+            }
+        }
+        if (code >= 0xD800 && code < 0xE000) code = 0xFFFD;  // a lone half of a pair
+        if (code < 0x80) {
+            text += static_cast<char>(code);
+        } else if (code < 0x800) {
+            text += static_cast<char>(0xC0 | code >> 6);
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            text += static_cast<char>(0xE0 | code >> 12);
+            text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            text += static_cast<char>(0xF0 | code >> 18);
+            text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    if (bytes.size() % 2) text += "\xEF\xBF\xBD";  // half a character at the end
+    return text;
+}
+
+std::string VotesKey(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    std::string key;
+    key.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) key += bytes[i];
+    return key;
 }

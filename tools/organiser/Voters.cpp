@@ -3,6 +3,7 @@
 #include "Voters.h"
 
 #include "Folders.h"
+#include "PastedBallots.h"
 #include "Text.h"
 #include "VoteFile.h"
 
@@ -19,13 +20,13 @@ std::string Trimmed(const std::string& text)
     return text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
 }
 
+}  // namespace
+
 std::string Where(const BallotRow& row)
 {
     return row.isMail && !row.shownVoter.empty() ? row.source + " (" + row.shownVoter + ")"
                                                  : row.source;
 }
-
-}  // namespace
 
 const char* StatusName(BallotRow::Status status)
 {
@@ -69,55 +70,103 @@ BallotRow MailRow(const MailMessage& message, const Tally& tally)
     row.date = message.date;
     row.dateText = message.dateText;
 
+    if (!message.dateProblem.empty()) {
+        row.status = BallotRow::Rejected;
+        row.reason = message.dateProblem + ", so it cannot be weighed against other ballots";
+        return row;
+    }
+
+    // One ballot however often attached: the same votes in another encoding or line ends.
     const Attachment* chosen = nullptr;
     const Attachment* other = nullptr;
-    for (const Attachment& attachment : message.attachments) {
-        if (Lower(attachment.name) != voteFileName) continue;
+    auto consider = [&](const Attachment& attachment) {
         if (!chosen)
             chosen = &attachment;
-        else if (attachment.bytes != chosen->bytes)
+        else if (!other && VotesKey(attachment.bytes) != VotesKey(chosen->bytes))
             other = &attachment;
-    }
+    };
+    for (const Attachment& attachment : message.attachments)
+        if (Lower(attachment.name) == voteFileName) consider(attachment);
     if (!chosen) {
         for (const Attachment& attachment : message.attachments) {
-            if (!tally.Recognises(*VoteSheet::FromBytes("", attachment.bytes))) continue;
-            if (!chosen)
-                chosen = &attachment;
-            else if (attachment.bytes != chosen->bytes)
-                other = &attachment;
+            bool wasUtf16 = false;
+            if (tally.Recognises(
+                    *VoteSheet::FromBytes("", BallotBytes(attachment.bytes, wasUtf16))))
+                consider(attachment);
         }
     }
-    if (other) {
+    // Without a ballot attached, one pasted into the mail's text.
+    std::vector<Attachment> pasted;
+    if (!chosen) {
+        for (const std::string& body : message.bodies)
+            for (std::string& ballot : PastedBallots(body))
+                if (tally.Recognises(*VoteSheet::FromBytes("", ballot)))
+                    pasted.push_back({"the mail's text", std::move(ballot)});
+        for (const Attachment& ballot : pasted) consider(ballot);
+    }
+    if (other && !pasted.empty() && chosen == &pasted.front()) {
+        row.status = BallotRow::Rejected;
+        row.reason = "two different ballots in the mail's text";
+    } else if (other) {
         row.status = BallotRow::Rejected;
         row.reason = "two different ballots attached, " + Quoted(chosen->name) + " and "
             + Quoted(other->name);
+    } else if (chosen && chosen->tooLarge) {
+        row.status = BallotRow::Rejected;
+        row.reason = "its " + Quoted(chosen->name)
+            + " is far larger than the ballot sent out: not a ballot of this competition";
     } else if (!chosen) {
         row.status = BallotRow::Rejected;
         row.reason = std::string("no ballot attached (no ") + voteFileName
-            + ", nor a file with this ballot's categories)";
+            + ", nor a file with this ballot's categories, nor one in the mail's text)";
     } else {
         row.bytes = chosen->bytes;
     }
     return row;
 }
 
-bool ReadVoterList(const std::string& path, VoterList& voters, std::string& error)
+std::vector<std::string> AddressesIn(std::string_view line)
+{
+    // What cannot stand in an address as organisers paste them: "Name <a@x.org>, b@x.org;",
+    // "mailto:c@x.org", quoted names.
+    auto apart = [](char c) {
+        return c == ' ' || c == '\t' || c == '<' || c == '>' || c == ',' || c == ';' || c == ':'
+            || c == '"' || c == '\'' || c == '(' || c == ')' || c == '[' || c == ']';
+    };
+    std::vector<std::string> addresses;
+    for (size_t at = line.find('@'); at != std::string_view::npos; at = line.find('@', at + 1)) {
+        size_t start = at, end = at + 1;
+        while (start > 0 && !apart(line[start - 1])) --start;
+        while (end < line.size() && !apart(line[end])) ++end;
+        std::string_view address = line.substr(start, end - start);
+        while (!address.empty() && address.back() == '.') address.remove_suffix(1);
+        size_t sign = address.find('@');
+        if (sign == 0 || sign + 1 >= address.size() || address.find('@', sign + 1) != address.npos)
+            continue;
+        addresses.push_back(Lower(address));
+        at = start + address.size();
+    }
+    return addresses;
+}
+
+bool ReadVoterList(
+    const std::string& path, VoterList& voters, std::vector<int>& linesWithout, std::string& error)
 {
     std::string text;
     if (!ReadWholeFile(path, text, error, true)) {
         error = "cannot read: " + error;
         return false;
     }
+    int number = 0;
     for (size_t pos = 0; pos < text.size();) {
         size_t end = text.find('\n', pos);
         std::string line = Trimmed(text.substr(pos, end == std::string::npos ? end : end - pos));
         pos = end == std::string::npos ? text.size() : end + 1;
+        ++number;
         if (line.empty() || line[0] == '#') continue;
-        // "Name <address>", as copied from a mail program, is taken too.
-        size_t open = line.rfind('<'), close = line.rfind('>');
-        if (open != std::string::npos && close != std::string::npos && open < close)
-            line = line.substr(open + 1, close - open - 1);
-        voters.insert(Lower(Trimmed(line)));
+        std::vector<std::string> found = AddressesIn(line);
+        if (found.empty()) linesWithout.push_back(number);
+        voters.insert(found.begin(), found.end());
     }
     if (voters.empty()) {
         error = "lists no voter's address";
@@ -126,7 +175,7 @@ bool ReadVoterList(const std::string& path, VoterList& voters, std::string& erro
     return true;
 }
 
-bool ParseDeadline(const std::string& text, long long& when)
+bool ParseDeadline(const std::string& text, long long& when, long& zone)
 {
     std::tm time{};
     int consumed = 0, seconds = 0, more = 0;
@@ -139,16 +188,23 @@ bool ParseDeadline(const std::string& text, long long& when)
         rest = rest.substr(static_cast<size_t>(more));
     rest = Trimmed(rest);
     if (time.tm_mon < 1 || time.tm_mon > 12 || time.tm_mday < 1 || time.tm_mday > 31
-        || time.tm_hour > 23 || time.tm_min > 59 || seconds > 60 || time.tm_hour < 0
+        || time.tm_hour > 23 || time.tm_min > 59 || seconds > 59 || time.tm_hour < 0
         || time.tm_min < 0 || seconds < 0)
         return false;
     time.tm_year -= 1900;
     time.tm_mon -= 1;
     time.tm_sec = seconds;
+    const std::tm asGiven = time;
+    // The calendar moves 29 February 2027 to 1 March: such a day is refused, not moved.
+    auto sameDay = [&](const std::tm& made) {
+        return made.tm_year == asGiven.tm_year && made.tm_mon == asGiven.tm_mon
+            && made.tm_mday == asGiven.tm_mday;
+    };
     if (rest.empty()) {
         time.tm_isdst = -1;
         when = static_cast<long long>(std::mktime(&time));
-        return true;
+        zone = time.tm_gmtoff;
+        return sameDay(time);
     }
     long long offset = 0;
     if (rest != "Z" && rest != "UTC") {
@@ -165,7 +221,26 @@ bool ParseDeadline(const std::string& text, long long& when)
         offset = (sign == '-' ? -1 : 1) * (hours * 3600LL + minutes * 60LL);
     }
     when = static_cast<long long>(timegm(&time)) - offset;
-    return true;
+    zone = static_cast<long>(offset);
+    return sameDay(time);
+}
+
+std::string DeadlineText(long long when, long zone)
+{
+    auto format = [](long long seconds, const char* pattern) {
+        std::time_t t = static_cast<std::time_t>(seconds);
+        std::tm parts{};
+        gmtime_r(&t, &parts);
+        char text[64];
+        std::strftime(text, sizeof text, pattern, &parts);
+        return std::string(text);
+    };
+    long minutes = (zone < 0 ? -zone : zone) / 60;
+    char offset[48];
+    std::snprintf(
+        offset, sizeof offset, "%c%02ld%02ld", zone < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return format(when + zone, "%Y-%m-%d %H:%M:%S ") + offset + " ("
+        + format(when, "%Y-%m-%d %H:%M:%S UTC") + ")";
 }
 
 void ChooseBallots(std::vector<BallotRow>& rows, const VoterList& voters,

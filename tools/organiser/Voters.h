@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct BallotRow {
@@ -21,12 +22,20 @@ struct BallotRow {
     long long date = 0;
     Status status = Pending;  // Pending: to be checked and counted
     std::string reason;
-    int entries = 0;        // entries taken into the count
+    int entries = 0;  // entries taken into the count
+    // Once a mailed ballot has been checked: what counting it gives, and the scores it adds.
+    bool checked = false;
+    Tally::Outcome outcome = Tally::Outcome::Rejected;
+    std::vector<Tally::Vote> votes;
     std::string bytes;      // the ballot of a message; a plain ballot is read when counted
     bool reported = false;  // its problem is already on stderr
+    // For receipts: each master entry's score as counted (0 no vote), -1 where none was taken.
+    std::vector<signed char> counted;
 };
 
 const char* StatusName(BallotRow::Status status);  // as in the report
+// Where a message says the ballot is: its source, and for mail its sender.
+std::string Where(const BallotRow& row);
 
 BallotRow FailedRow(const std::string& source, const std::string& reason);
 BallotRow PlainRow(const std::string& path);
@@ -35,10 +44,17 @@ BallotRow PlainRow(const std::string& path);
 BallotRow MailRow(const MailMessage& message, const Tally& tally);
 
 using VoterList = std::set<std::string>;  // lower-cased addresses
-bool ReadVoterList(const std::string& path, VoterList& voters, std::string& error);
+// Every address in each line, however pasted ("Name <a@x.org>, b@x.org;", "mailto:c@x.org");
+// the numbers of the lines that hold none (but for empty and # lines) in `linesWithout`.
+bool ReadVoterList(
+    const std::string& path, VoterList& voters, std::vector<int>& linesWithout, std::string& error);
+std::vector<std::string> AddressesIn(std::string_view line);  // lower-cased
 
 // "YYYY-MM-DD HH:MM[:SS] [ZONE]", the zone as +HHMM, +HH:MM, Z or UTC; local time without one.
-bool ParseDeadline(const std::string& text, long long& when);
+// A day the month does not have is refused. `zone`: the zone's seconds east of UTC.
+bool ParseDeadline(const std::string& text, long long& when, long& zone);
+// "2027-03-01 23:59:00 +0100 (2027-03-01 22:59:00 UTC)".
+std::string DeadlineText(long long when, long zone);
 
 // Leaves Pending only the ballots that count: mail needs a sender and a date, a known sender
 // when there is a voter list, a date not after the deadline; then each sender's latest

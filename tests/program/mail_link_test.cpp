@@ -1,0 +1,49 @@
+// The mail button's link: the subject and body are percent-encoded whole, the ballot's path is
+// given when there is one, and a path too long for mail programs leaves only the file's name.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MailLink.h"
+
+namespace {
+
+const std::string attach = "Please%20attach%20your%20ballot%2C%20vote.txt%2C%20before%20sending.";
+
+TEST(MailLink, SubjectAndBodyAreEncodedWhole)
+{
+    const struct {
+        const char* competition;
+        std::string path, expected;
+    } cases[] = {
+        {"Nordlicht 2027", "", "mailto:v@x.org?subject=Votes%20for%20Nordlicht%202027"},
+        {"A&B=C?", "/home/v/vote.txt",
+            "mailto:v@x.org?subject=Votes%20for%20A%26B%3DC%3F&body=" + attach
+                + "%0D%0AIt%20is%20this%20file%3A%0D%0A%2Fhome%2Fv%2Fvote.txt%0D%0A"},
+        // UTF-8 bytes of a folder name and of the banner's Windows-1252 characters, one by one.
+        {"F\xC3\xA9te #1", "C:\\V\xC3\x96te 100%\\vote.txt",
+            "mailto:v@x.org?subject=Votes%20for%20F%C3%A9te%20%231&body=" + attach
+                + "%0D%0AIt%20is%20this%20file%3A%0D%0AC%3A%5CV%C3%96te%20100%25%5Cvote.txt%0D%0A"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MailLink("v@x.org", c.competition, c.path), c.expected) << c.competition;
+}
+
+// Every shorter path was in its link: only one that would pass the limit is left out.
+TEST(MailLink, PathTooLongForMailProgramsIsLeftOut)
+{
+    for (std::size_t length = 1; length < 2000; ++length) {
+        std::string path = "/" + std::string(length, 'd') + "/vote.txt";
+        std::string link = MailLink("v@x.org", "P", path);
+        ASSERT_LE(link.size(), maxMailLinkLength);
+        if (link.find("vote.txt%0D%0A") == std::string::npos) {
+            EXPECT_EQ(link,
+                "mailto:v@x.org?subject=Votes%20for%20P&body=" + attach
+                    + "%0D%0AIt%20is%20in%20the%20voting%20folder%2C%20beside%20Vexomir.%0D%0A");
+            return;
+        }
+    }
+    FAIL() << "a 2000-character path was put into the link";
+}
+
+}  // namespace
