@@ -174,7 +174,7 @@ notice_shown() { errors | grep -qxF "vexomir: The desktop could not open the fil
 xsession_poll 30 notice_shown || fail "no association: stderr was '$(vx_stderr)'"
 vx_click mail
 vx_wait opened 0
-[ "$(cat "$WORK/opened.0")" = "mailto:$ORGANISER_EMAIL" ] || fail "no association: mail opened $(cat "$WORK/opened.0")"
+vx_mail_link "$WORK/opened.0" "$(realpath "$folder")/vote.txt"
 vx_click close
 vx_wait_exit
 [ "$vx_status" = 0 ] || fail "no association: exit status $vx_status"
