@@ -10,6 +10,8 @@
 #   vx_as_voter                  later starts run as a user bound by file permissions
 #   vx_click SPOT / vx_move SPOT / vx_down SPOT / vx_up SPOT / vx_park
 #   vx_face FILE                 the window's face (PPM), cut from a screenshot of the screen
+#   vx_scale=N                   the window shows the face at N x: spots are clicked at their
+#                                scaled middles, and faces are read back at 1x
 #   vx_cut FACE SPOT FILE        the spot's rectangle of a face
 #   vx_wait CONDITION...         polls a condition (any command) for 30 s, fails with its name
 #   vx_check lit:SPOT plain:SPOT...     the face shows each spot as in the lit / plain skin
@@ -97,10 +99,11 @@ vx_as_voter() {
     fi
 }
 
+vx_scale=1
 vx__center() { # spot → "x y" in the window
     local l t r b
     read -r l t r b <<<"${vx_spot[$1]:?unknown spot $1}"
-    echo $(((l + r) / 2)) $(((t + b) / 2))
+    echo $(((l + r) / 2 * vx_scale)) $(((t + b) / 2 * vx_scale))
 }
 
 vx_move() { xdotool mousemove --window "$vx_window" $(vx__center "$1"); }
@@ -112,7 +115,8 @@ vx_park() { vx_move park; }
 vx_face() {
     local x y w h
     read -r x y w h < <(xsession_geometry "$vx_window") || return 1
-    import -window root -crop "${w}x${h}+$x+$y" +repage -depth 8 "ppm:$1" 2>/dev/null
+    import -window root -crop "${w}x${h}+$x+$y" +repage -depth 8 "ppm:$1" 2>/dev/null || return 1
+    [ "$vx_scale" = 1 ] || convert "$1" -sample "$((w / vx_scale))x$((h / vx_scale))!" "ppm:$1"
 }
 
 vx_cut() { "$FACECHECK" "$1" cut "${vx_spot_id[$2]:?unknown spot $2}" "$3"; }
