@@ -99,8 +99,7 @@ vx_click votefile
 vx_click mail
 vx_wait opened 0
 vx_mail_link "$WORK/opened.0"    # without a ballot, no body
-vx_click close
-vx_wait_exit
+vx_close
 opened 1 && fail "none: something else was opened: $(cat "$WORK/opened.1")"
 [ -e "$folder/vote.txt" ] && fail "none: a vote file was made"
 
@@ -175,7 +174,5 @@ xsession_poll 30 notice_shown || fail "no association: stderr was '$(vx_stderr)'
 vx_click mail
 vx_wait opened 0
 vx_mail_link "$WORK/opened.0" "$(realpath "$folder")/vote.txt"
-vx_click close
-vx_wait_exit
-[ "$vx_status" = 0 ] || fail "no association: exit status $vx_status"
+vx_close
 echo "session: borderless window, every close and the session's end save once, read-only refused, hand-over without start, a prefix without a .txt association"
