@@ -82,6 +82,8 @@ Module Configured(openmpt_module* created, unsigned flags)
         m, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, ramps ? -1 : 0);
     // No dither: the same module renders the same samples every time it is played.
     openmpt_module_ctl_set_integer(m, "dither", 0);
+    // A seek sounds the notes already playing at that point, not silence until the next note.
+    openmpt_module_ctl_set_boolean(m, "seek.sync_samples", 1);
     openmpt_module_set_render_param(m, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT,
         StereoSeparationFor(Metadata(m, "type")));
     return module;
