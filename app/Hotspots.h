@@ -21,5 +21,6 @@ inline constexpr RECT INFO_RECT = ToRect(infoArea);
 // The hotspot strictly containing the point (edges are outside), or HS_NONE.
 int HitTest(int x, int y);
 
-// Marks the rectangle for the next WM_PAINT, without erasing or painting at once.
+// Marks the rectangle (in the face's pixels) for the next WM_PAINT, without erasing or
+// painting at once.
 void RequestRepaint(HWND window, const RECT& rect);

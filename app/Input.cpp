@@ -6,12 +6,13 @@
 #include <system_error>
 
 #include "Competition.h"
+#include "FaceScale.h"
 #include "MailLink.h"
 #include "MainWindow.h"
 #include "VoteFile.h"
 
-static int PointerX(LPARAM lParam) { return LOWORD(lParam); }
-static int PointerY(LPARAM lParam) { return HIWORD(lParam); }
+static int PointerX(LPARAM lParam) { return FaceX(lParam); }
+static int PointerY(LPARAM lParam) { return FaceY(lParam); }
 
 LRESULT OnMouseMove(App& app, HWND window, WPARAM, LPARAM lParam)
 {

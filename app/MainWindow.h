@@ -19,6 +19,10 @@ struct App {
     HDC skinDC = nullptr;
     HBITMAP backgroundBitmap = nullptr;
     HBITMAP litBitmap = nullptr;
+    // Above 1x the face is painted here first, then enlarged onto the window.
+    HDC faceDC = nullptr;
+    HBITMAP faceBitmap = nullptr;
+    HFONT faceFont = nullptr;  // the stock font at 96 DPI's size, when the system's is larger
     PlayList playList;
 
     bool autosavePending = false;  // votes given that are not on disk yet

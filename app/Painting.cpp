@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "FaceScale.h"
 #include "MainWindow.h"
 
-static void CopyLitHotspot(const App& app, HDC windowDC, int id)
+static void CopyLitHotspot(const App& app, HDC dc, int id)
 {
     const RECT& r = hotspotRects[id];
-    BitBlt(windowDC, r.left, r.top, r.right - r.left, r.bottom - r.top, app.skinDC, r.left, r.top,
-        SRCCOPY);
+    BitBlt(
+        dc, r.left, r.top, r.right - r.left, r.bottom - r.top, app.skinDC, r.left, r.top, SRCCOPY);
 }
 
 // The system's fixed-pitch font is 8 pixels wide: this many characters fill a line.
@@ -91,14 +92,14 @@ static std::string TrackLine(const PlayList& list)
 }
 
 // The part of the progress bar's fill that the song has played, from the lit skin.
-static void CopyProgress(const App& app, HDC windowDC)
+static void CopyProgress(const App& app, HDC dc)
 {
     const double length = TrackLength(app.playList);
     if (length <= 0) return;
     const int width = progressFill.right - progressFill.left;
     const int played = static_cast<int>(width * TrackPosition(app.playList) / length);
     if (played <= 0) return;
-    BitBlt(windowDC, progressFill.left, progressFill.top, std::min(played, width),
+    BitBlt(dc, progressFill.left, progressFill.top, std::min(played, width),
         progressFill.bottom - progressFill.top, app.skinDC, progressFill.left, progressFill.top,
         SRCCOPY);
 }
@@ -116,35 +117,76 @@ static std::string InformationText(const PlayList& list)
     return text;
 }
 
-LRESULT OnPaint(App& app, HWND window, WPARAM, LPARAM)
+// The face's font: the stock fixed-pitch font, which Windows makes for the system's DPI. On a
+// system above 96 DPI, the same font at the size it has at 96, as the face's text is drawn at
+// 1x and enlarged with the rest.
+static HGDIOBJ FaceFont(App& app)
+{
+    HGDIOBJ stock = GetStockObject(SYSTEM_FIXED_FONT);
+    const UINT systemDpi = GetDpiForSystem();
+    if (systemDpi == USER_DEFAULT_SCREEN_DPI) return stock;
+    if (!app.faceFont) {
+        LOGFONTA font;
+        if (GetObjectA(stock, sizeof font, &font) != sizeof font) return stock;
+        const auto at96 = [&](LONG size) {
+            return static_cast<LONG>(
+                size * static_cast<int>(USER_DEFAULT_SCREEN_DPI) / static_cast<int>(systemDpi));
+        };
+        font.lfHeight = at96(font.lfHeight);
+        font.lfWidth = at96(font.lfWidth);
+        app.faceFont = CreateFontIndirectA(&font);
+    }
+    return app.faceFont ? app.faceFont : stock;
+}
+
+// The whole face, in its own pixels, on `dc`.
+static void PaintFace(App& app, HDC dc)
 {
     const PlayList& list = app.playList;
-    PAINTSTRUCT paint;
-    HDC windowDC = BeginPaint(window, &paint);
-
     HGDIOBJ keptBitmap = SelectObject(app.skinDC, app.backgroundBitmap);
-    BitBlt(windowDC, 0, 0, windowWidth, windowHeight, app.skinDC, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, windowWidth, windowHeight, app.skinDC, 0, 0, SRCCOPY);
     SelectObject(app.skinDC, app.litBitmap);
     if (list.trackCount > 0)
-        CopyLitHotspot(app, windowDC,
+        CopyLitHotspot(app, dc,
             HS_SCORE_0 + list.voteSheet->GetScore(list.currentCategory, list.currentEntry));
-    if (list.isPlaying) CopyLitHotspot(app, windowDC, HS_PLAY);
-    CopyProgress(app, windowDC);
+    if (list.isPlaying) CopyLitHotspot(app, dc, HS_PLAY);
+    CopyProgress(app, dc);
     // The bar lit whole would read as a song played to its end.
     if (app.hoverHotspot != HS_NONE && app.hoverHotspot != HS_PROGRESS)
-        CopyLitHotspot(app, windowDC, app.hoverHotspot);
+        CopyLitHotspot(app, dc, app.hoverHotspot);
     SelectObject(app.skinDC, keptBitmap);
 
-    HGDIOBJ keptFont = SelectObject(windowDC, GetStockObject(SYSTEM_FIXED_FONT));
-    SetBkMode(windowDC, TRANSPARENT);
-    SetTextColor(windowDC, RGB(255, 255, 17));
+    HGDIOBJ keptFont = SelectObject(dc, FaceFont(app));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 17));
     // Text longer than the rectangle is clipped by it.
     std::string paintText = InformationText(list);
     RECT textRect = INFO_RECT;
-    DrawTextA(windowDC, paintText.c_str(), static_cast<int>(paintText.size()), &textRect,
+    DrawTextA(dc, paintText.c_str(), static_cast<int>(paintText.size()), &textRect,
         DT_NOPREFIX | DT_WORDBREAK | DT_VCENTER);
-    SelectObject(windowDC, keptFont);
+    SelectObject(dc, keptFont);
+}
 
+LRESULT OnPaint(App& app, HWND window, WPARAM, LPARAM)
+{
+    PAINTSTRUCT paint;
+    HDC windowDC = BeginPaint(window, &paint);
+    const int scale = FaceScale();
+    if (scale == 1) {
+        PaintFace(app, windowDC);
+    } else {
+        // Pixel for pixel: each of the face's becomes a square, with no blending.
+        if (!app.faceDC) {
+            app.faceDC = CreateCompatibleDC(windowDC);
+            app.faceBitmap = CreateCompatibleBitmap(windowDC, windowWidth, windowHeight);
+        }
+        HGDIOBJ kept = SelectObject(app.faceDC, app.faceBitmap);
+        PaintFace(app, app.faceDC);
+        SetStretchBltMode(windowDC, COLORONCOLOR);
+        StretchBlt(windowDC, 0, 0, windowWidth * scale, windowHeight * scale, app.faceDC, 0, 0,
+            windowWidth, windowHeight, SRCCOPY);
+        SelectObject(app.faceDC, kept);
+    }
     EndPaint(window, &paint);
     return 0;
 }

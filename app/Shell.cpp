@@ -2,6 +2,7 @@
 // the shutdown that saves the ballot. Start reading at WinMain.
 #include <cstdio>
 
+#include "FaceScale.h"
 #include "MainWindow.h"
 #include "VotingFolder.h"
 #include "bassmod.h"
@@ -30,6 +31,9 @@ static LRESULT OnDestroy(App& app, HWND, WPARAM, LPARAM)
     DeleteObject(app.litBitmap);
     DeleteObject(app.backgroundBitmap);
     DeleteDC(app.skinDC);
+    DeleteDC(app.faceDC);
+    DeleteObject(app.faceBitmap);
+    if (app.faceFont) DeleteObject(app.faceFont);
     // Votes that could not be written make the run a failure, for whoever started it. After
     // the session's save, the ballot on disk is the one the session ended with.
     bool saved = app.savedAtSessionEnd ? (FreePlayList(app.playList), app.sessionSaveWorked)
@@ -46,6 +50,13 @@ static LRESULT OnEndSession(App& app, HWND, WPARAM sessionEnds, LPARAM)
         app.savedAtSessionEnd = true;
         app.sessionSaveWorked = app.playList.trackCount == 0 || SaveVotes(app.playList);
     }
+    return 0;
+}
+
+// Moved to a monitor of another scale: lParam is the place the system suggests.
+static LRESULT OnDpiChanged(App&, HWND window, WPARAM, LPARAM lParam)
+{
+    FollowDpiChange(window, *reinterpret_cast<const RECT*>(lParam));
     return 0;
 }
 
@@ -70,6 +81,7 @@ static const struct {
     {WM_LBUTTONUP, OnLeftButtonUp},
     {WM_KEYDOWN, OnKeyDown},
     {WM_TIMER, OnTimer},
+    {WM_DPICHANGED, OnDpiChanged},
 };
 
 // After each message: the repaints of what changed, the save of new votes, the clock.
@@ -114,6 +126,7 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
         return FALSE;
     }
 
+    FitWindowToScreen(theApp.mainWindow);
     FindVotingFolder();
     PlayList& list = theApp.playList;
     BuildPlayList(list);

@@ -54,6 +54,7 @@ struct HDC__ {
     HFONT font = nullptr;
     COLORREF textColor = RGB(0, 0, 0);
     int backgroundMode = OPAQUE;
+    int stretchMode = BLACKONWHITE;
     Region clip;  // window contexts only
 
     SDL_Surface* Target() const;
@@ -141,6 +142,7 @@ void BlockSessionSignals();
 void StartSessionWatch();
 void WatchDisplay();   // on X11, once SDL holds its connections
 void FilterXErrors();  // before SDL's video starts
+void* SdlXlib();       // the libX11 SDL uses, for calls into it; null without X
 void HandleSessionEvent();
 // The libX11 that SDL uses, for the layer's own calls; null without an X display.
 void* SdlXlib();

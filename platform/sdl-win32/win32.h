@@ -3,9 +3,9 @@
 // over SDL2, one file per concern: window.cpp (classes, the window), mapping.cpp (showing it
 // on X11), messages.cpp (the queue, dispatch, default handling, dragging), keyboard.cpp (keys),
 // timers.cpp (SetTimer), paint.cpp (update region, BeginPaint/EndPaint), gdi.cpp (bitmaps,
-// contexts, BitBlt), text.cpp (DrawTextA), handover.cpp (ShellExecuteA), session.cpp (signals
-// and the X connection's loss), module.cpp (the program's own file, the working folder),
-// main.cpp (main calling WinMain).
+// contexts, BitBlt, StretchBlt), scale.cpp (the desktop's DPI, monitors), text.cpp (DrawTextA),
+// handover.cpp (ShellExecuteA), session.cpp (signals and the X connection's loss), module.cpp
+// (the program's own file, the working folder), main.cpp (main calling WinMain).
 //
 // What the layer does: one message queue, posted messages before input before WM_QUIT before
 // WM_PAINT before WM_TIMER; GetMessageA sleeps while nothing happens and no timer is due. Keys
@@ -65,6 +65,7 @@ DECLARE_HANDLE(HBRUSH);
 DECLARE_HANDLE(HICON);
 DECLARE_HANDLE(HMENU);
 DECLARE_HANDLE(HRGN);
+DECLARE_HANDLE(HMONITOR);
 typedef HICON HCURSOR;
 typedef HINSTANCE HMODULE;
 
@@ -96,6 +97,31 @@ typedef struct tagMSG {
     DWORD time;
     POINT pt;
 } MSG, *LPMSG;
+
+typedef struct tagMONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+} MONITORINFO, *LPMONITORINFO;
+
+#define LF_FACESIZE 32
+typedef struct tagLOGFONTA {
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    CHAR lfFaceName[LF_FACESIZE];
+} LOGFONTA, *LPLOGFONTA;
 
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
@@ -140,6 +166,7 @@ typedef struct tagWNDCLASSA {
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
+#define WM_DPICHANGED 0x02E0  // never sent here: the scale is read when the window is made
 #define WM_USER 0x0400
 #define HTCAPTION 2
 
@@ -156,6 +183,15 @@ typedef struct tagWNDCLASSA {
 #define SW_SHOW 5
 #define SW_SHOWDEFAULT 10
 #define RDW_INVALIDATE 0x0001
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
+
+// the screen's scale
+#define USER_DEFAULT_SCREEN_DPI 96
+#define MONITOR_DEFAULTTONEAREST 2
+#define MONITORINFOF_PRIMARY 1
 
 // virtual-key codes (WM_KEYDOWN's wParam); letters and the main digits are their upper-case
 // ASCII codes. lParam: repeat count (bits 0-15, always 1), scan code (16-23), extended key (24),
@@ -207,6 +243,8 @@ typedef struct tagWNDCLASSA {
 #define SYSTEM_FIXED_FONT 16
 #define TRANSPARENT 1
 #define OPAQUE 2
+#define BLACKONWHITE 1
+#define COLORONCOLOR 3
 #define DT_VCENTER 0x00000004u
 #define DT_WORDBREAK 0x00000010u
 #define DT_NOPREFIX 0x00000800u
@@ -217,6 +255,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 BOOL ShowWindow(HWND window, int showCommand);
 BOOL UpdateWindow(HWND window);
 BOOL DestroyWindow(HWND window);
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 
@@ -245,15 +284,30 @@ HDC CreateCompatibleDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL BitBlt(
     HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
+// Any size to any size, pixel for pixel (nearest neighbour) whatever the stretch mode.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+    int sourceWidth, int sourceHeight, DWORD rop);
+int SetStretchBltMode(HDC dc, int mode);
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 BOOL DeleteObject(HGDIOBJ object);
 BOOL DeleteDC(HDC dc);
 HGDIOBJ GetStockObject(int object);
+// The one font's description (8 x 16, "Terminus"); any font asked for is that one.
+int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
+HFONT CreateFontIndirectA(const LOGFONTA* font);
 int SetBkMode(HDC dc, int mode);
 COLORREF SetTextColor(HDC dc, COLORREF color);
 int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
 
 HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters,
     LPCSTR directory, INT showCommand);
+
+// The desktop's scale as a DPI (96 at 1x): GDK_SCALE, else X's Xft.dpi, else 96.
+UINT GetDpiForWindow(HWND window);
+// The DPI the stock font is made for: 96, as its size never changes.
+UINT GetDpiForSystem();
+HMONITOR MonitorFromWindow(HWND window, DWORD flags);
+BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 
 // The program's own file; only the program itself (a null module) is known.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);

@@ -222,3 +222,20 @@ HCURSOR LoadCursorA(HINSTANCE, LPCSTR)
     static int arrowCursor;
     return reinterpret_cast<HCURSOR>(&arrowCursor);
 }
+
+// Size and place only: the window has no z-order or activation of its own to change.
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags)
+{
+    if (!LiveWindow(window) || TheLayer().displayLost) return FALSE;
+    SDL_Window* sdl = window->sdl.get();
+    if (!(flags & SWP_NOSIZE) && (width != window->width || height != window->height)) {
+        if (width <= 0 || height <= 0) return FALSE;
+        SDL_SetWindowSize(sdl, width, height);
+        if (!SDL_GetWindowSurface(sdl)) return FALSE;
+        window->width = width;
+        window->height = height;
+        InvalidateAll(window);
+    }
+    if (!(flags & SWP_NOMOVE)) SDL_SetWindowPosition(sdl, x, y);
+    return TRUE;
+}
