@@ -62,7 +62,8 @@ std::string SystemMessage(DWORD code)
 
 // Whether the target may be replaced: checked before the move, which alone might replace a
 // file the user may not write. A missing target is written anew.
-bool CheckTarget(const std::string& target, std::string& error)
+bool CheckTarget(
+    const std::string& target, std::string& error, const AtomicFileOptions& options = {})
 {
     DWORD attributes = GetFileAttributesA(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -84,6 +85,7 @@ bool CheckTarget(const std::string& target, std::string& error)
             return Fail(
                 error, code == ERROR_ACCESS_DENIED ? "File is read-only" : SystemMessage(code));
         if (attempt == holdRetries) return Fail(error, fileInUse);
+        if (options.onHold) options.onHold();
         Sleep(holdRetryMs);
     }
     bool regular = GetFileType(file) == FILE_TYPE_DISK;
@@ -197,7 +199,8 @@ bool RewriteInPlace(const std::string& target, std::string_view bytes, std::stri
 // Moves the finished file over the target. The target was checked just before, so a refusal
 // now means another program has it open without letting it be replaced (a virus scanner, the
 // desktop's opener reading it): such a hold is brief, and the move is tried again.
-bool MoveOver(const std::string& tempPath, const std::string& target, std::string& error)
+bool MoveOver(const std::string& tempPath, const std::string& target, std::string& error,
+    const AtomicFileOptions& options)
 {
     for (int attempt = 0;; ++attempt) {
         if (MoveFileExA(tempPath.c_str(), target.c_str(),
@@ -207,6 +210,7 @@ bool MoveOver(const std::string& tempPath, const std::string& target, std::strin
         bool held = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
         if (!held) return Fail(error, SystemMessage(code));
         if (attempt == holdRetries) return Fail(error, fileInUse);
+        if (options.onHold) options.onHold();
         Sleep(holdRetryMs);
     }
 }
@@ -243,7 +247,7 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& wri
     std::string folder, baseName;
     SplitPath(path, folder, baseName);
     if (baseName.empty()) return Fail(error, std::strerror(EISDIR));
-    if (!CheckTarget(path, error)) return false;
+    if (!CheckTarget(path, error, options)) return false;
 
     RemoveStaleTempFiles(folder, baseName);
 
@@ -265,7 +269,7 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& wri
     if (written && !flushed) error = SystemMessage(GetLastError());
     bool verified = flushed && (!options.verify || options.verify(tempPath, error));
     _close(fd);
-    bool moved = verified && MoveOver(tempPath, path, error);
+    bool moved = verified && MoveOver(tempPath, path, error, options);
     if (!moved) {
         DeleteFileA(tempPath.c_str());
         return false;

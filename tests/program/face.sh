@@ -37,6 +37,5 @@ if ! xsession_poll 30 matches; then
     convert "$WORK/now.ppm" "$PWD/face-actual.png"
     fail "the face differs from the reference in $(compare -metric AE "$WORK/now.ppm" "$WORK/reference.ppm" null: 2>&1) pixels; it is in $PWD/face-actual.png"
 fi
-vx_click close
-vx_wait_exit
+vx_close
 echo "face: identical to the reference"

@@ -20,8 +20,7 @@ for i in 0 1 2 3; do
     vx_park
     vx_wait vx_painted
     vx_info "$WORK/track$i.ppm"
-    kill "$vx_pid"
-    vx_wait_exit
+    vx_close
 done
 vx__same "$WORK/track0.ppm" "$WORK/track1.ppm" && fail "two titles look the same"
 vx__same "$WORK/track1.ppm" "$WORK/track2.ppm" && fail "two categories look the same"
@@ -80,6 +79,5 @@ piece "$WORK/long.ppm" 0 0 19 "$WORK/a.ppm"; piece "$WORK/title19.ppm" 0 0 19 "$
 vx__same "$WORK/a.ppm" "$WORK/b.ppm" || fail "long entry name: the name's start is not shown"
 piece "$WORK/long.ppm" 0 20 19 "$WORK/a.ppm"; piece "$WORK/track3.ppm" 0 1 19 "$WORK/b.ppm"
 vx__same "$WORK/a.ppm" "$WORK/b.ppm" || fail "long entry name: \"(cannot be played)\" is not on the song line"
-vx_click close
-vx_wait_exit
+vx_close
 echo "navigation: wrap-around, titles, long entry names and double click as expected"

@@ -16,8 +16,9 @@
 #   vx_wait CONDITION...         polls a condition (any command) for 30 s, fails with its name
 #   vx_check lit:SPOT plain:SPOT...     the face shows each spot as in the lit / plain skin
 #   vx_info FILE, vx_info_is FILE, vx_info_not FILE   the information area: saved, compared
-#   vx_painted                   the information area holds text
+#   vx_painted                   the face is painted and the information area holds text
 #   vx_wait_exit                 waits for the program to end; sets vx_status
+#   vx_close                     the close mark, then the end with status 0
 #   vx_size_at_least FILE BYTES  the file has grown that far
 #   vx_mail_link FILE [PATH]     FILE records the mail button's link, its body naming PATH
 source "$SOURCE_DIR/tests/support/xsession.sh"
@@ -134,8 +135,12 @@ vx_info() { vx_face "$WORK/now.ppm" && vx_cut "$WORK/now.ppm" info "$1"; }
 vx_info_is() { vx_info "$WORK/info-now.ppm" && vx__same "$WORK/info-now.ppm" "$1"; }
 vx_info_not() { vx_info "$WORK/info-now.ppm" && ! vx__same "$WORK/info-now.ppm" "$1"; }
 
-# The information area shows text over the plain skin.
-vx_painted() { vx_face "$WORK/now.ppm" && ! "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:info; }
+# The face is painted (its banner is the skin's: a window not yet painted is one colour) and
+# the information area shows text over the plain skin.
+vx_painted() {
+    vx_face "$WORK/now.ppm" && "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:banner \
+        && ! "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:info
+}
 
 vx_wait() {
     xsession_poll 30 "$@" || fail "timed out waiting for: $*"
@@ -146,6 +151,14 @@ vx_wait_exit() {
     xsession_poll 30 vx__ended || fail "the program did not end"
     wait "$vx_pid"
     vx_status=$?
+}
+
+# The close mark ends the program cleanly: status 0, so a crash or a sanitizer's report at
+# shutdown fails the test.
+vx_close() {
+    vx_click close
+    vx_wait_exit
+    [ "$vx_status" = 0 ] || fail "closed with exit status $vx_status"
 }
 
 vx_stderr() { cat "$folder.log.err"; }

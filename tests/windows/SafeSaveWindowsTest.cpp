@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <thread>
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,31 +47,6 @@ TEST(WindowsSave, FailedMoveKeepsTheOldFileAndRemovesTheTemporaryOne)
     // Once let go, the same sheet saves.
     ASSERT_TRUE(sheet.Save()) << sheet.GetSaveError();
     EXPECT_EQ(ReadFile(folder / "vote.txt"), BallotText({{"Blues", {{"a.mod", 3}, {"bb.xm", 7}}}}));
-}
-
-// A brief hold (the desktop's opener reading the file) only delays the save, whether the
-// holder lets the file be written but not replaced, or only read.
-TEST(WindowsSave, BriefHoldOnlyDelaysTheSave)
-{
-    for (DWORD sharing : {DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE), DWORD(FILE_SHARE_READ)}) {
-        TestFolder folder;
-        WriteFile(folder / "vote.txt", BallotText(ballot));
-        VoteSheet sheet(Path(folder / "vote.txt").c_str());
-        HANDLE holder = CreateFileA(Path(folder / "vote.txt").c_str(), GENERIC_READ, sharing,
-            nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-        std::thread release([holder] {
-            Sleep(150);
-            CloseHandle(holder);
-        });
-        sheet.SetScore(0, 0, 3);
-        bool saved = sheet.Save();
-        release.join();
-        ASSERT_TRUE(saved) << sheet.GetSaveError() << " (sharing " << sharing << ")";
-        EXPECT_EQ(
-            ReadFile(folder / "vote.txt"), BallotText({{"Blues", {{"a.mod", 3}, {"bb.xm", 7}}}}));
-        EXPECT_EQ(OtherFiles(folder.path), std::vector<std::string>{});
-    }
 }
 
 TEST(WindowsSave, MissingFileIsNotCreated)

@@ -98,8 +98,7 @@ vx_click votefile
 vx_click mail
 vx_wait opened 0
 vx_mail_link "$WORK/opened.0"    # without a ballot, no body
-vx_click close
-vx_wait_exit
+vx_close
 opened 1 && fail "none: something else was opened: $(cat "$WORK/opened.1")"
 [ -e "$folder/vote.txt" ] && fail "none: a vote file was made"
 
@@ -151,6 +150,5 @@ ballot
     && fail "start still runs: the case is not shown"
 rm -f "$WORK"/opened.*
 opens_vote_file_and_mail no-start
-vx_click close
-vx_wait_exit
+vx_close
 echo "session: borderless window, every close and the session's end save once, read-only refused, hand-over with and without start"
