@@ -69,13 +69,17 @@ void RunCommand(App& app, int id)
 // ShellExecuteA's result is above 32 when the desktop took the request.
 static bool HandedOver(HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; }
 
-// Asks the desktop to open `target` with its associated program. A "start" program exists
-// where the shell's command was made one (Wine has it); Windows NT has none, so when that
-// fails the target itself is opened.
+// Asks the desktop to open `target` with its associated program. The target itself is what is
+// opened: asking for a "start" program would make Windows search for one, the working folder
+// first, where anybody could have put one. The desktop's handlers may be COM objects, so the
+// thread's COM is set up once before the first hand-over (not at start-up: it costs the start
+// a library load the voter may never need).
 static bool OpenOnDesktop(HWND window, const char* target)
 {
-    return HandedOver(ShellExecuteA(window, "open", "start", target, ".", SW_HIDE))
-        || HandedOver(ShellExecuteA(window, "open", target, nullptr, ".", SW_SHOWNORMAL));
+    static const bool comReady
+        = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    (void)comReady;  // without COM the hand-over is still tried; its result tells
+    return HandedOver(ShellExecuteA(window, "open", target, nullptr, ".", SW_SHOWNORMAL));
 }
 
 // When the desktop cannot open it, the voter is told where the file is, to open it by hand.

@@ -4,8 +4,8 @@
 // on X11), messages.cpp (the queue, dispatch, default handling, dragging), keyboard.cpp (keys),
 // timers.cpp (SetTimer), paint.cpp (update region, BeginPaint/EndPaint), gdi.cpp (bitmaps,
 // contexts, BitBlt, StretchBlt), scale.cpp (the desktop's DPI, monitors), text.cpp (DrawTextA),
-// handover.cpp (ShellExecuteA), session.cpp (signals and the X connection's loss), module.cpp
-// (the program's own file, the working folder), main.cpp (main calling WinMain).
+// handover.cpp (ShellExecuteA, CoInitializeEx), session.cpp (signals and the X connection's loss),
+// module.cpp (the program's own file, the working folder), main.cpp (main calling WinMain).
 //
 // What the layer does: one message queue, posted messages before input before WM_QUIT before
 // WM_PAINT before WM_TIMER; GetMessageA sleeps while nothing happens and no timer is due. Keys
@@ -21,6 +21,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 #else
 
@@ -301,6 +302,15 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
 
 HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters,
     LPCSTR directory, INT showCommand);
+
+// COM, which the hand-over through xdg-open does not use: CoInitializeEx succeeds and does
+// nothing, so the program sets up its thread as Windows asks before ShellExecuteA.
+typedef LONG HRESULT;
+#define S_OK ((HRESULT)0)
+#define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
+#define COINIT_APARTMENTTHREADED 0x2
+#define COINIT_DISABLE_OLE1DDE 0x4
+HRESULT CoInitializeEx(void* reserved, DWORD flags);
 
 // The desktop's scale as a DPI (96 at 1x): GDK_SCALE, else X's Xft.dpi, else 96.
 UINT GetDpiForWindow(HWND window);
