@@ -1,5 +1,6 @@
-// Painting the main window: the skin, the lit score, play and hovered buttons, and the title
-// and category of the current track (or what is wrong with the ballot or the desktop).
+// Painting the main window: the skin, the lit score, play and hovered buttons, the title and
+// category of the current track (or what is wrong with the ballot or the desktop), and whether
+// loudness levelling is on.
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -116,6 +117,13 @@ static void PaintFace(App& app, HDC dc)
     RECT textRect = INFO_RECT;
     DrawTextA(dc, paintText.c_str(), static_cast<int>(paintText.size()), &textRect,
         DT_NOPREFIX | DT_WORDBREAK | DT_VCENTER);
+    if (list.trackCount > 0 && list.levelling.present) {
+        const char* levels = list.levelling.on ? "levels on" : "levels off";
+        const int length = static_cast<int>(std::strlen(levels));
+        RECT levelsRect = LEVELS_RECT;
+        levelsRect.left = levelsRect.right - 8 * length;  // right-aligned, 8 pixels a character
+        DrawTextA(dc, levels, length, &levelsRect, DT_NOPREFIX);
+    }
     SelectObject(dc, keptFont);
 }
 
@@ -147,6 +155,7 @@ void RepaintChanges(App& app, const PlayListChange& change)
 {
     HWND window = app.mainWindow;
     if (change.text || change.time) RequestRepaint(window, INFO_RECT);
+    if (change.levels) RequestRepaint(window, LEVELS_RECT);
     if (change.litScore >= 0) {
         RequestRepaint(window, hotspotRects[HS_SCORE_0 + change.unlitScore]);
         RequestRepaint(window, hotspotRects[HS_SCORE_0 + change.litScore]);

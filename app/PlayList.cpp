@@ -99,6 +99,7 @@ void BuildPlayList(PlayList& list)
     for (int c = 0; c < sheet.GetCategoryCount(); ++c)
         for (int e = 0; e < sheet.GetEntryCount(c); ++e)
             list.trackCategoryNames.emplace_back(sheet.GetCategoryName(c));
+    ReadFolderLevels(list.levelling);
     if (std::string problem = BallotProblem(list); problem == readOnlyNotice)
         SetNotice(list, problem, std::string(voteFileName) + " is read-only: votes not saved");
     else if (!problem.empty())
@@ -128,6 +129,7 @@ void LoadCurrentTrack(PlayList& list)
         BASSMOD_MUSIC_RAMPS | BASSMOD_MUSIC_LOOP | BASSMOD_MUSIC_POSRESET);
     list.moduleTitle = BASSMOD_MusicGetName();
     list.isPaused = false;  // a track loaded afresh starts from its beginning
+    ApplyTrackLevels(list.levelling, sheet, c, r);
     list.changed.text = true;
     list.changed.time = true;
     LightScore(list, sheet.GetScore(c, r));
@@ -170,6 +172,13 @@ void StopTrack(PlayList& list)
     BASSMOD_MusicStop();
     list.changed.playButton = true;
     LoadCurrentTrack(list);
+}
+
+void ToggleTrackLevels(PlayList& list)
+{
+    if (list.trackCount == 0 || !list.levelling.present) return;
+    ToggleLevelling(list.levelling);
+    list.changed.levels = true;
 }
 
 void RateCurrentTrack(PlayList& list, int score)

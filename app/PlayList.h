@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Levelling.h"
 #include "VoteSheet.h"
 
 class VoteFileLock;
@@ -19,8 +20,9 @@ struct PlayListChange {
     int litScore = -1;        // the score button lit now, when it changed; else -1
     bool votes = false;       // a score changed: the ballot on disk is behind
     bool time = false;        // the position moved other than by playing on (a seek, a load)
+    bool levels = false;      // loudness levelling was turned off or on
 
-    bool Any() const { return text || playButton || litScore >= 0 || votes || time; }
+    bool Any() const { return text || playButton || litScore >= 0 || votes || time || levels; }
 };
 
 struct PlayList {
@@ -52,6 +54,9 @@ struct PlayList {
     std::string desktopNotice;
     std::string desktopNoticeTarget;
 
+    // Each entry's gain and playback settings from levels.txt (Levelling.cpp).
+    Levelling levelling;
+
     // The saves' bookkeeping (PlayList.cpp).
     std::unique_ptr<VoteFileLock> voteFileLock;
     bool closeRefused = false;   // a close was kept back for a save failure not yet mended
@@ -74,6 +79,9 @@ void NextTrack(PlayList& list);
 void PlayTrack(PlayList& list);
 void StopTrack(PlayList& list);
 void RateCurrentTrack(PlayList& list, int score);
+// Turns loudness levelling off or on for the session, for the playing entry at once; nothing
+// without a levels.txt.
+void ToggleTrackLevels(PlayList& list);
 
 // Beside the transport of the buttons: pause (position kept; play resumes), play or pause by
 // the state, the first and the last track, and the next track in play order (wrapping) that

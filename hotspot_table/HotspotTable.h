@@ -85,6 +85,9 @@ inline constexpr Hotspot hotspotTable[HOTSPOT_COUNT] = {
 
 // The title and the category are drawn here, one 16-pixel line each from the top edge.
 inline constexpr PixelRect infoArea = {115, 208, 430, 240};
+// Whether loudness levelling is on, one 16-pixel line right-aligned left of the close mark, when
+// the voting folder has a levels.txt.
+inline constexpr PixelRect levelsArea = {318, 15, 414, 31};
 
 // Every row sits at its own id and a score button rates its own score, so a row moved or
 // mistyped fails the build.

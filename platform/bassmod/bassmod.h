@@ -14,6 +14,18 @@
 #define BASSMOD_MUSIC_LOOP 4        // repeat the music forever
 #define BASSMOD_MUSIC_POSRESET 256  // stop notes when the position moves (never moved here)
 
+// BASSMOD_MusicSetAttribute attributes: how the loaded module sounds from then on. Every load
+// starts with the layer's own sound, given in brackets.
+//   GAIN: hundredths of a decibel, -10000..4000, applied before the 16-bit output [0]
+//   PANSEP: stereo separation in percent, 0..200, or -1 by format [-1: 60 for MOD and its kin,
+//     100 for every other format]
+//   INTERPOLATION: the resampling filter's points: 1 none, 2 linear, 4 cubic, 8 sinc [8]
+//   AMIGA: 1 for the Amiga resampler on MOD and its kin, in place of the filter [0]
+#define BASSMOD_ATTRIB_GAIN 0
+#define BASSMOD_ATTRIB_PANSEP 1
+#define BASSMOD_ATTRIB_INTERPOLATION 2
+#define BASSMOD_ATTRIB_AMIGA 3
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -37,6 +49,10 @@ int BASSMOD_MusicLoad(
 // Title in Windows-1252 bytes, or null without a module; valid until the next
 // BASSMOD_MusicFree or BASSMOD_MusicLoad.
 const char* BASSMOD_MusicGetName(void);
+
+// Sets one attribute of the loaded module, heard within one audio buffer. Returns 0 without a
+// module, for an unknown attribute or a value out of range (nothing changes then).
+int BASSMOD_MusicSetAttribute(unsigned int attrib, int value);
 
 int BASSMOD_MusicPlay(void);   // starts or resumes the loaded module; 0 without one
 int BASSMOD_MusicStop(void);   // silences it within one audio buffer, keeping its position

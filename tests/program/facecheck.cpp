@@ -3,7 +3,7 @@
 //   facecheck FACE LIT PLAIN CHECK...   exit 0 when every CHECK holds
 //   facecheck FACE cut SPOT OUT         writes the spot's rectangle of FACE to OUT
 // CHECK is lit:SPOT (as in the lit skin) or plain:SPOT (as in the plain skin); SPOT is a
-// hotspot id 0..17, "info" or "banner" (the face's top, below the close mark, where nothing is
+// hotspot id 0..17, "info", "levels" or "banner" (the face's top, below the close mark, where nothing is
 // ever drawn over the skin). A failing check is named on stderr.
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +40,10 @@ bool SpotRect(const std::string& spot, PixelRect& rect)
 {
     if (spot == "info" || spot == "banner") {
         rect = spot == "info" ? infoArea : banner;
+        return true;
+    }
+    if (spot == "levels") {
+        rect = levelsArea;
         return true;
     }
     char* end = nullptr;

@@ -31,6 +31,7 @@ while read -r name left top right bottom; do
     id=$((id + 1))
 done < <("$HOTSPOT_TABLE")
 vx_spot_id[info]=info
+vx_spot_id[levels]=levels
 vx_spot[park]="40 370 42 372"   # bare skin in the footer panel: no hotspot
 
 # A failure leaves the screen beside the test, as <script>-failure.png in the working folder.

@@ -10,7 +10,7 @@ status=0
 for path in "$root"/app/*.cpp; do
   source=${path#"$root"/}
   "$compiler" -fsyntax-only -std=c++20 -Wall -Wextra -Werror -I"$root/app" -I"$root/hotspot_table" -I"$root/platform/sdl-win32" \
-    -I"$root/platform/bassmod" -I"$root/votesheet" -I"$root/fileio" -I"$root/base" -I"$generated" \
+    -I"$root/platform/bassmod" -I"$root/votesheet" -I"$root/fileio" -I"$root/base" -I"$root/levels" -I"$generated" \
     "$root/$source" || { echo "not valid against <windows.h>: $source"; status=1; }
 done
 exit $status
