@@ -1,5 +1,6 @@
 // Pointer input on the main window: hovering lights a hotspot, a press and release on the
 // same hotspot runs its command, a press on bare skin drags the window.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -35,7 +36,7 @@ LRESULT OnLeftButtonUp(App& app, HWND window, WPARAM, LPARAM lParam)
 {
     const int pressed = app.pressedHotspot;
     if (pressed != HS_NONE && HitTest(PointerX(lParam), PointerY(lParam)) == pressed)
-        RunCommand(app, pressed);
+        RunCommand(app, pressed, PointerX(lParam));
     app.pressedHotspot = HS_NONE;
     DefWindowProcA(window, WM_NCLBUTTONUP, HTCAPTION, lParam);
     return 0;
@@ -50,7 +51,18 @@ static void SaveAndOpenVoteFile(App& app)
 }
 
 // What a click on a hotspot does: its row's command, with the row's argument for a rating.
-void RunCommand(App& app, int id)
+// A click on the progress bar goes to the point of the song under it.
+static void SeekToPoint(App& app, int x)
+{
+    PlayList& list = app.playList;
+    const double length = TrackLength(list);
+    if (length <= 0) return;
+    const double width = progressFill.right - progressFill.left;
+    const double part = std::clamp((x - progressFill.left) / width, 0.0, 1.0);
+    SeekTo(list, part * length);
+}
+
+void RunCommand(App& app, int id, int x)
 {
     const Hotspot& hotspot = hotspotTable[id];
     PlayList& list = app.playList;
@@ -63,6 +75,7 @@ void RunCommand(App& app, int id)
     case HotspotCommand::OpenVoteFile: SaveAndOpenVoteFile(app); break;
     case HotspotCommand::MailOrganiser: MailOrganiser(app); break;
     case HotspotCommand::Rate: RateCurrentTrack(list, hotspot.argument); break;
+    case HotspotCommand::Seek: SeekToPoint(app, x); break;
     }
 }
 

@@ -58,6 +58,7 @@ void ClockTick(App& app);
 // ballot and may keep the window to say why it could not.
 void CloseMainWindow(App& app);
 
-void RunCommand(App& app, int id);
+// What a click on hotspot `id` does; x is where it was released, for the progress bar.
+void RunCommand(App& app, int id, int x);
 void OpenVoteFile(App& app);
 void MailOrganiser(App& app);

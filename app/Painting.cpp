@@ -1,6 +1,8 @@
 // Painting the main window: the skin, the lit score, play and hovered buttons, the title and
 // category of the current track (or what is wrong with the ballot or the desktop), and whether
 // loudness levelling is on.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -47,17 +49,60 @@ static bool SaysNothing(const char* title)
 }
 
 // The track's title; its entry name when the title is empty or the module does not load. One
-// line, so that the category below stays in view and the "cannot be played" shows.
-static std::string TrackName(const PlayList& list)
+// line of `columns` characters, so that the category below stays in view and the "cannot be
+// played" shows.
+static std::string TrackName(const PlayList& list, size_t columns)
 {
     const char* moduleTitle = list.moduleTitle;
     std::string_view entry
         = Head(list.voteSheet->GetEntryName(list.currentCategory, list.currentEntry));
     if (!moduleTitle) {
         static constexpr std::string_view unplayable = " (cannot be played)";
-        return FitLine(entry, infoColumns - unplayable.size()) + std::string(unplayable);
+        return FitLine(entry, columns - unplayable.size()) + std::string(unplayable);
     }
-    return FitLine(SaysNothing(moduleTitle) ? entry : Head(moduleTitle));
+    return FitLine(SaysNothing(moduleTitle) ? entry : Head(moduleTitle), columns);
+}
+
+// Minutes and seconds, as "1:23"; whole seconds, rounded down.
+static std::string MinutesSeconds(double seconds)
+{
+    const long whole = static_cast<long>(seconds);
+    char text[24];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
+// Where the track is and how long it is ("1:23 / 4:56"), or only where it is when the module
+// cannot tell its length; "" for a track that does not play.
+static std::string TimeText(const PlayList& list)
+{
+    const double length = TrackLength(list);
+    if (length < 0) return "";
+    const std::string elapsed = MinutesSeconds(TrackPosition(list));
+    return length > 0 ? elapsed + " / " + MinutesSeconds(length) : elapsed;
+}
+
+// The track's title, cut to leave room for its time at the line's end.
+static std::string TrackLine(const PlayList& list)
+{
+    const std::string time = TimeText(list);
+    const size_t room = infoColumns - (time.empty() ? 0 : time.size() + 1);
+    std::string line = TrackName(list, room);
+    if (!time.empty()) line += std::string(infoColumns - time.size() - line.size(), ' ') + time;
+    return line;
+}
+
+// The part of the progress bar's fill that the song has played, from the lit skin.
+static void CopyProgress(const App& app, HDC dc)
+{
+    const double length = TrackLength(app.playList);
+    if (length <= 0) return;
+    const int width = progressFill.right - progressFill.left;
+    const int played = static_cast<int>(width * TrackPosition(app.playList) / length);
+    if (played <= 0) return;
+    BitBlt(dc, progressFill.left, progressFill.top, std::min(played, width),
+        progressFill.bottom - progressFill.top, app.skinDC, progressFill.left, progressFill.top,
+        SRCCOPY);
 }
 
 static std::string InformationText(const PlayList& list)
@@ -66,7 +111,7 @@ static std::string InformationText(const PlayList& list)
         return FitLine(list.desktopNotice) + '\n' + FitLineFromStart(list.desktopNoticeTarget)
             + '\n';
     if (list.trackCount == 0) return std::string(Shown(list.ballotNotice));
-    std::string text = list.ballotNotice.empty() ? TrackName(list) : FitLine(list.ballotNoticeLine);
+    std::string text = list.ballotNotice.empty() ? TrackLine(list) : FitLine(list.ballotNoticeLine);
     text += '\n';
     text += FitLine(list.trackCategoryNames[list.currentTrack]);
     text += '\n';
@@ -106,7 +151,10 @@ static void PaintFace(App& app, HDC dc)
         CopyLitHotspot(app, dc,
             HS_SCORE_0 + list.voteSheet->GetScore(list.currentCategory, list.currentEntry));
     if (list.isPlaying) CopyLitHotspot(app, dc, HS_PLAY);
-    if (app.hoverHotspot != HS_NONE) CopyLitHotspot(app, dc, app.hoverHotspot);
+    CopyProgress(app, dc);
+    // The bar lit whole would read as a song played to its end.
+    if (app.hoverHotspot != HS_NONE && app.hoverHotspot != HS_PROGRESS)
+        CopyLitHotspot(app, dc, app.hoverHotspot);
     SelectObject(app.skinDC, keptBitmap);
 
     HGDIOBJ keptFont = SelectObject(dc, FaceFont(app));
@@ -155,6 +203,7 @@ void RepaintChanges(App& app, const PlayListChange& change)
 {
     HWND window = app.mainWindow;
     if (change.text || change.time) RequestRepaint(window, INFO_RECT);
+    if (change.text || change.time) RequestRepaint(window, hotspotRects[HS_PROGRESS]);
     if (change.levels) RequestRepaint(window, LEVELS_RECT);
     if (change.litScore >= 0) {
         RequestRepaint(window, hotspotRects[HS_SCORE_0 + change.unlitScore]);

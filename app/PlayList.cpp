@@ -312,3 +312,18 @@ void FreePlayList(PlayList& list)
     list.trackCount = 0;
     list.moduleTitle = nullptr;
 }
+
+double TrackLength(const PlayList& list)
+{
+    if (list.trackCount == 0 || !list.moduleTitle) return -1;
+    return BASSMOD_MusicGetLengthSeconds();
+}
+
+double TrackPosition(const PlayList& list)
+{
+    if (list.trackCount == 0 || !list.moduleTitle) return -1;
+    const double length = BASSMOD_MusicGetLengthSeconds();
+    const double position = BASSMOD_MusicGetPositionSeconds();
+    if (position < 0) return 0;
+    return length > 0 && position > length ? length : position;
+}

@@ -98,6 +98,11 @@ int RatedTrackCount(const PlayList& list);
 void SeekTo(PlayList& list, double seconds);
 void SeekBy(PlayList& list, double seconds);
 
+// The current track's length once through and where it is, in seconds: both -1 when it did not
+// load; a length of 0 is one the module cannot tell. The position keeps within the length.
+double TrackLength(const PlayList& list);
+double TrackPosition(const PlayList& list);
+
 // Writes the ballot; on failure says so on stderr and in the information area.
 bool SaveVotes(PlayList& list);
 

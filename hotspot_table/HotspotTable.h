@@ -29,6 +29,7 @@ enum {
     HS_SCORE_8,
     HS_SCORE_9,
     HS_SCORE_10,
+    HS_PROGRESS,  // the progress bar: a click's x is the point of the song to go to
     HOTSPOT_COUNT
 };
 
@@ -47,6 +48,7 @@ enum class HotspotCommand {
     OpenVoteFile,
     MailOrganiser,
     Rate,
+    Seek,
 };
 
 struct Hotspot {
@@ -80,6 +82,7 @@ inline constexpr Hotspot hotspotTable[HOTSPOT_COUNT] = {
     {HS_SCORE_8,   "score8",   {337, 288, 358, 301},  HotspotCommand::Rate,            8},
     {HS_SCORE_9,   "score9",   {369, 288, 390, 301},  HotspotCommand::Rate,            9},
     {HS_SCORE_10,  "score10",  {401, 288, 433, 301},  HotspotCommand::Rate,            10},
+    {HS_PROGRESS,  "progress", {93, 356, 371, 363},   HotspotCommand::Seek,            0},  // bar
 };
 // clang-format on
 
@@ -89,14 +92,18 @@ inline constexpr PixelRect infoArea = {115, 208, 430, 240};
 // the voting folder has a levels.txt.
 inline constexpr PixelRect levelsArea = {318, 15, 414, 31};
 
+// The progress bar's fill, inside its hotspot: lit from its left edge as far as the song has
+// played; a click's x in it (or in the hotspot's margin beside it) is the point to go to.
+inline constexpr PixelRect progressFill = {95, 358, 369, 361};
+
 // Every row sits at its own id and a score button rates its own score, so a row moved or
 // mistyped fails the build.
 constexpr bool TableIsConsistent()
 {
     for (int id = 0; id < HOTSPOT_COUNT; ++id) {
         const Hotspot& row = hotspotTable[id];
-        if (row.id != id || (row.command == HotspotCommand::Rate) != (id >= HS_SCORE_0))
-            return false;
+        const bool scoreButton = id >= HS_SCORE_0 && id <= HS_SCORE_10;
+        if (row.id != id || (row.command == HotspotCommand::Rate) != scoreButton) return false;
         if (row.command == HotspotCommand::Rate && row.argument != id - HS_SCORE_0) return false;
     }
     return true;

@@ -37,6 +37,8 @@ void SetUpModule(openmpt_module* m, unsigned flags)
         m, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, ramps ? -1 : 0);
     // No dither: the same module renders the same samples every time it is played.
     openmpt_module_ctl_set_integer(m, "dither", 0);
+    // A seek sounds the notes already playing at that point, not silence until the next note.
+    openmpt_module_ctl_set_boolean(m, "seek.sync_samples", 1);
 }
 
 bool ValidGain(int millibel) { return millibel >= -10000 && millibel <= 4000; }

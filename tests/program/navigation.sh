@@ -10,11 +10,12 @@ tracks=("Chip:a.mod:Alpha" "Chip:b.mod:b.mod" "Tracked:c.mod:Charlie" "Tracked:x
 
 # What the information area shows for each track, from a ballot listing that track alone, its
 # module titled with the text the track must show. Later the module of b.mod has an empty
-# title and that of x is missing.
-for i in 0 1 2 3; do
-    IFS=: read -r category entry title <<<"${tracks[i]}"
+# title and that of x is missing; x is missing here too, as a module that loads shows its time.
+# Its text is that of a module titled with it (titled3), but for the time.
+for i in 0 1 2 3 titled3; do
+    IFS=: read -r category entry title <<<"${tracks[${i#titled}]}"
     vx_folder "alone$i"
-    vx_tone "$category/$entry" "$title" 440
+    [ "$i" = 3 ] || vx_tone "$category/$entry" "$title" 440
     vx_block "$category" "$entry:[x]"
     vx_start
     vx_park
@@ -62,6 +63,8 @@ vx_wait_exit
 piece() { # face, line (0 or 1), first column, columns, file
     convert "$1" -crop "$(($4 * 8))x16+$(($3 * 8))+$(($2 * 16))" +repage -depth 8 "ppm:$5" || fail "cannot cut $1"
 }
+piece "$WORK/track3.ppm" 0 0 25 "$WORK/a.ppm"; piece "$WORK/tracktitled3.ppm" 0 0 25 "$WORK/b.ppm"
+vx__same "$WORK/a.ppm" "$WORK/b.ppm" || fail "a module that does not load: not its name and \"(cannot be played)\""
 vx_folder long-entry
 vx_tone Tracked/c.mod "abcdefghijklmnopqrs" 440
 vx_block Tracked "abcdefghijklmnopqrstuvwxyz-abcdefghijklmnopqrstuvwxyz.mod:[x]" "c.mod:[x]"
