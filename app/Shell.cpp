@@ -126,6 +126,11 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
         return FALSE;
     }
 
+    // The window's own icon, for the taskbar and the window list; the class keeps the system's.
+    if (HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_VEXOMIR))) {
+        SendMessageA(theApp.mainWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageA(theApp.mainWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
     FitWindowToScreen(theApp.mainWindow);
     FindVotingFolder();
     PlayList& list = theApp.playList;

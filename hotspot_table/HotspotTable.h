@@ -2,9 +2,11 @@
 // No platform header, so the program, the skin generator, the tests and scripts all read it.
 #pragma once
 
-// The skin images' resource ids, for LoadBitmapA and the build that binds the images.
+// The skin images' resource ids, for LoadBitmapA and the build that binds the images, and the
+// program's icon's (the first icon, which Explorer shows for the file).
 #define IDB_LIT 101
 #define IDB_BACKGROUND 104
+#define IDI_VEXOMIR 1
 
 constexpr int windowWidth = 464;
 constexpr int windowHeight = 481;

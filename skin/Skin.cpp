@@ -452,6 +452,19 @@ std::vector<Colour> LitPalette()
 
 }  // namespace
 
+PaletteImage DrawIconArt()
+{
+    const Inks k = MakeInks();
+    PaletteImage backdrop(windowWidth, windowHeight, k.palette);
+    DrawBackdrop(backdrop, k);
+    // The sun and the floor's first rows, centred.
+    const int left = windowWidth / 2 - iconArt / 2, top = horizon - 40;
+    PaletteImage icon(iconArt, iconArt, k.palette);
+    for (int y = 0; y < iconArt; ++y)
+        for (int x = 0; x < iconArt; ++x) icon.Set(x, y, backdrop.At(left + x, top + y));
+    return icon;
+}
+
 bool DrawSkin(
     const SkinSettings& settings, PaletteImage& background, PaletteImage& lit, SkinProblem& problem)
 {

@@ -46,6 +46,11 @@ struct HBITMAP__ {
 
 struct HFONT__ { };
 
+// An icon: its pixels, or none for the system's (the window then keeps SDL's).
+struct HICON__ {
+    SurfacePtr pixels;
+};
+
 // A drawing context: a window's (from BeginPaint, drawing on its screen surface and clipped to
 // the update region) or a memory one (drawing on its selected bitmap).
 struct HDC__ {
@@ -75,6 +80,7 @@ struct WindowFree {
 
 struct HWND__ {
     WNDPROC procedure = nullptr;
+    HICON icons[2] = {nullptr, nullptr};  // WM_SETICON's, small and big
     std::unique_ptr<SDL_Window, WindowFree> sdl;
     unsigned long x11Window = 0;  // 0 unless the display is X11
     int width = 0, height = 0;
@@ -120,6 +126,7 @@ HWND LiveWindow(HWND window);  // the window if it still exists, else null
 HWND WindowOfSdlId(Uint32 id);
 HWND WindowOfX11(unsigned long x11Window);
 void InvalidateAll(HWND window);
+LRESULT SetWindowIcon(HWND window, WPARAM which, HICON icon);  // WM_SETICON's default
 void PresentRects(HWND window, const std::vector<RECT>& rects);
 LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

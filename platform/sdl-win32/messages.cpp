@@ -227,6 +227,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCAPTION) RunMoveLoop(window, lParam);
         return 0;
+    case WM_SETICON: return SetWindowIcon(window, wParam, reinterpret_cast<HICON>(lParam));
     case WM_SYSKEYDOWN:  // Alt+F4 closes, as the window manager's close does
         if (wParam == VK_F1 + 3) SendToWindow(window, WM_CLOSE, 0, 0);
         return 0;

@@ -157,6 +157,7 @@ typedef struct tagWNDCLASSA {
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ENDSESSION 0x0016  // never sent here: the session's end arrives as WM_CLOSE
+#define WM_SETICON 0x0080
 #define WM_NCLBUTTONDOWN 0x00A1
 #define WM_NCLBUTTONUP 0x00A2
 #define WM_KEYDOWN 0x0100
@@ -179,6 +180,8 @@ typedef struct tagWNDCLASSA {
 #define COLOR_SCROLLBAR 0
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define ICON_SMALL 0
+#define ICON_BIG 1
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
@@ -257,6 +260,8 @@ BOOL ShowWindow(HWND window, int showCommand);
 BOOL UpdateWindow(HWND window);
 BOOL DestroyWindow(HWND window);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// With the program's instance, the icon bound with win32_bind_icon; else the system's, which
+// stands for SDL's own.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 

@@ -110,23 +110,24 @@ TEST(LevelsFile, EntrySettingsOverItsCategorys)
 
 TEST(LevelsFile, WritesWhatReadsBackTheSame)
 {
+    // Each line is filled before the next is added: Add may move the lines already there.
     Levels levels;
-    LevelsLine& category = levels.Add("Chip", "");
-    category.sound = {{}, 75, Interpolation::Linear, true};
+    const LevelsSound categorySound{{}, 75, Interpolation::Linear, true};
+    const LevelsSound otherSound{0.0, 100, Interpolation::Sinc, false};
+    levels.Add("Chip", "").sound = categorySound;
     LevelsLine& entry = levels.Add("Chip", "a.mod");
     entry.sound = {-3.456, {}, {}, {}};
     entry.measured = {-14.544, -1.25, 192.4};
-    LevelsLine& other = levels.Add("Tracked music", "b b.xm");
-    other.sound = {0.0, 100, Interpolation::Sinc, false};
+    levels.Add("Tracked music", "b b.xm").sound = otherSound;
     std::string text = FormatLevels(levels, -18);
     Levels back = ReadLevels(text);
     EXPECT_TRUE(back.problems.empty()) << back.problems[0].text << "\n" << text;
     ASSERT_EQ(back.lines.size(), 3u) << text;
-    EXPECT_EQ(back.Find("Chip", "")->sound, category.sound);
+    EXPECT_EQ(back.Find("Chip", "")->sound, categorySound);
     EXPECT_EQ(back.Find("Chip", "a.mod")->sound, (LevelsSound{-3.46, {}, {}, {}})) << text;
     EXPECT_DOUBLE_EQ(*back.Find("Chip", "a.mod")->measured.loudnessLufs, -14.54);
     EXPECT_DOUBLE_EQ(*back.Find("Chip", "a.mod")->measured.seconds, 192);
-    EXPECT_EQ(back.Find("Tracked music", "b b.xm")->sound, other.sound);
+    EXPECT_EQ(back.Find("Tracked music", "b b.xm")->sound, otherSound);
     EXPECT_NE(text.find("-18.00 LUFS"), std::string::npos) << text;
 }
 
