@@ -1,6 +1,8 @@
 // The hit test over the hotspot table and the repaint request.
 #include "Hotspots.h"
 
+#include "FaceScale.h"
+
 int HitTest(int x, int y)
 {
     for (int id = 0; id < HOTSPOT_COUNT; ++id) {
@@ -12,5 +14,6 @@ int HitTest(int x, int y)
 
 void RequestRepaint(HWND window, const RECT& rect)
 {
-    RedrawWindow(window, &rect, nullptr, RDW_INVALIDATE);
+    const RECT inWindow = WindowRect(rect);
+    RedrawWindow(window, &inWindow, nullptr, RDW_INVALIDATE);
 }

@@ -17,9 +17,12 @@ inline constexpr std::array<RECT, HOTSPOT_COUNT> hotspotRects = [] {
 }();
 
 inline constexpr RECT INFO_RECT = ToRect(infoArea);
+inline constexpr RECT LEVELS_RECT = ToRect(levelsArea);
+inline constexpr RECT RATED_RECT = ToRect(ratedArea);
 
 // The hotspot strictly containing the point (edges are outside), or HS_NONE.
 int HitTest(int x, int y);
 
-// Marks the rectangle for the next WM_PAINT, without erasing or painting at once.
+// Marks the rectangle (in the face's pixels) for the next WM_PAINT, without erasing or
+// painting at once.
 void RequestRepaint(HWND window, const RECT& rect);

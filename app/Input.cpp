@@ -1,16 +1,18 @@
 // Pointer input on the main window: hovering lights a hotspot, a press and release on the
 // same hotspot runs its command, a press on bare skin drags the window.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "Competition.h"
+#include "FaceScale.h"
 #include "MailLink.h"
 #include "MainWindow.h"
 #include "VoteFile.h"
 
-static int PointerX(LPARAM lParam) { return LOWORD(lParam); }
-static int PointerY(LPARAM lParam) { return HIWORD(lParam); }
+static int PointerX(LPARAM lParam) { return FaceX(lParam); }
+static int PointerY(LPARAM lParam) { return FaceY(lParam); }
 
 LRESULT OnMouseMove(App& app, HWND window, WPARAM, LPARAM lParam)
 {
@@ -34,7 +36,7 @@ LRESULT OnLeftButtonUp(App& app, HWND window, WPARAM, LPARAM lParam)
 {
     const int pressed = app.pressedHotspot;
     if (pressed != HS_NONE && HitTest(PointerX(lParam), PointerY(lParam)) == pressed)
-        RunCommand(app, pressed);
+        RunCommand(app, pressed, PointerX(lParam));
     app.pressedHotspot = HS_NONE;
     DefWindowProcA(window, WM_NCLBUTTONUP, HTCAPTION, lParam);
     return 0;
@@ -49,7 +51,18 @@ static void SaveAndOpenVoteFile(App& app)
 }
 
 // What a click on a hotspot does: its row's command, with the row's argument for a rating.
-void RunCommand(App& app, int id)
+// A click on the progress bar goes to the point of the song under it.
+static void SeekToPoint(App& app, int x)
+{
+    PlayList& list = app.playList;
+    const double length = TrackLength(list);
+    if (length <= 0) return;
+    const double width = progressFill.right - progressFill.left;
+    const double part = std::clamp((x - progressFill.left) / width, 0.0, 1.0);
+    SeekTo(list, part * length);
+}
+
+void RunCommand(App& app, int id, int x)
 {
     const Hotspot& hotspot = hotspotTable[id];
     PlayList& list = app.playList;
@@ -62,19 +75,24 @@ void RunCommand(App& app, int id)
     case HotspotCommand::OpenVoteFile: SaveAndOpenVoteFile(app); break;
     case HotspotCommand::MailOrganiser: MailOrganiser(app); break;
     case HotspotCommand::Rate: RateCurrentTrack(list, hotspot.argument); break;
+    case HotspotCommand::Seek: SeekToPoint(app, x); break;
     }
 }
 
 // ShellExecuteA's result is above 32 when the desktop took the request.
 static bool HandedOver(HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; }
 
-// Asks the desktop to open `target` with its associated program. A "start" program exists
-// where the shell's command was made one (Wine has it); Windows NT has none, so when that
-// fails the target itself is opened.
+// Asks the desktop to open `target` with its associated program. The target itself is what is
+// opened: asking for a "start" program would make Windows search for one, the working folder
+// first, where anybody could have put one. The desktop's handlers may be COM objects, so the
+// thread's COM is set up once before the first hand-over (not at start-up: it costs the start
+// a library load the voter may never need).
 static bool OpenOnDesktop(HWND window, const char* target)
 {
-    return HandedOver(ShellExecuteA(window, "open", "start", target, ".", SW_HIDE))
-        || HandedOver(ShellExecuteA(window, "open", target, nullptr, ".", SW_SHOWNORMAL));
+    static const bool comReady
+        = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    (void)comReady;  // without COM the hand-over is still tried; its result tells
+    return HandedOver(ShellExecuteA(window, "open", target, nullptr, ".", SW_SHOWNORMAL));
 }
 
 // When the desktop cannot open it, the voter is told where the file is, to open it by hand.

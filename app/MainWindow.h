@@ -1,9 +1,15 @@
-// What the shell, painting and pointer input of the main window share: the one App the shell
-// owns and the message handlers. Start reading at Shell.cpp.
+// What the shell, painting, pointer and key input of the main window share: the one App the
+// shell owns and the message handlers. Start reading at Shell.cpp.
 #pragma once
 
 #include "Hotspots.h"
 #include "PlayList.h"
+
+// The main window's timers (WM_TIMER's wParam).
+enum : UINT_PTR {
+    autosaveTimer = 1,  // the votes given since the last save go to disk
+    clockTimer = 2,     // the time shown moves on a second, while playing
+};
 
 // The main window's state, from start-up to the end of WinMain.
 struct App {
@@ -13,7 +19,19 @@ struct App {
     HDC skinDC = nullptr;
     HBITMAP backgroundBitmap = nullptr;
     HBITMAP litBitmap = nullptr;
+    // Above 1x the face is painted here first, then enlarged onto the window.
+    HDC faceDC = nullptr;
+    HBITMAP faceBitmap = nullptr;
+    HFONT faceFont = nullptr;  // the stock font at 96 DPI's size, when the system's is larger
     PlayList playList;
+
+    bool autosavePending = false;  // votes given that are not on disk yet
+    DWORD firstUnsavedAt = 0;      // GetTickCount of the first of them
+    bool clockRunning = false;
+    // Set once the ballot was saved because the session ends, and whether that save worked:
+    // from then on the ballot on disk stays the one the session ended with.
+    bool savedAtSessionEnd = false;
+    bool sessionSaveWorked = false;
 };
 
 // Message handlers; each returns the window procedure's result.
@@ -21,14 +39,26 @@ LRESULT OnPaint(App& app, HWND window, WPARAM wParam, LPARAM lParam);
 LRESULT OnMouseMove(App& app, HWND window, WPARAM wParam, LPARAM lParam);
 LRESULT OnLeftButtonDown(App& app, HWND window, WPARAM wParam, LPARAM lParam);
 LRESULT OnLeftButtonUp(App& app, HWND window, WPARAM wParam, LPARAM lParam);
+LRESULT OnKeyDown(App& app, HWND window, WPARAM wParam, LPARAM lParam);
 
-// Requests the repaint of what the play list changed since the last call.
-void RepaintChanges(App& app);
+// Requests the repaint of what the play list changed.
+void RepaintChanges(App& app, const PlayListChange& change);
+
+// Autosave.cpp: after a vote, a save within the second (a burst of votes saves once); the
+// timer's save.
+void ScheduleAutosave(App& app);
+void Autosave(App& app);
+
+// Clock.cpp: the time shown follows the music once a second while it plays, and never wakes
+// the program otherwise.
+void UpdateClock(App& app, const PlayListChange& change);
+void ClockTick(App& app);
 
 // Asks the main window to close, as the window manager's close does: the close saves the
 // ballot and may keep the window to say why it could not.
 void CloseMainWindow(App& app);
 
-void RunCommand(App& app, int id);
+// What a click on hotspot `id` does; x is where it was released, for the progress bar.
+void RunCommand(App& app, int id, int x);
 void OpenVoteFile(App& app);
 void MailOrganiser(App& app);

@@ -1,16 +1,20 @@
-// Painting the main window: the skin, the lit score, play and hovered buttons, and the title
-// and category of the current track (or what is wrong with the ballot or the desktop).
+// Painting the main window: the skin, the lit score, play and hovered buttons, the title and
+// category of the current track (or what is wrong with the ballot or the desktop), and whether
+// loudness levelling is on.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "FaceScale.h"
 #include "MainWindow.h"
 
-static void CopyLitHotspot(const App& app, HDC windowDC, int id)
+static void CopyLitHotspot(const App& app, HDC dc, int id)
 {
     const RECT& r = hotspotRects[id];
-    BitBlt(windowDC, r.left, r.top, r.right - r.left, r.bottom - r.top, app.skinDC, r.left, r.top,
-        SRCCOPY);
+    BitBlt(
+        dc, r.left, r.top, r.right - r.left, r.bottom - r.top, app.skinDC, r.left, r.top, SRCCOPY);
 }
 
 // The system's fixed-pitch font is 8 pixels wide: this many characters fill a line.
@@ -45,17 +49,70 @@ static bool SaysNothing(const char* title)
 }
 
 // The track's title; its entry name when the title is empty or the module does not load. One
-// line, so that the category below stays in view and the "cannot be played" shows.
-static std::string TrackName(const PlayList& list)
+// line of `columns` characters, so that the category below stays in view and the "cannot be
+// played" shows.
+static std::string TrackName(const PlayList& list, size_t columns)
 {
     const char* moduleTitle = list.moduleTitle;
     std::string_view entry
         = Head(list.voteSheet->GetEntryName(list.currentCategory, list.currentEntry));
     if (!moduleTitle) {
         static constexpr std::string_view unplayable = " (cannot be played)";
-        return FitLine(entry, infoColumns - unplayable.size()) + std::string(unplayable);
+        return FitLine(entry, columns - unplayable.size()) + std::string(unplayable);
     }
-    return FitLine(SaysNothing(moduleTitle) ? entry : Head(moduleTitle));
+    return FitLine(SaysNothing(moduleTitle) ? entry : Head(moduleTitle), columns);
+}
+
+// Minutes and seconds, as "1:23"; whole seconds, rounded down.
+static std::string MinutesSeconds(double seconds)
+{
+    const long whole = static_cast<long>(seconds);
+    char text[24];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
+// Where the track is and how long it is ("1:23 / 4:56"), or only where it is when the module
+// cannot tell its length; "" for a track that does not play.
+static std::string TimeText(const PlayList& list)
+{
+    const double length = TrackLength(list);
+    if (length < 0) return "";
+    const std::string elapsed = MinutesSeconds(TrackPosition(list));
+    return length > 0 ? elapsed + " / " + MinutesSeconds(length) : elapsed;
+}
+
+// The track's title, cut to leave room for its time at the line's end.
+static std::string TrackLine(const PlayList& list)
+{
+    const std::string time = TimeText(list);
+    const size_t room = infoColumns - (time.empty() ? 0 : time.size() + 1);
+    std::string line = TrackName(list, room);
+    if (!time.empty()) line += std::string(infoColumns - time.size() - line.size(), ' ') + time;
+    return line;
+}
+
+// The part of the progress bar's fill that the song has played, from the lit skin.
+static void CopyProgress(const App& app, HDC dc)
+{
+    const double length = TrackLength(app.playList);
+    if (length <= 0) return;
+    const int width = progressFill.right - progressFill.left;
+    const int played = static_cast<int>(width * TrackPosition(app.playList) / length);
+    if (played <= 0) return;
+    BitBlt(dc, progressFill.left, progressFill.top, std::min(played, width),
+        progressFill.bottom - progressFill.top, app.skinDC, progressFill.left, progressFill.top,
+        SRCCOPY);
+}
+
+// How many entries have a vote: "12 of 30 rated", shorter where that does not fit.
+static std::string RatedText(const PlayList& list)
+{
+    const std::string rated = std::to_string(RatedTrackCount(list)),
+                      all = std::to_string(list.trackCount);
+    constexpr size_t columns = (RATED_RECT.right - RATED_RECT.left) / 8;
+    const std::string text = rated + " of " + all + " rated";
+    return text.size() <= columns ? text : rated + "/" + all;
 }
 
 static std::string InformationText(const PlayList& list)
@@ -64,48 +121,107 @@ static std::string InformationText(const PlayList& list)
         return FitLine(list.desktopNotice) + '\n' + FitLineFromStart(list.desktopNoticeTarget)
             + '\n';
     if (list.trackCount == 0) return std::string(Shown(list.ballotNotice));
-    std::string text = list.ballotNotice.empty() ? TrackName(list) : FitLine(list.ballotNoticeLine);
+    std::string text = list.ballotNotice.empty() ? TrackLine(list) : FitLine(list.ballotNoticeLine);
     text += '\n';
     text += FitLine(list.trackCategoryNames[list.currentTrack]);
     text += '\n';
     return text;
 }
 
-LRESULT OnPaint(App& app, HWND window, WPARAM, LPARAM)
+// The face's font: the stock fixed-pitch font, which Windows makes for the system's DPI. On a
+// system above 96 DPI, the same font at the size it has at 96, as the face's text is drawn at
+// 1x and enlarged with the rest.
+static HGDIOBJ FaceFont(App& app)
+{
+    HGDIOBJ stock = GetStockObject(SYSTEM_FIXED_FONT);
+    const UINT systemDpi = GetDpiForSystem();
+    if (systemDpi == USER_DEFAULT_SCREEN_DPI) return stock;
+    if (!app.faceFont) {
+        LOGFONTA font;
+        if (GetObjectA(stock, sizeof font, &font) != sizeof font) return stock;
+        const auto at96 = [&](LONG size) {
+            return static_cast<LONG>(
+                size * static_cast<int>(USER_DEFAULT_SCREEN_DPI) / static_cast<int>(systemDpi));
+        };
+        font.lfHeight = at96(font.lfHeight);
+        font.lfWidth = at96(font.lfWidth);
+        app.faceFont = CreateFontIndirectA(&font);
+    }
+    return app.faceFont ? app.faceFont : stock;
+}
+
+// The whole face, in its own pixels, on `dc`.
+static void PaintFace(App& app, HDC dc)
 {
     const PlayList& list = app.playList;
-    PAINTSTRUCT paint;
-    HDC windowDC = BeginPaint(window, &paint);
-
     HGDIOBJ keptBitmap = SelectObject(app.skinDC, app.backgroundBitmap);
-    BitBlt(windowDC, 0, 0, windowWidth, windowHeight, app.skinDC, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, windowWidth, windowHeight, app.skinDC, 0, 0, SRCCOPY);
     SelectObject(app.skinDC, app.litBitmap);
     if (list.trackCount > 0)
-        CopyLitHotspot(app, windowDC,
+        CopyLitHotspot(app, dc,
             HS_SCORE_0 + list.voteSheet->GetScore(list.currentCategory, list.currentEntry));
-    if (list.isPlaying) CopyLitHotspot(app, windowDC, HS_PLAY);
-    if (app.hoverHotspot != HS_NONE) CopyLitHotspot(app, windowDC, app.hoverHotspot);
+    if (list.isPlaying) CopyLitHotspot(app, dc, HS_PLAY);
+    CopyProgress(app, dc);
+    // The bar lit whole would read as a song played to its end.
+    if (app.hoverHotspot != HS_NONE && app.hoverHotspot != HS_PROGRESS)
+        CopyLitHotspot(app, dc, app.hoverHotspot);
     SelectObject(app.skinDC, keptBitmap);
 
-    HGDIOBJ keptFont = SelectObject(windowDC, GetStockObject(SYSTEM_FIXED_FONT));
-    SetBkMode(windowDC, TRANSPARENT);
-    SetTextColor(windowDC, RGB(255, 255, 17));
+    HGDIOBJ keptFont = SelectObject(dc, FaceFont(app));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 17));
     // Text longer than the rectangle is clipped by it.
     std::string paintText = InformationText(list);
     RECT textRect = INFO_RECT;
-    DrawTextA(windowDC, paintText.c_str(), static_cast<int>(paintText.size()), &textRect,
+    DrawTextA(dc, paintText.c_str(), static_cast<int>(paintText.size()), &textRect,
         DT_NOPREFIX | DT_WORDBREAK | DT_VCENTER);
-    SelectObject(windowDC, keptFont);
+    if (list.trackCount > 0) {
+        const std::string rated = RatedText(list);
+        RECT ratedRect = RATED_RECT;
+        ratedRect.left = ratedRect.right - 8 * static_cast<int>(rated.size());
+        DrawTextA(dc, rated.c_str(), static_cast<int>(rated.size()), &ratedRect, DT_NOPREFIX);
+    }
+    if (list.trackCount > 0 && list.levelling.present) {
+        const char* levels = list.levelling.on ? "levels on" : "levels off";
+        const int length = static_cast<int>(std::strlen(levels));
+        RECT levelsRect = LEVELS_RECT;
+        levelsRect.left = levelsRect.right - 8 * length;  // right-aligned, 8 pixels a character
+        DrawTextA(dc, levels, length, &levelsRect, DT_NOPREFIX);
+    }
+    SelectObject(dc, keptFont);
+}
 
+LRESULT OnPaint(App& app, HWND window, WPARAM, LPARAM)
+{
+    PAINTSTRUCT paint;
+    HDC windowDC = BeginPaint(window, &paint);
+    const int scale = FaceScale();
+    if (scale == 1) {
+        PaintFace(app, windowDC);
+    } else {
+        // Pixel for pixel: each of the face's becomes a square, with no blending.
+        if (!app.faceDC) {
+            app.faceDC = CreateCompatibleDC(windowDC);
+            app.faceBitmap = CreateCompatibleBitmap(windowDC, windowWidth, windowHeight);
+        }
+        HGDIOBJ kept = SelectObject(app.faceDC, app.faceBitmap);
+        PaintFace(app, app.faceDC);
+        SetStretchBltMode(windowDC, COLORONCOLOR);
+        StretchBlt(windowDC, 0, 0, windowWidth * scale, windowHeight * scale, app.faceDC, 0, 0,
+            windowWidth, windowHeight, SRCCOPY);
+        SelectObject(app.faceDC, kept);
+    }
     EndPaint(window, &paint);
     return 0;
 }
 
-void RepaintChanges(App& app)
+void RepaintChanges(App& app, const PlayListChange& change)
 {
-    const PlayListChange change = app.playList.TakeChange();
     HWND window = app.mainWindow;
-    if (change.text) RequestRepaint(window, INFO_RECT);
+    if (change.text || change.time) RequestRepaint(window, INFO_RECT);
+    if (change.text || change.time) RequestRepaint(window, hotspotRects[HS_PROGRESS]);
+    if (change.levels) RequestRepaint(window, LEVELS_RECT);
+    if (change.votes) RequestRepaint(window, RATED_RECT);
     if (change.litScore >= 0) {
         RequestRepaint(window, hotspotRects[HS_SCORE_0 + change.unlitScore]);
         RequestRepaint(window, hotspotRects[HS_SCORE_0 + change.litScore]);

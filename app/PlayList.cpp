@@ -99,6 +99,7 @@ void BuildPlayList(PlayList& list)
     for (int c = 0; c < sheet.GetCategoryCount(); ++c)
         for (int e = 0; e < sheet.GetEntryCount(c); ++e)
             list.trackCategoryNames.emplace_back(sheet.GetCategoryName(c));
+    ReadFolderLevels(list.levelling);
     if (std::string problem = BallotProblem(list); problem == readOnlyNotice)
         SetNotice(list, problem, std::string(voteFileName) + " is read-only: votes not saved");
     else if (!problem.empty())
@@ -127,7 +128,10 @@ void LoadCurrentTrack(PlayList& list)
     BASSMOD_MusicLoad(0 /* from a file */, modulePath.c_str(), 0, 0,
         BASSMOD_MUSIC_RAMPS | BASSMOD_MUSIC_LOOP | BASSMOD_MUSIC_POSRESET);
     list.moduleTitle = BASSMOD_MusicGetName();
+    list.isPaused = false;  // a track loaded afresh starts from its beginning
+    ApplyTrackLevels(list.levelling, sheet, c, r);
     list.changed.text = true;
+    list.changed.time = true;
     LightScore(list, sheet.GetScore(c, r));
     if (list.isPlaying) StartPlayback(list);
 }
@@ -136,6 +140,7 @@ void LoadCurrentTrack(PlayList& list)
 void StartPlayback(PlayList& list)
 {
     list.isPlaying = true;
+    list.isPaused = false;
     BASSMOD_MusicPlay();
     list.changed.playButton = true;
 }
@@ -169,11 +174,98 @@ void StopTrack(PlayList& list)
     LoadCurrentTrack(list);
 }
 
+void ToggleTrackLevels(PlayList& list)
+{
+    if (list.trackCount == 0 || !list.levelling.present) return;
+    ToggleLevelling(list.levelling);
+    list.changed.levels = true;
+}
+
 void RateCurrentTrack(PlayList& list, int score)
 {
     if (list.trackCount == 0) return;
-    list.voteSheet->SetScore(list.currentCategory, list.currentEntry, score);
+    VoteSheet& sheet = *list.voteSheet;
+    if (sheet.GetScore(list.currentCategory, list.currentEntry) != score) list.changed.votes = true;
+    sheet.SetScore(list.currentCategory, list.currentEntry, score);
     LightScore(list, score);
+}
+
+void PauseTrack(PlayList& list)
+{
+    if (list.trackCount == 0 || !list.isPlaying) return;
+    BASSMOD_MusicPause();
+    list.isPlaying = false;
+    list.isPaused = true;
+    list.changed.playButton = true;
+}
+
+void PlayOrPauseTrack(PlayList& list)
+{
+    if (list.isPlaying)
+        PauseTrack(list);
+    else
+        PlayTrack(list);
+}
+
+void FirstTrack(PlayList& list)
+{
+    if (list.trackCount == 0) return;
+    list.currentTrack = 0;
+    LoadCurrentTrack(list);
+}
+
+void LastTrack(PlayList& list)
+{
+    if (list.trackCount == 0) return;
+    list.currentTrack = list.trackCount - 1;
+    LoadCurrentTrack(list);
+}
+
+// Each track's score in play order, walking the sheet once.
+template <typename Visit> static void ForEachScore(const PlayList& list, Visit visit)
+{
+    const VoteSheet& sheet = *list.voteSheet;
+    int track = 0;
+    for (int c = 0; c < sheet.GetCategoryCount(); ++c)
+        for (int e = 0; e < sheet.GetEntryCount(c); ++e) visit(track++, sheet.GetScore(c, e));
+}
+
+bool NextUnratedTrack(PlayList& list)
+{
+    if (list.trackCount == 0) return false;
+    int after = -1, before = -1;  // the first unrated track after the current one, and before
+    ForEachScore(list, [&](int track, int score) {
+        if (score != 0) return;
+        if (track > list.currentTrack && after < 0) after = track;
+        if (track <= list.currentTrack && before < 0) before = track;
+    });
+    const int next = after >= 0 ? after : before;
+    if (next < 0) return false;
+    if (next == list.currentTrack) return true;  // the one left is this one: it goes on
+    list.currentTrack = next;
+    LoadCurrentTrack(list);
+    return true;
+}
+
+int RatedTrackCount(const PlayList& list)
+{
+    if (list.trackCount == 0) return 0;
+    int rated = 0;
+    ForEachScore(list, [&](int, int score) { rated += score != 0; });
+    return rated;
+}
+
+void SeekTo(PlayList& list, double seconds)
+{
+    if (list.trackCount == 0 || !list.moduleTitle) return;
+    BASSMOD_MusicSetPositionSeconds(seconds);
+    list.changed.time = true;
+}
+
+void SeekBy(PlayList& list, double seconds)
+{
+    if (list.trackCount == 0 || !list.moduleTitle) return;
+    SeekTo(list, BASSMOD_MusicGetPositionSeconds() + seconds);
 }
 
 bool SaveVotes(PlayList& list)
@@ -219,4 +311,19 @@ void FreePlayList(PlayList& list)
     list.trackCategoryNames.shrink_to_fit();
     list.trackCount = 0;
     list.moduleTitle = nullptr;
+}
+
+double TrackLength(const PlayList& list)
+{
+    if (list.trackCount == 0 || !list.moduleTitle) return -1;
+    return BASSMOD_MusicGetLengthSeconds();
+}
+
+double TrackPosition(const PlayList& list)
+{
+    if (list.trackCount == 0 || !list.moduleTitle) return -1;
+    const double length = BASSMOD_MusicGetLengthSeconds();
+    const double position = BASSMOD_MusicGetPositionSeconds();
+    if (position < 0) return 0;
+    return length > 0 && position > length ? length : position;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Levelling.h"
 #include "VoteSheet.h"
 
 class VoteFileLock;
@@ -17,8 +18,11 @@ struct PlayListChange {
     bool playButton = false;  // the play button's light
     int unlitScore = -1;      // the score button lit before, when the lit one changed; else -1
     int litScore = -1;        // the score button lit now, when it changed; else -1
+    bool votes = false;       // a score changed: the ballot on disk is behind
+    bool time = false;        // the position moved other than by playing on (a seek, a load)
+    bool levels = false;      // loudness levelling was turned off or on
 
-    bool Any() const { return text || playButton || litScore >= 0; }
+    bool Any() const { return text || playButton || litScore >= 0 || votes || time || levels; }
 };
 
 struct PlayList {
@@ -34,6 +38,7 @@ struct PlayList {
     int currentCategory = 0;
     int currentEntry = 0;
     bool isPlaying = false;             // while the voter wants the current track to sound
+    bool isPaused = false;              // silent, keeping the position for the next play
     const char* moduleTitle = nullptr;  // held by the music layer until the next free; may be null
     int litScore = 0;                   // the score whose button was last shown lit
 
@@ -48,6 +53,9 @@ struct PlayList {
     // changes, a hand-over works or the ballot has news; both empty when there is none.
     std::string desktopNotice;
     std::string desktopNoticeTarget;
+
+    // Each entry's gain and playback settings from levels.txt (Levelling.cpp).
+    Levelling levelling;
 
     // The saves' bookkeeping (PlayList.cpp).
     std::unique_ptr<VoteFileLock> voteFileLock;
@@ -71,6 +79,29 @@ void NextTrack(PlayList& list);
 void PlayTrack(PlayList& list);
 void StopTrack(PlayList& list);
 void RateCurrentTrack(PlayList& list, int score);
+// Turns loudness levelling off or on for the session, for the playing entry at once; nothing
+// without a levels.txt.
+void ToggleTrackLevels(PlayList& list);
+
+// Beside the transport of the buttons: pause (position kept; play resumes), play or pause by
+// the state, the first and the last track, and the next track in play order (wrapping) that
+// has no vote, false when every track has one.
+void PauseTrack(PlayList& list);
+void PlayOrPauseTrack(PlayList& list);
+void FirstTrack(PlayList& list);
+void LastTrack(PlayList& list);
+bool NextUnratedTrack(PlayList& list);
+int RatedTrackCount(const PlayList& list);
+
+// Seeking in the current track: to `seconds` from its start, or by `seconds` from where it
+// is, within the track. Nothing without a loaded module.
+void SeekTo(PlayList& list, double seconds);
+void SeekBy(PlayList& list, double seconds);
+
+// The current track's length once through and where it is, in seconds: both -1 when it did not
+// load; a length of 0 is one the module cannot tell. The position keeps within the length.
+double TrackLength(const PlayList& list);
+double TrackPosition(const PlayList& list);
 
 // Writes the ballot; on failure says so on stderr and in the information area.
 bool SaveVotes(PlayList& list);

@@ -2,6 +2,7 @@
 // the shutdown that saves the ballot. Start reading at WinMain.
 #include <cstdio>
 
+#include "FaceScale.h"
 #include "MainWindow.h"
 #include "VotingFolder.h"
 #include "bassmod.h"
@@ -11,17 +12,13 @@ static App theApp;
 
 static const char windowClassName[] = "MainWndClass";
 
-// Set once the ballot was saved because the session ends, and whether that save worked.
-static bool savedAtSessionEnd = false;
-static bool sessionSaveWorked = false;
-
 // The voter's close (the close mark, the window manager's close): when the save fails the
 // window stays once, showing why; the next close really closes. At the end of the session
 // the window is destroyed all the same, and the shutdown below saves. After the session's own
 // save, the ballot on disk stays the one the session ended with.
 static LRESULT OnClose(App& app, HWND window, WPARAM, LPARAM)
 {
-    if (savedAtSessionEnd || SaveBeforeClose(app.playList)) DestroyWindow(window);
+    if (app.savedAtSessionEnd || SaveBeforeClose(app.playList)) DestroyWindow(window);
     return 0;
 }
 
@@ -34,10 +31,13 @@ static LRESULT OnDestroy(App& app, HWND, WPARAM, LPARAM)
     DeleteObject(app.litBitmap);
     DeleteObject(app.backgroundBitmap);
     DeleteDC(app.skinDC);
+    DeleteDC(app.faceDC);
+    DeleteObject(app.faceBitmap);
+    if (app.faceFont) DeleteObject(app.faceFont);
     // Votes that could not be written make the run a failure, for whoever started it. After
     // the session's save, the ballot on disk is the one the session ended with.
-    bool saved = savedAtSessionEnd ? (FreePlayList(app.playList), sessionSaveWorked)
-                                   : SaveAndFreePlayList(app.playList);
+    bool saved = app.savedAtSessionEnd ? (FreePlayList(app.playList), app.sessionSaveWorked)
+                                       : SaveAndFreePlayList(app.playList);
     PostQuitMessage(saved ? 0 : 1);
     return 1;
 }
@@ -46,10 +46,24 @@ static LRESULT OnDestroy(App& app, HWND, WPARAM, LPARAM)
 // saved now, once.
 static LRESULT OnEndSession(App& app, HWND, WPARAM sessionEnds, LPARAM)
 {
-    if (sessionEnds && !savedAtSessionEnd) {
-        savedAtSessionEnd = true;
-        sessionSaveWorked = app.playList.trackCount == 0 || SaveVotes(app.playList);
+    if (sessionEnds && !app.savedAtSessionEnd) {
+        app.savedAtSessionEnd = true;
+        app.sessionSaveWorked = app.playList.trackCount == 0 || SaveVotes(app.playList);
     }
+    return 0;
+}
+
+// Moved to a monitor of another scale: lParam is the place the system suggests.
+static LRESULT OnDpiChanged(App&, HWND window, WPARAM, LPARAM lParam)
+{
+    FollowDpiChange(window, *reinterpret_cast<const RECT*>(lParam));
+    return 0;
+}
+
+static LRESULT OnTimer(App& app, HWND, WPARAM timer, LPARAM)
+{
+    if (timer == autosaveTimer) Autosave(app);
+    if (timer == clockTimer) ClockTick(app);
     return 0;
 }
 
@@ -65,14 +79,26 @@ static const struct {
     {WM_MOUSEMOVE, OnMouseMove},
     {WM_LBUTTONDOWN, OnLeftButtonDown},
     {WM_LBUTTONUP, OnLeftButtonUp},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_TIMER, OnTimer},
+    {WM_DPICHANGED, OnDpiChanged},
 };
+
+// After each message: the repaints of what changed, the save of new votes, the clock.
+static void FollowChanges(App& app)
+{
+    const PlayListChange change = app.playList.TakeChange();
+    RepaintChanges(app, change);
+    if (change.votes) ScheduleAutosave(app);
+    UpdateClock(app, change);
+}
 
 static LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     for (const auto& handler : messageHandlers) {
         if (handler.message != message) continue;
         const LRESULT result = handler.handle(theApp, window, wParam, lParam);
-        RepaintChanges(theApp);
+        FollowChanges(theApp);
         return result;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -100,6 +126,12 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
         return FALSE;
     }
 
+    // The window's own icon, for the taskbar and the window list; the class keeps the system's.
+    if (HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_VEXOMIR))) {
+        SendMessageA(theApp.mainWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageA(theApp.mainWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
+    FitWindowToScreen(theApp.mainWindow);
     FindVotingFolder();
     PlayList& list = theApp.playList;
     BuildPlayList(list);
@@ -113,7 +145,7 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
     list.isPlaying = false;
     list.litScore = 0;
     LoadCurrentTrack(list);
-    RepaintChanges(theApp);
+    FollowChanges(theApp);
     ShowWindow(theApp.mainWindow, showCommand);
     UpdateWindow(theApp.mainWindow);
     return TRUE;

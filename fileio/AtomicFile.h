@@ -11,6 +11,9 @@ struct AtomicFileOptions {
     mode_t newFileMode = 0666;  // for a file that does not exist yet, less the umask
     // Sees the finished temporary file before the rename and may refuse it, with a reason.
     std::function<bool(const std::string& tempPath, std::string& error)> verify;
+    // Windows only: called each time another program's hold on the target (the desktop's
+    // opener reading it) makes the writer wait before trying again.
+    std::function<void()> onHold;
 };
 
 // Writes through `write` to a temporary file beside the target, flushes it to disk, renames it

@@ -2,9 +2,11 @@
 // No platform header, so the program, the skin generator, the tests and scripts all read it.
 #pragma once
 
-// The skin images' resource ids, for LoadBitmapA and the build that binds the images.
+// The skin images' resource ids, for LoadBitmapA and the build that binds the images, and the
+// program's icon's (the first icon, which Explorer shows for the file).
 #define IDB_LIT 101
 #define IDB_BACKGROUND 104
+#define IDI_VEXOMIR 1
 
 constexpr int windowWidth = 464;
 constexpr int windowHeight = 481;
@@ -29,6 +31,7 @@ enum {
     HS_SCORE_8,
     HS_SCORE_9,
     HS_SCORE_10,
+    HS_PROGRESS,  // the progress bar: a click's x is the point of the song to go to
     HOTSPOT_COUNT
 };
 
@@ -47,6 +50,7 @@ enum class HotspotCommand {
     OpenVoteFile,
     MailOrganiser,
     Rate,
+    Seek,
 };
 
 struct Hotspot {
@@ -80,11 +84,22 @@ inline constexpr Hotspot hotspotTable[HOTSPOT_COUNT] = {
     {HS_SCORE_8,   "score8",   {337, 288, 358, 301},  HotspotCommand::Rate,            8},
     {HS_SCORE_9,   "score9",   {369, 288, 390, 301},  HotspotCommand::Rate,            9},
     {HS_SCORE_10,  "score10",  {401, 288, 433, 301},  HotspotCommand::Rate,            10},
+    {HS_PROGRESS,  "progress", {93, 356, 371, 363},   HotspotCommand::Seek,            0},  // bar
 };
 // clang-format on
 
 // The title and the category are drawn here, one 16-pixel line each from the top edge.
 inline constexpr PixelRect infoArea = {115, 208, 430, 240};
+// Whether loudness levelling is on, one 16-pixel line right-aligned left of the close mark, when
+// the voting folder has a levels.txt.
+inline constexpr PixelRect levelsArea = {318, 15, 414, 31};
+// How far the voting is ("12 of 30 rated"), one 16-pixel line right-aligned beside the rating
+// panel's heading.
+inline constexpr PixelRect ratedArea = {312, 262, 440, 278};
+
+// The progress bar's fill, inside its hotspot: lit from its left edge as far as the song has
+// played; a click's x in it (or in the hotspot's margin beside it) is the point to go to.
+inline constexpr PixelRect progressFill = {95, 358, 369, 361};
 
 // Every row sits at its own id and a score button rates its own score, so a row moved or
 // mistyped fails the build.
@@ -92,8 +107,8 @@ constexpr bool TableIsConsistent()
 {
     for (int id = 0; id < HOTSPOT_COUNT; ++id) {
         const Hotspot& row = hotspotTable[id];
-        if (row.id != id || (row.command == HotspotCommand::Rate) != (id >= HS_SCORE_0))
-            return false;
+        const bool scoreButton = id >= HS_SCORE_0 && id <= HS_SCORE_10;
+        if (row.id != id || (row.command == HotspotCommand::Rate) != scoreButton) return false;
         if (row.command == HotspotCommand::Rate && row.argument != id - HS_SCORE_0) return false;
     }
     return true;

@@ -400,6 +400,10 @@ void DrawFace(
     Panel(image, k, 16, 314, 448, 372);
     DrawAnalyser(image, k, 28, 86, 362);
     DrawAnalyser(image, k, 378, 436, 362);
+    // The progress bar's empty track; the lit skin holds it full.
+    const PixelRect& bar = hotspotTable[HS_PROGRESS].rect;
+    Fill(image, bar.left + 1, bar.top + 1, bar.right - 1, bar.bottom - 1, k.well);
+    Bevel(image, bar.left + 1, bar.top + 1, bar.right - 1, bar.bottom - 1, k.panelDark, k.wellEdge);
 
     Panel(image, k, 16, 376, 448, 446);
     DrawCentred(image, 389, {{"Your votes are saved whenever you leave the program.", k.text}});
@@ -418,8 +422,8 @@ void DrawFace(
     DrawText(image, fileBox.right + (gap - TextWidth("to")) / 2, linkCellTop, "to", k.text);
 
     CopperBar(image, 6, windowWidth - 6, 452, 23, k.copperBlue);
-    DrawCentred(image, 455,
-        {{"click a button to use it  *  drag the face to move the window", k.panelDark}});
+    DrawCentred(
+        image, 455, {{"keys: Space play/pause * arrows * 1-9 0 score * U unrated", k.panelDark}});
 
     // Buttons behind the labels that have one; the links stay plain text.
     for (const Label& label : labels) {
@@ -448,6 +452,19 @@ std::vector<Colour> LitPalette()
 
 }  // namespace
 
+PaletteImage DrawIconArt()
+{
+    const Inks k = MakeInks();
+    PaletteImage backdrop(windowWidth, windowHeight, k.palette);
+    DrawBackdrop(backdrop, k);
+    // The sun and the floor's first rows, centred.
+    const int left = windowWidth / 2 - iconArt / 2, top = horizon - 40;
+    PaletteImage icon(iconArt, iconArt, k.palette);
+    for (int y = 0; y < iconArt; ++y)
+        for (int x = 0; x < iconArt; ++x) icon.Set(x, y, backdrop.At(left + x, top + y));
+    return icon;
+}
+
 bool DrawSkin(
     const SkinSettings& settings, PaletteImage& background, PaletteImage& lit, SkinProblem& problem)
 {
@@ -472,5 +489,6 @@ bool DrawSkin(
     for (const Hotspot& h : hotspotTable)
         Fill(lit, h.rect.left, h.rect.top, h.rect.right, h.rect.bottom, 0);
     for (const Label& label : labels) DrawLabel(lit, label, 1);
+    Fill(lit, progressFill.left, progressFill.top, progressFill.right, progressFill.bottom, 1);
     return true;
 }

@@ -21,3 +21,8 @@ struct SkinProblem {
 // Draws the skin (256 colours) and the lit skin (16 colours), 464 x 481 each.
 bool DrawSkin(const SkinSettings& settings, PaletteImage& background, PaletteImage& lit,
     SkinProblem& problem);
+
+// The program's icon: the banner's sun over its grid floor, without the name, in the skin's
+// colours; iconArt x iconArt pixels.
+constexpr int iconArt = 64;
+PaletteImage DrawIconArt();

@@ -97,7 +97,22 @@ int main(int argc, char** argv)
     PaletteImage background, lit;
     if (!Load(argv[1], 8, background) || !Load(argv[2], 4, lit)) return 1;
     for (int hotspot = 0; hotspot < HOTSPOT_COUNT; ++hotspot)
-        CheckHotspot(hotspot, background, lit);
+        if (hotspot != HS_PROGRESS) CheckHotspot(hotspot, background, lit);
+
+    // The progress bar has no label: lit, its fill is bright and the rest of it black.
+    const PixelRect& bar = hotspotTable[HS_PROGRESS].rect;
+    for (int y = bar.top; y < bar.bottom; ++y)
+        for (int x = bar.left; x < bar.right; ++x) {
+            const bool fill = x >= progressFill.left && x < progressFill.right
+                && y >= progressFill.top && y < progressFill.bottom;
+            const Colour c = lit.palette[lit.At(x, y)];
+            if (fill != (c.green > 200)) {
+                Fault("the progress bar's lit pixel at " + std::to_string(x) + ","
+                    + std::to_string(y) + (fill ? " is not bright" : " is not black"));
+                y = bar.bottom;
+                break;
+            }
+        }
 
     // The information text is drawn at run time, transparent, in yellow: its area must be
     // one dark colour.

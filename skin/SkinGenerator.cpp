@@ -1,8 +1,10 @@
 // Build tool: draws the skin images for the build's competition name and organiser's address.
 // Usage: skin_generator OUTPUT_DIR COMPETITION_NAME ORGANISER_EMAIL (both UTF-8)
-// Writes OUTPUT_DIR/background.bmp (256 colours) and OUTPUT_DIR/lit.bmp (16 colours).
+// Writes OUTPUT_DIR/background.bmp (256 colours), OUTPUT_DIR/lit.bmp (16 colours), and the
+// program's icon: OUTPUT_DIR/icon.ico (Windows) and OUTPUT_DIR/icon.bmp (256 pixels, Linux).
 #include "AtomicFile.h"
 #include "Bitmap.h"
+#include "Icon.h"
 #include "Skin.h"
 #include "Windows1252.h"
 
@@ -78,6 +80,15 @@ int main(int argc, char** argv)
         std::string bytes;
         if (!BmpBytes(*image, bytes, error)) return Fail(path + ": " + error);
         if (!ReplaceFile(path, bytes, error)) return Fail(path + ": " + error);
+    }
+    const PaletteImage iconArt = DrawIconArt();
+    std::string bmp, ico;
+    if (!BmpBytes(Enlarged(iconArt, 256 / iconArt.width), bmp, error)
+        || !IcoBytes(iconArt, ico, error))
+        return Fail("the icon: " + error);
+    for (const auto& [bytes, name] : {std::pair{&bmp, "icon.bmp"}, std::pair{&ico, "icon.ico"}}) {
+        const std::string path = outputDir + "/" + name;
+        if (!ReplaceFile(path, *bytes, error)) return Fail(path + ": " + error);
     }
     return 0;
 }

@@ -11,9 +11,11 @@
 
 namespace bassmod {
 
-// About 46 ms at 44100 Hz: how soon Stop is heard. Half of it costs half as much again in
-// wake-ups while playing (0.9 % of a core against 0.6 % for a 4-channel MOD here).
-constexpr int bufferFrames = 2048;
+// About 93 ms at 44100 Hz. A sound server holds about as much again, so Stop, a track change or
+// a seek is heard within about 100 to 140 ms, under what a voter notices (bench/sound). Each
+// halving doubles how often the audio thread and the server wake: at 2048 frames the server's
+// share alone is about 1.7 times this size's, at 6144 Stop takes over 200 ms.
+constexpr int bufferFrames = 4096;
 
 class AudioOutput {
 public:

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "Render.h"
 #include "Windows1252.h"
 #include "bassmod.h"
 
@@ -17,13 +18,6 @@ namespace {
 
 // Bigger files are refused: no real module comes near this.
 constexpr long long maxFileBytes = 512ll << 20;
-
-// The hard-panned Amiga family (left, right, right, left): full separation sounds as if
-// each ear heard a different band on headphones, so these play at amigaSeparation.
-constexpr const char* amigaTypes[] = {"mod", "m15", "stk", "st26", "pt36", "ice", "nst", "wow",
-    "flt", "sfx", "sfx2", "mms", "kris", "unic", "digi", "med"};
-constexpr int amigaSeparation = 60;
-constexpr int fullSeparation = 100;
 
 std::string Metadata(openmpt_module* module, const char* key)
 {
@@ -73,17 +67,8 @@ Module Configured(openmpt_module* created, unsigned flags)
 {
     Module module(created);
     if (!module) return nullptr;
-    openmpt_module* m = module.get();
-    openmpt_module_select_subsong(m, 0);
-    openmpt_module_set_repeat_count(m, flags & BASSMOD_MUSIC_LOOP ? -1 : 0);
-    // libopenmpt's own ramping for either ramping flag; none without.
-    bool ramps = flags & (BASSMOD_MUSIC_RAMP | BASSMOD_MUSIC_RAMPS);
-    openmpt_module_set_render_param(
-        m, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, ramps ? -1 : 0);
-    // No dither: the same module renders the same samples every time it is played.
-    openmpt_module_ctl_set_integer(m, "dither", 0);
-    openmpt_module_set_render_param(m, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT,
-        StereoSeparationFor(Metadata(m, "type")));
+    SetUpModule(module.get(), flags);
+    ApplySound(module.get(), Sound{});
     return module;
 }
 
@@ -136,13 +121,6 @@ void RewindModule(openmpt_module* module) { openmpt_module_set_position_order_ro
 std::string ModuleTitle(openmpt_module* module)
 {
     return Utf8ToWindows1252(Metadata(module, "title"));
-}
-
-int StereoSeparationFor(const std::string& type)
-{
-    for (const char* amiga : amigaTypes)
-        if (type == amiga) return amigaSeparation;
-    return fullSeparation;
 }
 
 void WarmUpDecoder()

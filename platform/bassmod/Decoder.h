@@ -30,9 +30,6 @@ void RewindModule(openmpt_module* module);
 // Title in Windows-1252 bytes.
 std::string ModuleTitle(openmpt_module* module);
 
-// Stereo separation in percent for a libopenmpt format type such as "mod" or "xm".
-int StereoSeparationFor(const std::string& type);
-
 // libopenmpt sets itself up on its first load (about 20 ms): this starts that on a thread of
 // its own, and WaitForDecoder() joins it. The layer starts it when the process starts.
 void WarmUpDecoder();

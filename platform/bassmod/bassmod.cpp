@@ -11,6 +11,7 @@
 
 #include "AudioOutput.h"
 #include "Decoder.h"
+#include "Render.h"
 
 namespace bassmod {
 
@@ -30,6 +31,7 @@ struct Player {
     std::mutex lock;
     std::condition_variable wake;  // the audio thread waits on it while nothing sounds
     Module module;
+    Sound sound;  // what BASSMOD_MusicSetAttribute made of the loaded module's sound
     bool playing = false;
     bool ended = false;  // a song without the loop flag has played to its end
     bool lastBufferSilent = true;
@@ -146,6 +148,7 @@ Module SwapModule(Player& p, Module next)
     {
         std::lock_guard<std::mutex> guard(p.lock);
         std::swap(p.module, next);
+        p.sound = Sound{};
         p.playing = false;
         p.ended = false;
     }
@@ -195,6 +198,7 @@ int BASSMOD_MusicLoad(
         module = std::move(player.kept.module);
         title = std::move(player.kept.title);
         bassmod::RewindModule(module.get());
+        bassmod::ApplySound(module.get(), bassmod::Sound{});
     }
     player.kept = {};  // gone before another module is decoded: never two at once
     if (fromFile && !module) module = bassmod::OpenModule(opened, offset, length, flags);
@@ -214,6 +218,26 @@ int BASSMOD_MusicLoad(
 }
 
 const char* BASSMOD_MusicGetName(void) { return player.loaded ? player.title.c_str() : nullptr; }
+
+int BASSMOD_MusicSetAttribute(unsigned int attrib, int value)
+{
+    if (!player.loaded) return 0;
+    std::lock_guard<std::mutex> guard(player.lock);
+    bassmod::Sound sound = player.sound;
+    switch (attrib) {
+    case BASSMOD_ATTRIB_GAIN: sound.gainMillibel = value; break;
+    case BASSMOD_ATTRIB_PANSEP: sound.separation = value; break;
+    case BASSMOD_ATTRIB_INTERPOLATION: sound.interpolation = value; break;
+    case BASSMOD_ATTRIB_AMIGA:
+        if (value != 0 && value != 1) return 0;
+        sound.amiga = value == 1;
+        break;
+    default: return 0;
+    }
+    if (!bassmod::ApplySound(player.module.get(), sound)) return 0;
+    player.sound = sound;
+    return 1;
+}
 
 int BASSMOD_MusicPlay(void)
 {
@@ -236,6 +260,37 @@ int BASSMOD_MusicStop(void)
     if (!player.loaded) return 0;
     std::lock_guard<std::mutex> guard(player.lock);
     player.playing = false;
+    return 1;
+}
+
+int BASSMOD_MusicPause(void) { return BASSMOD_MusicStop(); }
+
+double BASSMOD_MusicGetLengthSeconds(void)
+{
+    if (!player.loaded) return -1;
+    std::lock_guard<std::mutex> guard(player.lock);
+    const double length = openmpt_module_get_duration_seconds(player.module.get());
+    return length > 0 && length < 1e9 ? length : 0;
+}
+
+double BASSMOD_MusicGetPositionSeconds(void)
+{
+    if (!player.loaded) return -1;
+    std::lock_guard<std::mutex> guard(player.lock);
+    const double position = openmpt_module_get_position_seconds(player.module.get());
+    return position > 0 && position < 1e9 ? position : 0;
+}
+
+int BASSMOD_MusicSetPositionSeconds(double seconds)
+{
+    if (!player.loaded) return 0;
+    std::lock_guard<std::mutex> guard(player.lock);
+    openmpt_module* module = player.module.get();
+    const double length = openmpt_module_get_duration_seconds(module);
+    if (!(seconds > 0)) seconds = 0;
+    if (length > 0 && seconds > length) seconds = length;
+    openmpt_module_set_position_seconds(module, seconds);
+    player.ended = false;  // a song that had played to its end goes on from there at Play
     return 1;
 }
 

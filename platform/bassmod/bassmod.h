@@ -14,6 +14,18 @@
 #define BASSMOD_MUSIC_LOOP 4        // repeat the music forever
 #define BASSMOD_MUSIC_POSRESET 256  // stop notes when the position moves (never moved here)
 
+// BASSMOD_MusicSetAttribute attributes: how the loaded module sounds from then on. Every load
+// starts with the layer's own sound, given in brackets.
+//   GAIN: hundredths of a decibel, -10000..4000, applied before the 16-bit output [0]
+//   PANSEP: stereo separation in percent, 0..200, or -1 by format [-1: 60 for MOD and its kin,
+//     100 for every other format]
+//   INTERPOLATION: the resampling filter's points: 1 none, 2 linear, 4 cubic, 8 sinc [8]
+//   AMIGA: 1 for the Amiga resampler on MOD and its kin, in place of the filter [0]
+#define BASSMOD_ATTRIB_GAIN 0
+#define BASSMOD_ATTRIB_PANSEP 1
+#define BASSMOD_ATTRIB_INTERPOLATION 2
+#define BASSMOD_ATTRIB_AMIGA 3
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -38,8 +50,23 @@ int BASSMOD_MusicLoad(
 // BASSMOD_MusicFree or BASSMOD_MusicLoad.
 const char* BASSMOD_MusicGetName(void);
 
+// Sets one attribute of the loaded module, heard within one audio buffer. Returns 0 without a
+// module, for an unknown attribute or a value out of range (nothing changes then).
+int BASSMOD_MusicSetAttribute(unsigned int attrib, int value);
+
 int BASSMOD_MusicPlay(void);   // starts or resumes the loaded module; 0 without one
 int BASSMOD_MusicStop(void);   // silences it within one audio buffer, keeping its position
+int BASSMOD_MusicPause(void);  // the same, said as a pause: Play goes on from there
+
+// The song's length once through, in seconds (a looping song goes on past it); 0 when the
+// module cannot tell, -1 without a module.
+double BASSMOD_MusicGetLengthSeconds(void);
+// Where the song is, in seconds from its start: the point being mixed, at most one audio buffer
+// ahead of what is heard. A looping song comes back to its loop's start. -1 without a module.
+double BASSMOD_MusicGetPositionSeconds(void);
+// Moves the song to `seconds` from its start (0 to its length); playing or paused, it goes on
+// from there. 0 without a module.
+int BASSMOD_MusicSetPositionSeconds(double seconds);
 void BASSMOD_MusicFree(void);  // releases the loaded module, if any (kept aside for a reload)
 void BASSMOD_Free(void);       // silences and closes the output at once, releases everything
 

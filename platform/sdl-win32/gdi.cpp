@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -208,6 +209,92 @@ BOOL BitBlt(
     return TRUE;
 }
 
+namespace {
+
+// Source pixels as the destination's pixel values: through the palette, or converted.
+class PixelReader {
+public:
+    PixelReader(const SDL_Surface* from, const SDL_PixelFormat* to) : from(from), to(to)
+    {
+        if (from->format->BytesPerPixel == 1 && from->format->palette) {
+            const SDL_Palette* palette = from->format->palette;
+            for (int i = 0; i < palette->ncolors && i < 256; ++i)
+                mapped[i] = SDL_MapRGB(
+                    to, palette->colors[i].r, palette->colors[i].g, palette->colors[i].b);
+        }
+    }
+    Uint32 At(int x, int y) const
+    {
+        const Uint8* row = static_cast<const Uint8*>(from->pixels) + y * from->pitch;
+        if (from->format->BytesPerPixel == 1) return mapped[row[x]];
+        Uint32 value = reinterpret_cast<const Uint32*>(row)[x];
+        if (from->format->format == to->format) return value;
+        Uint8 r, g, b;
+        SDL_GetRGB(value, from->format, &r, &g, &b);
+        return SDL_MapRGB(to, r, g, b);
+    }
+
+private:
+    const SDL_Surface* from;
+    const SDL_PixelFormat* to;
+    Uint32 mapped[256] = {};
+};
+
+}  // namespace
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+    int sourceWidth, int sourceHeight, DWORD rop)
+{
+    if (rop != SRCCOPY || !LiveContext(dest) || !LiveContext(source) || width <= 0 || height <= 0
+        || sourceWidth <= 0 || sourceHeight <= 0)
+        return FALSE;
+    SDL_Surface* to = dest->WritableTarget();
+    SDL_Surface* from = source->Target();
+    if (!to || !from || to->format->BytesPerPixel != 4
+        || (from->format->BytesPerPixel != 4 && from->format->BytesPerPixel != 1))
+        return FALSE;
+    const PixelReader reader(from, to->format);
+    if (SDL_MUSTLOCK(to)) SDL_LockSurface(to);
+    for (const RECT& part : dest->ClipRects({x, y, x + width, y + height})) {
+        for (int ty = part.top; ty < part.bottom; ++ty) {
+            // Each destination pixel shows the source pixel its centre falls on.
+            const int sy
+                = sourceY + static_cast<int>((2LL * (ty - y) + 1) * sourceHeight / (2LL * height));
+            if (sy < 0 || sy >= from->h) continue;
+            Uint32* row
+                = reinterpret_cast<Uint32*>(static_cast<Uint8*>(to->pixels) + ty * to->pitch);
+            for (int tx = part.left; tx < part.right; ++tx) {
+                const int sx = sourceX
+                    + static_cast<int>((2LL * (tx - x) + 1) * sourceWidth / (2LL * width));
+                if (sx >= 0 && sx < from->w) row[tx] = reader.At(sx, sy);
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(to)) SDL_UnlockSurface(to);
+    return TRUE;
+}
+
+int SetStretchBltMode(HDC dc, int mode)
+{
+    if (!LiveContext(dc) || mode < BLACKONWHITE || mode > 4) return 0;
+    const int previous = dc->stretchMode;
+    dc->stretchMode = mode;
+    return previous;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
+{
+    if ((dc && !LiveContext(dc)) || width <= 0 || height <= 0) return nullptr;
+    auto bitmap = std::make_unique<HBITMAP__>();
+    bitmap->pixels.reset(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888));
+    if (!bitmap->pixels) return nullptr;
+    SDL_SetSurfaceBlendMode(bitmap->pixels.get(), SDL_BLENDMODE_NONE);
+    HBITMAP handle = bitmap.get();
+    TheGdi().bitmaps.push_back(std::move(bitmap));
+    return handle;
+}
+
 BOOL DeleteObject(HGDIOBJ object)
 {
     Gdi& gdi = TheGdi();
@@ -230,6 +317,23 @@ HGDIOBJ GetStockObject(int object)
 {
     return object == SYSTEM_FIXED_FONT ? &TheGdi().systemFont : nullptr;
 }
+
+int GetObjectA(HGDIOBJ object, int size, LPVOID buffer)
+{
+    if (object != &TheGdi().systemFont) return 0;  // only the font is described
+    if (!buffer) return sizeof(LOGFONTA);
+    if (size < static_cast<int>(sizeof(LOGFONTA))) return 0;
+    LOGFONTA font = {};
+    font.lfHeight = 16;
+    font.lfWidth = 8;
+    font.lfWeight = 400;
+    font.lfPitchAndFamily = 1 | 0x30;  // FIXED_PITCH | FF_MODERN
+    std::strncpy(font.lfFaceName, "Terminus", LF_FACESIZE - 1);
+    std::memcpy(buffer, &font, sizeof font);
+    return sizeof font;
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* font) { return font ? &TheGdi().systemFont : nullptr; }
 
 int SetBkMode(HDC dc, int mode)
 {

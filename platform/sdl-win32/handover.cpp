@@ -160,14 +160,12 @@ ULONG_PTR StartOpener(const std::string& target)
 
 }  // namespace
 
-// The program asks for "start" with the thing to open as its parameter; any other file is
-// itself the thing to open.
-HINSTANCE ShellExecuteA(HWND, LPCSTR, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT)
+HRESULT CoInitializeEx(void*, DWORD) { return S_OK; }
+
+HINSTANCE ShellExecuteA(HWND, LPCSTR, LPCSTR file, LPCSTR, LPCSTR directory, INT)
 {
-    if (!file) return ShellResult(shellFileNotFound);
-    const std::string target
-        = std::strcmp(file, "start") == 0 ? (parameters ? parameters : "") : file;
-    if (target.empty()) return ShellResult(shellFileNotFound);
+    if (!file || !*file) return ShellResult(shellFileNotFound);
+    const std::string target = file;
     std::string opened = target;
     if (!HasUrlScheme(target)) {
         const std::string path = Join(Join(CurrentDirectory(), directory ? directory : ""), target);

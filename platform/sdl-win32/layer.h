@@ -46,6 +46,11 @@ struct HBITMAP__ {
 
 struct HFONT__ { };
 
+// An icon: its pixels, or none for the system's (the window then keeps SDL's).
+struct HICON__ {
+    SurfacePtr pixels;
+};
+
 // A drawing context: a window's (from BeginPaint, drawing on its screen surface and clipped to
 // the update region) or a memory one (drawing on its selected bitmap).
 struct HDC__ {
@@ -54,6 +59,7 @@ struct HDC__ {
     HFONT font = nullptr;
     COLORREF textColor = RGB(0, 0, 0);
     int backgroundMode = OPAQUE;
+    int stretchMode = BLACKONWHITE;
     Region clip;  // window contexts only
 
     SDL_Surface* Target() const;
@@ -74,6 +80,7 @@ struct WindowFree {
 
 struct HWND__ {
     WNDPROC procedure = nullptr;
+    HICON icons[2] = {nullptr, nullptr};  // WM_SETICON's, small and big
     std::unique_ptr<SDL_Window, WindowFree> sdl;
     unsigned long x11Window = 0;  // 0 unless the display is X11
     int width = 0, height = 0;
@@ -86,6 +93,14 @@ struct HWND__ {
     POINT pointer{0, 0};          // last pointer position seen, in screen pixels, even outside
 };
 
+// A SetTimer: WM_TIMER for the window every `elapse` ms, the next at `due` (SDL ticks).
+struct WindowTimer {
+    HWND window;
+    UINT_PTR id;
+    UINT elapse;
+    Uint32 due;
+};
+
 struct Layer {
     bool videoStarted = false;
     bool x11 = false;
@@ -95,7 +110,8 @@ struct Layer {
     std::vector<WindowClass> classes;
     std::vector<std::unique_ptr<HWND__>> windows;
     std::deque<MSG> posted;
-    std::deque<MSG> input;
+    std::deque<MSG> input;  // mouse and keys, in the order they came
+    std::vector<WindowTimer> timers;
     bool quitPosted = false;
     int quitCode = 0;
     pthread_t mainThread{};
@@ -110,11 +126,21 @@ HWND LiveWindow(HWND window);  // the window if it still exists, else null
 HWND WindowOfSdlId(Uint32 id);
 HWND WindowOfX11(unsigned long x11Window);
 void InvalidateAll(HWND window);
+LRESULT SetWindowIcon(HWND window, WPARAM which, HICON icon);  // WM_SETICON's default
 void PresentRects(HWND window, const std::vector<RECT>& rects);
 LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Turns one SDL event into messages, invalidations or a close request.
 void TranslateEvent(const SDL_Event& event);
+// Keys: the virtual-key code of an SDL key (0 for none), and the key message (keyboard.cpp).
+WPARAM VirtualKey(const SDL_Keysym& key);
+void TranslateKey(const SDL_KeyboardEvent& event);
+
+// Timers (timers.cpp): a due one as its WM_TIMER; ms until the next is due (-1: none).
+bool TakeDueTimer(MSG* msg);
+int MsUntilNextTimer();
+void KillTimersOf(HWND window);
+
 // The modal loop of a caption drag: moves the window with the pointer until the release.
 void RunMoveLoop(HWND window, LPARAM pressPoint);
 
@@ -123,6 +149,7 @@ void BlockSessionSignals();
 void StartSessionWatch();
 void WatchDisplay();   // on X11, once SDL holds its connections
 void FilterXErrors();  // before SDL's video starts
+void* SdlXlib();       // the libX11 SDL uses, for calls into it; null without X
 void HandleSessionEvent();
 // The libX11 that SDL uses, for the layer's own calls; null without an X display.
 void* SdlXlib();

@@ -134,6 +134,8 @@ void TranslateEvent(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: TranslateSdlMouse(event); break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(event.window); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: TranslateKey(event.key); break;
     }
 }
 
@@ -166,15 +168,19 @@ BOOL GetMessageA(LPMSG msg, HWND, UINT, UINT)
                 return TRUE;
             }
         }
-        // Nothing waits: sleep in SDL until the display, a signal or a push wakes it.
+        if (TakeDueTimer(msg)) return TRUE;
+        // Nothing waits: sleep in SDL until the display, a signal, a push or the next timer
+        // wakes it.
         SDL_Event event;
-        if (SDL_WaitEvent(&event)) TranslateEvent(event);
+        const int timeout = MsUntilNextTimer();
+        if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout))
+            TranslateEvent(event);
     }
 }
 
 BOOL TranslateMessage(const MSG*)
 {
-    return FALSE;  // no keyboard input, so never a character to make
+    return FALSE;  // no WM_CHAR: the program reads keys, not characters
 }
 
 LRESULT DispatchMessageA(const MSG* msg)
@@ -220,6 +226,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCAPTION) RunMoveLoop(window, lParam);
+        return 0;
+    case WM_SETICON: return SetWindowIcon(window, wParam, reinterpret_cast<HICON>(lParam));
+    case WM_SYSKEYDOWN:  // Alt+F4 closes, as the window manager's close does
+        if (wParam == VK_F1 + 3) SendToWindow(window, WM_CLOSE, 0, 0);
         return 0;
     default: return 0;
     }

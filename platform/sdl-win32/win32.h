@@ -1,15 +1,18 @@
 // The part of the Win32 API the program uses: window, messages, painting with bitmaps and
 // text, the desktop hand-over. On Windows this is <windows.h> itself; elsewhere our own layer
 // over SDL2, one file per concern: window.cpp (classes, the window), mapping.cpp (showing it
-// on X11), messages.cpp (the queue, dispatch, default handling, dragging), paint.cpp (update
-// region, BeginPaint/EndPaint), gdi.cpp (bitmaps, contexts, BitBlt), text.cpp (DrawTextA),
-// handover.cpp (ShellExecuteA), session.cpp (signals and the X connection's loss), module.cpp
-// (the program's own file, the working folder), main.cpp (main calling WinMain).
+// on X11), messages.cpp (the queue, dispatch, default handling, dragging), keyboard.cpp (keys),
+// timers.cpp (SetTimer), paint.cpp (update region, BeginPaint/EndPaint), gdi.cpp (bitmaps,
+// contexts, BitBlt, StretchBlt), scale.cpp (the desktop's DPI, monitors), text.cpp (DrawTextA),
+// handover.cpp (ShellExecuteA, CoInitializeEx), session.cpp (signals and the X connection's loss),
+// module.cpp (the program's own file, the working folder), main.cpp (main calling WinMain).
 //
 // What the layer does: one message queue, posted messages before input before WM_QUIT before
-// WM_PAINT; GetMessageA sleeps while nothing happens. Left-button and motion messages only while
-// the pointer is over the window (no capture, no double clicks). WM_NCLBUTTONDOWN/HTCAPTION in
-// DefWindowProcA drags the window until the release. The window manager's close, SIGTERM,
+// WM_PAINT before WM_TIMER; GetMessageA sleeps while nothing happens and no timer is due. Keys
+// arrive as WM_KEYDOWN/WM_KEYUP (WM_SYSKEYDOWN/UP with Alt) with Windows' virtual-key codes
+// (keyboard.cpp), to the window that has the keyboard focus. Left-button and motion messages only
+// while the pointer is over the window (no capture, no double clicks). WM_NCLBUTTONDOWN/HTCAPTION
+// in DefWindowProcA drags the window until the release. The window manager's close, SIGTERM,
 // SIGINT, SIGHUP and the loss of the display arrive as WM_CLOSE; at the end of the session
 // (the signals, the display's loss) a window still there after its WM_CLOSE is destroyed all
 // the same. ShellExecuteA fails when xdg-open is missing or fails. Bitmaps are the BMP files bound
@@ -18,6 +21,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 #else
 
@@ -62,6 +66,7 @@ DECLARE_HANDLE(HBRUSH);
 DECLARE_HANDLE(HICON);
 DECLARE_HANDLE(HMENU);
 DECLARE_HANDLE(HRGN);
+DECLARE_HANDLE(HMONITOR);
 typedef HICON HCURSOR;
 typedef HINSTANCE HMODULE;
 
@@ -94,6 +99,31 @@ typedef struct tagMSG {
     POINT pt;
 } MSG, *LPMSG;
 
+typedef struct tagMONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+} MONITORINFO, *LPMONITORINFO;
+
+#define LF_FACESIZE 32
+typedef struct tagLOGFONTA {
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    CHAR lfFaceName[LF_FACESIZE];
+} LOGFONTA, *LPLOGFONTA;
+
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -104,6 +134,8 @@ typedef struct tagPAINTSTRUCT {
 } PAINTSTRUCT, *LPPAINTSTRUCT;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+typedef short SHORT;
 
 typedef struct tagWNDCLASSA {
     UINT style;
@@ -125,11 +157,18 @@ typedef struct tagWNDCLASSA {
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ENDSESSION 0x0016  // never sent here: the session's end arrives as WM_CLOSE
+#define WM_SETICON 0x0080
 #define WM_NCLBUTTONDOWN 0x00A1
 #define WM_NCLBUTTONUP 0x00A2
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_SYSKEYDOWN 0x0104  // a key pressed with Alt held (Alt+F4 closes in DefWindowProcA)
+#define WM_SYSKEYUP 0x0105
+#define WM_TIMER 0x0113
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
+#define WM_DPICHANGED 0x02E0  // never sent here: the scale is read when the window is made
 #define WM_USER 0x0400
 #define HTCAPTION 2
 
@@ -141,17 +180,75 @@ typedef struct tagWNDCLASSA {
 #define COLOR_SCROLLBAR 0
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define ICON_SMALL 0
+#define ICON_BIG 1
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
 #define SW_SHOWDEFAULT 10
 #define RDW_INVALIDATE 0x0001
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
+
+// the screen's scale
+#define USER_DEFAULT_SCREEN_DPI 96
+#define MONITOR_DEFAULTTONEAREST 2
+#define MONITORINFOF_PRIMARY 1
+
+// virtual-key codes (WM_KEYDOWN's wParam); letters and the main digits are their upper-case
+// ASCII codes. lParam: repeat count (bits 0-15, always 1), scan code (16-23), extended key (24),
+// the key was down before (30: an auto-repeat).
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12  // Alt
+#define VK_PAUSE 0x13
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_NUMPAD0 0x60  // VK_NUMPAD0 + n is keypad n, with Num Lock on
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+#define VK_F1 0x70  // VK_F1 + n - 1 is Fn, up to F24
+#define VK_MEDIA_NEXT_TRACK 0xB0
+#define VK_MEDIA_PREV_TRACK 0xB1
+#define VK_MEDIA_STOP 0xB2
+#define VK_MEDIA_PLAY_PAUSE 0xB3
+#define VK_OEM_1 0xBA  // ;
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_COMMA 0xBC
+#define VK_OEM_MINUS 0xBD
+#define VK_OEM_PERIOD 0xBE
+#define VK_OEM_2 0xBF  // /
+#define VK_OEM_3 0xC0  // `
+#define VK_OEM_4 0xDB  // [
+#define VK_OEM_5 0xDC  // backslash
+#define VK_OEM_6 0xDD  // ]
+#define VK_OEM_7 0xDE  // '
 
 // drawing
 #define SRCCOPY 0x00CC0020u
 #define SYSTEM_FIXED_FONT 16
 #define TRANSPARENT 1
 #define OPAQUE 2
+#define BLACKONWHITE 1
+#define COLORONCOLOR 3
 #define DT_VCENTER 0x00000004u
 #define DT_WORDBREAK 0x00000010u
 #define DT_NOPREFIX 0x00000800u
@@ -162,6 +259,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 BOOL ShowWindow(HWND window, int showCommand);
 BOOL UpdateWindow(HWND window);
 BOOL DestroyWindow(HWND window);
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// With the program's instance, the icon bound with win32_bind_icon; else the system's, which
+// stands for SDL's own.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 
@@ -173,6 +273,14 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// A WM_TIMER for the window every `elapse` ms (at most one waiting at a time), after paints;
+// the same id again restarts it. Only window timers: the procedure must be null.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
+BOOL KillTimer(HWND window, UINT_PTR id);
+DWORD GetTickCount(void);  // ms since an arbitrary start
+// The high bit is set while the key (VK_SHIFT, VK_CONTROL, VK_MENU) is down.
+SHORT GetKeyState(int virtualKey);
+
 BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
 HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
@@ -182,15 +290,39 @@ HDC CreateCompatibleDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL BitBlt(
     HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
+// Any size to any size, pixel for pixel (nearest neighbour) whatever the stretch mode.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+    int sourceWidth, int sourceHeight, DWORD rop);
+int SetStretchBltMode(HDC dc, int mode);
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 BOOL DeleteObject(HGDIOBJ object);
 BOOL DeleteDC(HDC dc);
 HGDIOBJ GetStockObject(int object);
+// The one font's description (8 x 16, "Terminus"); any font asked for is that one.
+int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
+HFONT CreateFontIndirectA(const LOGFONTA* font);
 int SetBkMode(HDC dc, int mode);
 COLORREF SetTextColor(HDC dc, COLORREF color);
 int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
 
 HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters,
     LPCSTR directory, INT showCommand);
+
+// COM, which the hand-over through xdg-open does not use: CoInitializeEx succeeds and does
+// nothing, so the program sets up its thread as Windows asks before ShellExecuteA.
+typedef LONG HRESULT;
+#define S_OK ((HRESULT)0)
+#define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
+#define COINIT_APARTMENTTHREADED 0x2
+#define COINIT_DISABLE_OLE1DDE 0x4
+HRESULT CoInitializeEx(void* reserved, DWORD flags);
+
+// The desktop's scale as a DPI (96 at 1x): GDK_SCALE, else X's Xft.dpi, else 96.
+UINT GetDpiForWindow(HWND window);
+// The DPI the stock font is made for: 96, as its size never changes.
+UINT GetDpiForSystem();
+HMONITOR MonitorFromWindow(HWND window, DWORD flags);
+BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 
 // The program's own file; only the program itself (a null module) is known.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);

@@ -1,5 +1,6 @@
 // Window classes and the window itself: creation over SDL, showing, destruction, and the
 // icon and cursor stand-ins.
+#include "bound_resources.h"
 #include "layer.h"
 
 #include <SDL_syswm.h>
@@ -202,6 +203,7 @@ BOOL DestroyWindow(HWND window)
     auto forWindow = [&](const MSG& msg) { return msg.hwnd == window; };
     std::erase_if(layer.posted, forWindow);
     std::erase_if(layer.input, forWindow);
+    KillTimersOf(window);
     if (layer.displayLost)
         window->sdl.release();  // its X connection is gone: nothing to free there
     std::erase_if(
@@ -209,15 +211,60 @@ BOOL DestroyWindow(HWND window)
     return TRUE;
 }
 
-// The system's icon and cursor are what SDL shows anyway; the handles only need to exist.
-HICON LoadIconA(HINSTANCE, LPCSTR)
+// The system's icon and cursor are what SDL shows anyway; their handles only need to exist.
+// The program's own icon is a BMP bound under its id, loaded once, as Windows shares it.
+HICON LoadIconA(HINSTANCE instance, LPCSTR name)
 {
-    static int applicationIcon;
-    return reinterpret_cast<HICON>(&applicationIcon);
+    static HICON__ applicationIcon;
+    static std::vector<std::pair<ULONG_PTR, std::unique_ptr<HICON__>>> loaded;
+    const auto id = reinterpret_cast<ULONG_PTR>(name);
+    if (!instance) return &applicationIcon;
+    if (id == 0 || id > 0xFFFF) return nullptr;  // only numeric ids are bound
+    for (auto& [known, icon] : loaded)
+        if (known == id) return icon.get();
+    const BoundResource* resource = FindBoundResource(static_cast<int>(id));
+    if (!resource) return nullptr;
+    SurfacePtr bmp(
+        SDL_LoadBMP_RW(SDL_RWFromConstMem(resource->data, static_cast<int>(resource->size)), 1));
+    if (!bmp) return nullptr;
+    auto icon = std::make_unique<HICON__>();
+    icon->pixels.reset(SDL_ConvertSurfaceFormat(bmp.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!icon->pixels) return nullptr;
+    loaded.emplace_back(id, std::move(icon));
+    return loaded.back().second.get();
 }
 
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR)
 {
-    static int arrowCursor;
-    return reinterpret_cast<HCURSOR>(&arrowCursor);
+    static HICON__ arrowCursor;
+    return &arrowCursor;
+}
+
+// WM_SETICON: the desktop shows one icon for the window, the big one, or the small one alone.
+LRESULT SetWindowIcon(HWND window, WPARAM which, HICON icon)
+{
+    if (which != ICON_SMALL && which != ICON_BIG) return 0;
+    HICON previous = window->icons[which];
+    window->icons[which] = icon;
+    HICON shown = window->icons[ICON_BIG] ? window->icons[ICON_BIG] : window->icons[ICON_SMALL];
+    if (shown && shown->pixels && !TheLayer().displayLost)
+        SDL_SetWindowIcon(window->sdl.get(), shown->pixels.get());
+    return reinterpret_cast<LRESULT>(previous);
+}
+
+// Size and place only: the window has no z-order or activation of its own to change.
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags)
+{
+    if (!LiveWindow(window) || TheLayer().displayLost) return FALSE;
+    SDL_Window* sdl = window->sdl.get();
+    if (!(flags & SWP_NOSIZE) && (width != window->width || height != window->height)) {
+        if (width <= 0 || height <= 0) return FALSE;
+        SDL_SetWindowSize(sdl, width, height);
+        if (!SDL_GetWindowSurface(sdl)) return FALSE;
+        window->width = width;
+        window->height = height;
+        InvalidateAll(window);
+    }
+    if (!(flags & SWP_NOMOVE)) SDL_SetWindowPosition(sdl, x, y);
+    return TRUE;
 }

@@ -233,8 +233,10 @@ TEST_F(CaptureTest, LoopFlagKeepsAOnePatternSongGoing)
 }
 
 // What libopenmpt renders from the file's first subsong, without dither, at the separation
-// the layer picks for the format (60 % for the Amiga family, 100 % for the rest).
-std::vector<std::int16_t> Reference(const std::string& bytes, int separation, std::size_t frames)
+// the layer picks for the format (60 % for the Amiga family, 100 % for the rest), from the
+// start or from a point sought with the notes playing there.
+std::vector<std::int16_t> Reference(
+    const std::string& bytes, int separation, std::size_t frames, double fromSeconds = 0)
 {
     openmpt_module* module
         = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
@@ -247,6 +249,8 @@ std::vector<std::int16_t> Reference(const std::string& bytes, int separation, st
     openmpt_module_ctl_set_integer(module, "dither", 0);
     openmpt_module_set_render_param(
         module, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT, separation);
+    openmpt_module_ctl_set_boolean(module, "seek.sync_samples", 1);
+    if (fromSeconds > 0) openmpt_module_set_position_seconds(module, fromSeconds);
     openmpt_module_read_interleaved_stereo(module, rate, frames, out.data());
     openmpt_module_destroy(module);
     return out;
@@ -284,6 +288,94 @@ TEST_F(CaptureTest, OutputIsTheDecodersWithTheFormatsSeparation)
             differing += s[onset + k - referenceOnset] != reference[k];
         EXPECT_EQ(differing, 0u);
     }
+}
+
+// The samples from `at` in the capture equal the reference's from its first sound, for `span`
+// samples (whole frames), at most `tolerance` apart: what is heard there is libopenmpt's own
+// render.
+void ExpectSameAsReference(const std::vector<std::int16_t>& heard, std::size_t at,
+    const std::vector<std::int16_t>& reference, std::size_t span, int tolerance = 0)
+{
+    std::size_t onset = FirstSound(heard, at, heard.size()) & ~std::size_t{1};
+    std::size_t referenceOnset = FirstSound(reference, 0, reference.size()) & ~std::size_t{1};
+    ASSERT_LE(onset + span, heard.size());
+    ASSERT_LE(referenceOnset + span, reference.size());
+    std::size_t differing = 0, first = 0, last = 0;
+    int widest = 0;
+    for (std::size_t k = 0; k < span; ++k)
+        if (int d = std::abs(heard[onset + k] - reference[referenceOnset + k]); d > tolerance) {
+            if (differing++ == 0) first = k;
+            last = k;
+            widest = std::max(widest, d);
+        }
+    EXPECT_EQ(differing, 0u) << "from sample " << first << " to " << last << ", by up to "
+                             << widest;
+}
+
+const char realMod[] = "/tecnoballz-data/root/usr/share/games/tecnoballz/musics/tecnoballz.mod";
+constexpr int realModSeparation = 60;  // a MOD
+
+// A seek, stopped or paused, goes to the point libopenmpt renders from that time; the song's
+// length is libopenmpt's, and the position read back is the one asked for (to a row).
+TEST_F(CaptureTest, SeekPlaysWhatTheDecoderRendersFromThere)
+{
+    const std::string path = std::string(DEPS_DIR) + realMod, bytes = ReadBytes(path);
+    ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1);
+    const double length = BASSMOD_MusicGetLengthSeconds();
+    EXPECT_GT(length, 20);
+    // Paused, the notes cut at the seek leave a click-removal offset of at most one step, as
+    // after a reload; a song never played seeks exactly.
+    const struct {
+        double seconds;
+        bool playFirst;  // paused: played a while, then paused
+        int tolerance;
+    } seeks[] = {{7.5, false, 0}, {3.25, true, 1}, {length + 60, false, 0}};
+    std::vector<std::uintmax_t> starts;
+    for (const auto& seek : seeks) {
+        if (seek.playFirst) {
+            PlayFor(0.3);
+            EXPECT_EQ(BASSMOD_MusicPause(), 1);
+            EXPECT_TRUE(WaitForSilenceAfter(Position()));
+        }
+        EXPECT_EQ(BASSMOD_MusicSetPositionSeconds(seek.seconds), 1);
+        const double wanted = std::min(seek.seconds, length);
+        EXPECT_NEAR(BASSMOD_MusicGetPositionSeconds(), wanted, 0.2) << seek.seconds;
+        starts.push_back(PlayFor(0.4));
+        StopAndDrain();
+    }
+    std::vector<std::int16_t> s = Finish();
+    const std::size_t span = Index(Seconds(0.3));
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(seeks[i].seconds);
+        ExpectSameAsReference(s, Index(starts[i]),
+            Reference(bytes, realModSeparation, span, seeks[i].seconds), span, seeks[i].tolerance);
+    }
+    // Past the end: at the end, where the loop starts the song again.
+    EXPECT_LT(FirstSound(s, Index(starts[2]), s.size()), s.size())
+        << "silent after a seek past the end";
+}
+
+// Pause keeps the position: what sounds before the pause and after the resume, the silent
+// buffer between left out, is the song as libopenmpt renders it without a break.
+TEST_F(CaptureTest, PauseAndPlayGoOnWhereItPaused)
+{
+    const std::string path = std::string(DEPS_DIR) + realMod;
+    ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1);
+    const std::uintmax_t start = PlayFor(0.5);
+    EXPECT_EQ(BASSMOD_MusicPause(), 1);
+    EXPECT_TRUE(WaitForSilenceAfter(Position())) << "no silent buffer after Pause";
+    const std::uintmax_t paused = Position();
+    const double position = BASSMOD_MusicGetPositionSeconds();
+    EXPECT_GT(position, 0.4);
+    const std::uintmax_t resumed = PlayFor(0.5);
+    EXPECT_GE(BASSMOD_MusicGetPositionSeconds(), position);
+    std::vector<std::int16_t> s = Finish();
+    std::vector<std::int16_t> heard(
+        s.begin() + Index(start), s.begin() + Index(paused - bufferBytes));
+    heard.insert(heard.end(), s.begin() + Index(resumed), s.end());
+    const std::size_t span = Index(Seconds(0.9));
+    ExpectSameAsReference(
+        heard, 0, Reference(ReadBytes(path), realModSeparation, span + rate), span);
 }
 
 // Without the loop flag the song plays its two halves, 220 Hz then 440 Hz, and ends; Play

@@ -1,6 +1,7 @@
 // Load, Play, Stop, Free and re-initialisation in quick random order while SDL's audio
-// thread renders: every call's result and the title are checked against what was called
-// before; under ThreadSanitizer any data race fails it as well.
+// thread renders (into the disk driver's file, which shows that it did): every call's result
+// and the title are checked against what was called before; under ThreadSanitizer any data
+// race fails it as well.
 #include "PlaybackTesting.h"
 #include "bassmod.h"
 
@@ -9,7 +10,8 @@ using namespace playbacktest;
 TEST(StressTest, RapidCallsWhileTheAudioThreadRenders)
 {
     TempDir dir;
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string capture = dir.File("capture.raw");
+    UseDiskDriver(capture);
     struct File {
         std::string path;
         std::string title;  // empty: not a module, so it does not load
@@ -28,6 +30,8 @@ TEST(StressTest, RapidCallsWhileTheAudioThreadRenders)
     auto next = [&](std::size_t n) { return ((state = state * 1664525u + 1013904223u) >> 8) % n; };
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     int rounds = 0;
+    std::uintmax_t rendered = 0;  // bytes the audio thread wrote, over all initialisations
+    bool heard = false;           // and whether a module sounded in them
     for (int init = 0; std::chrono::steady_clock::now() < end; ++init) {
         ASSERT_EQ(BASSMOD_Init(-1, rate, BASSMOD_DEVICE_NOVOL), 1);
         const File* loaded = nullptr;  // what the layer holds now
@@ -68,8 +72,14 @@ TEST(StressTest, RapidCallsWhileTheAudioThreadRenders)
         const char* title = BASSMOD_MusicGetName();
         ASSERT_EQ(title ? std::string(title) : "(none)", loaded ? loaded->title : "(none)")
             << "the title after the last load, round " << init;
+        // Each initialisation opens the output, and with it the capture file, afresh.
+        const std::vector<std::int16_t> samples = ReadCapture(capture);
+        rendered += samples.size() * 2;
+        heard = heard || FirstSound(samples, 0, samples.size()) < samples.size();
         BASSMOD_Free();
         ASSERT_EQ(BASSMOD_MusicGetName(), nullptr) << "a title survived BASSMOD_Free";
     }
-    EXPECT_GT(rounds, 0);
+    // Without the audio thread rendering the modules, the calls above would prove nothing.
+    EXPECT_GT(rendered, 0u) << "the audio thread rendered nothing during " << rounds << " calls";
+    EXPECT_TRUE(heard) << "no module sounded during " << rounds << " calls";
 }

@@ -17,6 +17,11 @@ expect_status() { # status, command...
 
 expect_status 0 "$modwriter" tone "$dir/tone.mod" "Tone Café" 440 2
 [ "$(title "$dir/tone.mod")" = "Tone Café" ] || fail "tone title: $(title "$dir/tone.mod")"
+# The patterns and the sample volume (byte 45, the first sample's) as given.
+expect_status 0 "$modwriter" tone "$dir/soft.mod" "Soft" 440 8 20
+"$openmpt123" --info "$dir/soft.mod" | grep -q 'Duration...: 00:05' || fail "tone of 8 patterns: $("$openmpt123" --info "$dir/soft.mod" | grep Duration)"
+[ "$(od -An -tu1 -j45 -N1 "$dir/soft.mod" | tr -d ' ')" = 20 ] || fail "tone's sample volume is not 20"
+[ "$(od -An -tu1 -j45 -N1 "$dir/tone.mod" | tr -d ' ')" = 64 ] || fail "tone's default sample volume is not 64"
 
 expect_status 0 "$modwriter" list
 [ "$(wc -l <"$dir/out")" -ge 8 ] || fail "list shows fewer than eight tunes"
@@ -40,7 +45,8 @@ done < <("$modwriter" list)
 cmp -s "$dir/one.mod" "$dir/tunes/$first.mod" || fail "the same tune written twice differs"
 
 for args in "" "bogus" "tone $dir/x.mod T" "tone $dir/x.mod T 5" "tone $dir/x.mod T 440 0" \
-            "tone $dir/x.mod T 44o" "tune no-such-tune $dir/x.mod" "tune $first $dir/x.mod 3" "list extra"; do
+            "tone $dir/x.mod T 44o" "tone $dir/x.mod T 440 1 65" "tone $dir/x.mod T 440 1 -1" \
+            "tone $dir/x.mod T 440 1 64 9" "tune no-such-tune $dir/x.mod" "tune $first $dir/x.mod 3" "list extra"; do
   # shellcheck disable=SC2086
   expect_status 2 "$modwriter" $args
 done

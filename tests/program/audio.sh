@@ -77,8 +77,7 @@ vx_wait hearing 880
 vx_click stop
 vx_wait hearing silent
 
-vx_click close
-vx_wait_exit
+vx_close
 
 # No sound output at all: one line on stderr at the first play, and the window works on.
 vx_folder silent

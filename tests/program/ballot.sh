@@ -32,6 +32,7 @@ vx_wait vx_painted
 vx_info "$WORK/normal.ppm"
 kill "$vx_pid"
 vx_wait_exit
+[ "$vx_status" = 0 ] || fail "the normal ballot: exit status $vx_status after SIGTERM"
 
 # Nothing to vote on. A FIFO would block a reader for ever: the window must still come (vx_start
 # fails after a bounded wait).

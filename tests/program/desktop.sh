@@ -31,13 +31,16 @@ vx_wait opened 1
 vx_mail_link "$WORK/opened.1" "$(realpath "$folder")/vote.txt"
 # The empty compose table the window starts with is not handed on.
 [ "$(cat "$WORK/opened.1.compose")" = "(unset)" ] || fail "the mail program got XCOMPOSEFILE=$(cat "$WORK/opened.1.compose")"
-vx_click close
-vx_wait_exit
+vx_close
 
 # No ballot: the vote-file button does nothing, the mail button still works; the voter's own
 # compose table reaches the mail program.
 vx_folder none
+# The program and every process it starts (the openers too) inherit a shared lock on this
+# file; it can be taken exclusively only once they have all ended.
+exec 9>"$WORK/none.lock" && flock -s 9 || fail "cannot lock $WORK/none.lock"
 vx_start XCOMPOSEFILE="$WORK/voter.compose"
+exec 9>&-
 vx_park
 vx_wait vx_painted
 vx_click votefile
@@ -46,9 +49,9 @@ vx_wait opened 2
 vx_mail_link "$WORK/opened.2"    # without a ballot, no body
 [ "$(cat "$WORK/opened.2.compose")" = "$WORK/voter.compose" ] \
     || fail "the mail program got XCOMPOSEFILE=$(cat "$WORK/opened.2.compose")"
+vx_close
+flock -x -w 30 "$WORK/none.lock" true || fail "the openers the program started did not end"
 opened 3 && fail "something else was opened: $(cat "$WORK/opened.3")"
-vx_click close
-vx_wait_exit
 [ -e "$folder/vote.txt" ] && fail "a vote file was made"
 # A burst of clicks on the vote file opens it once; the mail after it still opens.
 vx_folder burst
@@ -63,8 +66,7 @@ vx_click mail
 vx_wait opened 4
 vx_mail_link "$WORK/opened.4" "$(realpath "$folder")/vote.txt"
 [ "$(sed 's|^file://||' "$WORK/opened.3")" = "$(realpath "$folder")/vote.txt" ] || fail "burst: the file was not opened"
-vx_click close
-vx_wait_exit
+vx_close
 
 # No xdg-open on the search path: the window says what could not be opened, and where.
 vx_folder no-opener

@@ -3,7 +3,8 @@
 //   facecheck FACE LIT PLAIN CHECK...   exit 0 when every CHECK holds
 //   facecheck FACE cut SPOT OUT         writes the spot's rectangle of FACE to OUT
 // CHECK is lit:SPOT (as in the lit skin) or plain:SPOT (as in the plain skin); SPOT is a
-// hotspot id 0..17 or "info". A failing check is named on stderr.
+// hotspot id 0..17, "info", "levels" or "banner" (the face's top, below the close mark, where nothing is
+// ever drawn over the skin). A failing check is named on stderr.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +34,16 @@ bool ReadPpm(const char* path, Image& image)
     return static_cast<bool>(in);
 }
 
+constexpr PixelRect banner = {0, 36, windowWidth, 136};
+
 bool SpotRect(const std::string& spot, PixelRect& rect)
 {
-    if (spot == "info") {
-        rect = infoArea;
+    if (spot == "info" || spot == "banner") {
+        rect = spot == "info" ? infoArea : banner;
+        return true;
+    }
+    if (spot == "levels") {
+        rect = levelsArea;
         return true;
     }
     char* end = nullptr;

@@ -38,11 +38,15 @@ vx_wait vx_check lit:score8 lit:score10 plain:next
 vx_check plain:score7 plain:score9 || fail "a neighbour of score 8 is lit"
 vx_move score10      # the hovered button may be the lit one
 vx_wait vx_check lit:score10 plain:score8
+# Off the pointer only the score stays lit: the hotspot hovered last goes plain when the
+# pointer leaves it (the sign that the face shows the pointer gone), and so are the others.
+vx_move mail
+vx_wait vx_check lit:mail lit:score10
 vx_park
-vx_wait lit_score 10
-vx_check plain:next plain:play plain:stop plain:previous plain:close plain:votefile plain:mail \
+vx_wait vx_check plain:mail
+lit_score 10 || fail "the score's button is not the only one lit off the pointer"
+vx_check plain:next plain:play plain:stop plain:previous plain:close plain:votefile \
     || fail "a hotspot stays lit off the pointer"
 
-vx_click close
-vx_wait_exit
+vx_close
 echo "lighting: score buttons and hovered hotspots lit as expected"

@@ -10,18 +10,18 @@ tracks=("Chip:a.mod:Alpha" "Chip:b.mod:b.mod" "Tracked:c.mod:Charlie" "Tracked:x
 
 # What the information area shows for each track, from a ballot listing that track alone, its
 # module titled with the text the track must show. Later the module of b.mod has an empty
-# title and that of x is missing.
-for i in 0 1 2 3; do
-    IFS=: read -r category entry title <<<"${tracks[i]}"
+# title and that of x is missing; x is missing here too, as a module that loads shows its time.
+# Its text is that of a module titled with it (titled3), but for the time.
+for i in 0 1 2 3 titled3; do
+    IFS=: read -r category entry title <<<"${tracks[${i#titled}]}"
     vx_folder "alone$i"
-    vx_tone "$category/$entry" "$title" 440
+    [ "$i" = 3 ] || vx_tone "$category/$entry" "$title" 440
     vx_block "$category" "$entry:[x]"
     vx_start
     vx_park
     vx_wait vx_painted
     vx_info "$WORK/track$i.ppm"
-    kill "$vx_pid"
-    vx_wait_exit
+    vx_close
 done
 vx__same "$WORK/track0.ppm" "$WORK/track1.ppm" && fail "two titles look the same"
 vx__same "$WORK/track1.ppm" "$WORK/track2.ppm" && fail "two categories look the same"
@@ -63,6 +63,8 @@ vx_wait_exit
 piece() { # face, line (0 or 1), first column, columns, file
     convert "$1" -crop "$(($4 * 8))x16+$(($3 * 8))+$(($2 * 16))" +repage -depth 8 "ppm:$5" || fail "cannot cut $1"
 }
+piece "$WORK/track3.ppm" 0 0 25 "$WORK/a.ppm"; piece "$WORK/tracktitled3.ppm" 0 0 25 "$WORK/b.ppm"
+vx__same "$WORK/a.ppm" "$WORK/b.ppm" || fail "a module that does not load: not its name and \"(cannot be played)\""
 vx_folder long-entry
 vx_tone Tracked/c.mod "abcdefghijklmnopqrs" 440
 vx_block Tracked "abcdefghijklmnopqrstuvwxyz-abcdefghijklmnopqrstuvwxyz.mod:[x]" "c.mod:[x]"
@@ -80,6 +82,5 @@ piece "$WORK/long.ppm" 0 0 19 "$WORK/a.ppm"; piece "$WORK/title19.ppm" 0 0 19 "$
 vx__same "$WORK/a.ppm" "$WORK/b.ppm" || fail "long entry name: the name's start is not shown"
 piece "$WORK/long.ppm" 0 20 19 "$WORK/a.ppm"; piece "$WORK/track3.ppm" 0 1 19 "$WORK/b.ppm"
 vx__same "$WORK/a.ppm" "$WORK/b.ppm" || fail "long entry name: \"(cannot be played)\" is not on the song line"
-vx_click close
-vx_wait_exit
+vx_close
 echo "navigation: wrap-around, titles, long entry names and double click as expected"

@@ -11,42 +11,16 @@
 #include <string>
 
 #include "ModWriter.h"
+#include "program_testing.h"
 #include "PlayList.h"
 #include "bassmod.h"
 #include "Hotspots.h"
 #include "VoteFileLock.h"
 
 namespace fs = std::filesystem;
+using namespace programtest;
 
 namespace {
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Spit(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// One category block as the organiser writes it; marks are the entries' score marks.
-std::string Block(
-    const std::string& name, std::initializer_list<std::pair<const char*, const char*>> entries)
-{
-    std::string header = "- Category " + name + " -";
-    std::string rule(header.size(), '-');
-    std::string text = header + "\r\n\r\n" + rule + "\r\n";
-    for (const auto& [entry, mark] : entries) {
-        std::string field = std::string(entry) + ":";
-        field.resize(std::max<size_t>(field.size(), 32), ' ');
-        text += field + mark + "\r\n";
-    }
-    return text + rule + "\r\n\r\n\r\n\r\n";
-}
 
 class PlayList : public ::testing::Test {
 protected:

@@ -10,12 +10,15 @@
 #   vx_as_voter                  later starts run as a user bound by file permissions
 #   vx_click SPOT / vx_move SPOT / vx_down SPOT / vx_up SPOT / vx_park
 #   vx_face FILE                 the window's face (PPM), cut from a screenshot of the screen
+#   vx_scale=N                   the window shows the face at N x: spots are clicked at their
+#                                scaled middles, and faces are read back at 1x
 #   vx_cut FACE SPOT FILE        the spot's rectangle of a face
 #   vx_wait CONDITION...         polls a condition (any command) for 30 s, fails with its name
 #   vx_check lit:SPOT plain:SPOT...     the face shows each spot as in the lit / plain skin
 #   vx_info FILE, vx_info_is FILE, vx_info_not FILE   the information area: saved, compared
-#   vx_painted                   the information area holds text
+#   vx_painted                   the face is painted and the information area holds text
 #   vx_wait_exit                 waits for the program to end; sets vx_status
+#   vx_close                     the close mark, then the end with status 0
 #   vx_size_at_least FILE BYTES  the file has grown that far
 #   vx_mail_link FILE [PATH]     FILE records the mail button's link, its body naming PATH
 source "$SOURCE_DIR/tests/support/xsession.sh"
@@ -28,6 +31,7 @@ while read -r name left top right bottom; do
     id=$((id + 1))
 done < <("$HOTSPOT_TABLE")
 vx_spot_id[info]=info
+vx_spot_id[levels]=levels
 vx_spot[park]="40 370 42 372"   # bare skin in the footer panel: no hotspot
 
 # A failure leaves the screen beside the test, as <script>-failure.png in the working folder.
@@ -97,10 +101,11 @@ vx_as_voter() {
     fi
 }
 
+vx_scale=1
 vx__center() { # spot → "x y" in the window
     local l t r b
     read -r l t r b <<<"${vx_spot[$1]:?unknown spot $1}"
-    echo $(((l + r) / 2)) $(((t + b) / 2))
+    echo $(((l + r) / 2 * vx_scale)) $(((t + b) / 2 * vx_scale))
 }
 
 vx_move() { xdotool mousemove --window "$vx_window" $(vx__center "$1"); }
@@ -112,7 +117,8 @@ vx_park() { vx_move park; }
 vx_face() {
     local x y w h
     read -r x y w h < <(xsession_geometry "$vx_window") || return 1
-    import -window root -crop "${w}x${h}+$x+$y" +repage -depth 8 "ppm:$1" 2>/dev/null
+    import -window root -crop "${w}x${h}+$x+$y" +repage -depth 8 "ppm:$1" 2>/dev/null || return 1
+    [ "$vx_scale" = 1 ] || convert "$1" -sample "$((w / vx_scale))x$((h / vx_scale))!" "ppm:$1"
 }
 
 vx_cut() { "$FACECHECK" "$1" cut "${vx_spot_id[$2]:?unknown spot $2}" "$3"; }
@@ -130,8 +136,12 @@ vx_info() { vx_face "$WORK/now.ppm" && vx_cut "$WORK/now.ppm" info "$1"; }
 vx_info_is() { vx_info "$WORK/info-now.ppm" && vx__same "$WORK/info-now.ppm" "$1"; }
 vx_info_not() { vx_info "$WORK/info-now.ppm" && ! vx__same "$WORK/info-now.ppm" "$1"; }
 
-# The information area shows text over the plain skin.
-vx_painted() { vx_face "$WORK/now.ppm" && ! "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:info; }
+# The face is painted (its banner is the skin's: a window not yet painted is one colour) and
+# the information area shows text over the plain skin.
+vx_painted() {
+    vx_face "$WORK/now.ppm" && "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:banner \
+        && ! "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:info
+}
 
 vx_wait() {
     xsession_poll 30 "$@" || fail "timed out waiting for: $*"
@@ -142,6 +152,14 @@ vx_wait_exit() {
     xsession_poll 30 vx__ended || fail "the program did not end"
     wait "$vx_pid"
     vx_status=$?
+}
+
+# The close mark ends the program cleanly: status 0, so a crash or a sanitizer's report at
+# shutdown fails the test.
+vx_close() {
+    vx_click close
+    vx_wait_exit
+    [ "$vx_status" = 0 ] || fail "closed with exit status $vx_status"
 }
 
 vx_stderr() { cat "$folder.log.err"; }

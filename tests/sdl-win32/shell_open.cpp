@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     }
     const int times = argc == 4 ? std::atoi(argv[3]) : 1;
     for (int i = 0; i < times; ++i) {
-        HINSTANCE result = ShellExecuteA(nullptr, "open", "start", argv[2], argv[1], SW_HIDE);
+        HINSTANCE result = ShellExecuteA(nullptr, "open", argv[2], nullptr, argv[1], SW_SHOWNORMAL);
         std::printf("%lu\n", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(result)));
     }
     return 0;

@@ -108,11 +108,13 @@ drag)
     check "dragged by the pointer's offset" xsession_poll 30 geometry_is "150 100 464 481"
     wait_line "DRAGGED 0 0" || fail "the move loop did not return"
     check "the drag's press arrived" grep -qxF "WM_LBUTTONDOWN 100 50" "$log"
-    check "the release ending the drag is not delivered" sh -c "! grep -q '^WM_LBUTTONUP' '$log'"
-    # A click afterwards lands in client coordinates of the moved window.
+    # A click afterwards lands in client coordinates of the moved window. Messages keep their
+    # order, so the drag's release, had it been delivered, is in the log before the click's.
     xdotool mousemove 200 450 click 1
     wait_line "WM_LBUTTONUP 50 350" || fail "no click after the drag"
     check "click after the drag" grep -qxF "WM_LBUTTONDOWN 50 350" "$log"
+    check "the release ending the drag is not delivered: $(grep '^WM_LBUTTONUP' "$log" | tr '\n' ' ')" \
+        [ "$(grep '^WM_LBUTTONUP' "$log")" = "WM_LBUTTONUP 50 350" ]
     ;;
 pointer)
     xsession_start || exit 1
@@ -142,7 +144,6 @@ signals)
         kill -"$signal" "$probe_pid"
         wait_exit 0
         expect_closed "EXIT 0 0"
-        kill -0 "$probe_pid" 2>/dev/null && fail "SIG$signal: still running"
     done
     ;;
 display-lost)

@@ -17,6 +17,10 @@ Chip (1 entry)
 Tracked music (2 entries)
   area1-game.mod                   mod    1:24  "area1-game"
   tecnoballz.mod                   mod    3:13  "tecnoballz"
+Levels (levels.txt):
+  Chip/la.mod                                0:03    -14.5 LUFS    -11.9 dBFS  gain -3.5 dB
+  Tracked music/area1-game.mod               1:24    -16.4 LUFS     -1.9 dBFS  gain -1.6 dB
+  Tracked music/tecnoballz.mod               3:13    -15.4 LUFS     -1.7 dBFS  gain -2.6 dB
 3 entries: 3 load, 0 missing, 0 do not load
 EOT
 )

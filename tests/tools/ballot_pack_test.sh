@@ -27,12 +27,12 @@ mkdir -p "$SCRATCH/out"
 run "$BALLOT" pack "$D" -o "$SCRATCH/out/party.zip"
 expect_status 0 "pack"
 size=$(stat -c %s "$SCRATCH/out/party.zip")
-expect_out "$SCRATCH/out/party.zip: 7 files in Party2027/, $size bytes" "pack names the zip's size"
+expect_out "$SCRATCH/out/party.zip: 8 files in Party2027/, $size bytes" "pack names the zip's size"
 
 mkdir -p "$SCRATCH/unpacked"
 (cd "$SCRATCH/unpacked" && unzip -q "$SCRATCH/out/party.zip") || fail "unzip"
 U=$SCRATCH/unpacked/Party2027
-for f in vote.txt README.txt vexomir vexomir.exe Chip/a.mod Chip/b.mod Tracked/c.mod; do
+for f in vote.txt levels.txt README.txt vexomir vexomir.exe Chip/a.mod Chip/b.mod Tracked/c.mod; do
   cmp -s "$D/$f" "$U/$f" || fail "unpacked $f differs from the folder's"
 done
 [ -x "$U/vexomir" ] || fail "the unpacked program lost its run bit"
@@ -43,7 +43,8 @@ import sys, zipfile
 with zipfile.ZipFile(sys.argv[1]) as z:
     names = sorted(z.namelist())
     expected = sorted(["Party2027/", "Party2027/Chip/", "Party2027/Tracked/",
-        "Party2027/vote.txt", "Party2027/README.txt", "Party2027/vexomir", "Party2027/vexomir.exe",
+        "Party2027/vote.txt", "Party2027/levels.txt", "Party2027/README.txt", "Party2027/vexomir",
+        "Party2027/vexomir.exe",
         "Party2027/Chip/a.mod", "Party2027/Chip/b.mod", "Party2027/Tracked/c.mod"])
     if names != expected:
         sys.exit(f"names {names}, expected {expected}")

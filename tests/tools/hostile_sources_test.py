@@ -96,6 +96,13 @@ def voter_list(d):
     return [maildir(d, [mail(s, (10, n)) for n, s in enumerate(senders)])]
 
 
+def mail_server_files(d):
+    top = maildir(d, [mail("alice@example.org", (10, 0))])
+    write(os.path.join(top, "dovecot-uidlist"), "3 V1797855258 N2 G1f\n1 :1797855258.M1.vm\n")
+    write(os.path.join(top, "maildirfolder"), b"")
+    return [top]
+
+
 def later_broken(d):
     return [maildir(d, [mail("alice@example.org", (10, 0)),
                         mail("alice@example.org", (11, 0), FOREIGN),
@@ -171,6 +178,9 @@ ROWS = [
     ("From after 80 KB of headers", long_headers, [], "1 ballot counted, 1 rejected",
      ["{d}/no-from.eml: no sender's address (From): left out"], 1),
     ("Maildir++ subfolders", maildir_plus, [], "3 ballots counted, 0 rejected", [], 0),
+    ("the mail server's files beside cur and new", mail_server_files, [],
+     "1 ballot counted, 0 rejected",
+     ["{d}/Maildir: warning: 2 files of the mail program beside cur and new (dovecot-uidlist, ...): not read, as a Maildir keeps its mail in cur and new"], 0),
     ("voter list as pasted", voter_list, ["--voters", "{d}/voters.txt"],
      "4 ballots counted, 0 rejected, 1 from an unknown voter",
      ["{d}/voters.txt:5: warning: holds no address: no voter taken from it"], 0),

@@ -40,4 +40,31 @@ TEST(WindowsAtomicFile, RefusesFoldersDevicesAndTheReadOnlyAttribute)
     SetFileAttributesA((folder / "locked.txt").string().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A brief hold (the desktop's opener reading the file) only delays the replacement, whether
+// the holder lets the file be written but not replaced, or only read: let go at the writer's
+// first wait, the file is replaced.
+TEST(WindowsAtomicFile, BriefHoldOnlyDelaysTheReplacement)
+{
+    for (DWORD sharing : {DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE), DWORD(FILE_SHARE_READ)}) {
+        TestFolder folder;
+        const std::string path = (folder / "vote.txt").string();
+        WriteFile(path, "old");
+        HANDLE holder
+            = CreateFileA(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        int waits = 0;
+        AtomicFileOptions options;
+        options.onHold = [&] {
+            if (++waits == 1) CloseHandle(holder);
+        };
+        std::string error;
+        const bool replaced = ReplaceFile(path, "new", error, options);
+        if (waits == 0) CloseHandle(holder);
+        EXPECT_TRUE(replaced) << error << " (sharing " << sharing << ")";
+        EXPECT_EQ(waits, 1) << "the hold did not make the writer wait (sharing " << sharing << ")";
+        EXPECT_EQ(ReadFile(path), "new") << "sharing " << sharing;
+        EXPECT_EQ(OtherFiles(folder.path), std::vector<std::string>{}) << "sharing " << sharing;
+    }
+}
+
 }  // namespace

@@ -4,7 +4,8 @@
 # close save the marks; the session's end saves them once (WM_ENDSESSION, then the process is
 # ended, or closed later without a second save); a vote.txt with the read-only attribute is
 # refused with the message; the vote file is saved before the desktop opens it, and the mail
-# opens, through Wine's start program and without one; without a ballot none is made.
+# opens, and a start.exe planted in the folder never runs; a prefix that cannot open text files
+# shows the notice; without a ballot none is made.
 set -uo pipefail
 source "$SOURCE_DIR/tests/program/session.sh"
 vx_init wm
@@ -98,8 +99,7 @@ vx_click votefile
 vx_click mail
 vx_wait opened 0
 vx_mail_link "$WORK/opened.0"    # without a ballot, no body
-vx_click close
-vx_wait_exit
+vx_close
 opened 1 && fail "none: something else was opened: $(cat "$WORK/opened.1")"
 [ -e "$folder/vote.txt" ] && fail "none: a vote file was made"
 
@@ -120,13 +120,19 @@ opens_vote_file_and_mail() { # case
     vx_mail_link "$WORK/opened.1" "$(realpath "$folder")/vote.txt"
 }
 
-# Through Wine's start program: the vote file is saved before it opens, the mail opens. A burst
-# of clicks opens the file for each (Windows' ShellExecuteA starts every request), and every
-# save in it works while the opener reads the file.
-rm -f "$WORK"/opened.*
-vx_folder start
+# A start.exe planted in the voting folder, which a request for a "start" program runs (shown
+# first): neither button runs it, the vote file is saved before it opens, the mail opens. A
+# burst of clicks opens the file for each (Windows' ShellExecuteA starts every request), and
+# every save in it works while the opener reads the file.
+vx_folder planted
 ballot
-opens_vote_file_and_mail start
+cp "$PLANTED_START" "$folder/start.exe"
+planted_ran() { [ -e "$folder/planted.mark" ]; }
+result=$(cd "$folder" && "$(dirname "$0")/wine-run.sh" "$SHELL_START" vote.txt | tr -d '\r')
+[ "${result:-0}" -gt 32 ] && xsession_poll 30 planted_ran \
+    || fail "the planted start.exe does not run when asked for: the case is not shown"
+rm -f "$folder/planted.mark" "$WORK"/opened.*
+opens_vote_file_and_mail planted
 vx_move votefile
 xdotool click --repeat 8 --delay 60 1
 vx_wait opened 9
@@ -142,15 +148,31 @@ while opened $n; do
 done
 saved_marks_start() { grep -q '^a.mod: *\[7\]' "$folder/vote.txt"; }
 saved_marks_start || fail "burst: the ballot lost its vote: $(cat "$folder/vote.txt")"
+planted_ran && fail "planted: the start.exe in the folder ran: $(cat "$folder/planted.mark")"
 
-# No start program (as on Windows NT): the file and the mail open all the same.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}start.exe=d"
-vx_folder no-start
+# A prefix in which text files have no application: the window says the file could not be
+# opened, and where; the mail still opens. The association is put back for the tests after.
+txt_association() { "$(dirname "$0")/wine-run.sh" reg "$@" >/dev/null 2>&1; }
+restore_association() {
+    txt_association add 'HKCR\.txt' /ve /d txtfile /f
+    txt_association add 'HKCR\txtfile\shell\open\command' /ve /d 'C:\windows\system32\winebrowser.exe "%1"' /f
+}
+xsession_defer restore_association
+txt_association delete 'HKCR\.txt' /f && txt_association delete 'HKCR\txtfile' /f \
+    || fail "no association: the .txt association could not be removed"
+txt_association query 'HKCR\.txt' && fail "no association: .txt is still associated: the case is not shown"
+vx_folder no-association
 ballot
-(cd "$folder" && "$(dirname "$0")/wine-run.sh" start vote.txt >/dev/null 2>&1) \
-    && fail "start still runs: the case is not shown"
 rm -f "$WORK"/opened.*
-opens_vote_file_and_mail no-start
-vx_click close
-vx_wait_exit
-echo "session: borderless window, every close and the session's end save once, read-only refused, hand-over with and without start"
+vx_start
+vx_park
+vx_wait vx_painted
+vx_click votefile
+vote_file=$("$(dirname "$0")/wine-run.sh" winepath -w "$folder/vote.txt" 2>/dev/null | tr -d '\r')
+notice_shown() { errors | grep -qxF "vexomir: The desktop could not open the file $vote_file"; }
+xsession_poll 30 notice_shown || fail "no association: stderr was '$(vx_stderr)'"
+vx_click mail
+vx_wait opened 0
+vx_mail_link "$WORK/opened.0" "$(realpath "$folder")/vote.txt"
+vx_close
+echo "session: borderless window, every close and the session's end save once, read-only refused, hand-over without start, a prefix without a .txt association"

@@ -166,7 +166,7 @@ bool Save(const Module& module, const std::string& path, std::string& error)
     return true;
 }
 
-Module MakeTone(std::string_view title, double frequencyHz, int patterns)
+Module MakeTone(std::string_view title, double frequencyHz, int patterns, int volume)
 {
     constexpr int toneNote = 24;  // C-3, period 214
     const double rate = amigaClock / NotePeriod(toneNote);
@@ -176,7 +176,7 @@ Module MakeTone(std::string_view title, double frequencyHz, int patterns)
     std::size_t length = 2 * static_cast<std::size_t>(std::lround(cycles * rate / frequencyHz / 2));
     Sample tone{.name = "sine",
         .data = {},
-        .volume = 64,
+        .volume = static_cast<std::uint8_t>(std::clamp(volume, 0, 64)),
         .finetune = 0,
         .loopStart = 0,
         .loopLength = length};

@@ -63,9 +63,10 @@ std::uint16_t NotePeriod(int note);
 std::optional<std::vector<std::uint8_t>> Encode(const Module& module, std::string& error);
 bool Save(const Module& module, const std::string& path, std::string& error);
 
-// One sine sample at frequencyHz (20..8000), held on channel 1 from the first row on; the song
-// has `patterns` patterns of 64 fast rows (about 0.63 s each) and loops to its start.
-Module MakeTone(std::string_view title, double frequencyHz, int patterns = 1);
+// One sine sample at frequencyHz (20..8000) and sample volume `volume` (0..64), held on channel 1
+// from the first row on; the song has `patterns` patterns of 64 fast rows (about 0.63 s each)
+// and loops to its start.
+Module MakeTone(std::string_view title, double frequencyHz, int patterns = 1, int volume = 64);
 
 // Bytes of UTF-8 text as Latin-1, the code page trackers write titles in; characters it lacks
 // become '?', bytes that are not UTF-8 pass through unchanged.

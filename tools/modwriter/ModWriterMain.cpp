@@ -14,7 +14,8 @@
 namespace {
 
 const char usage[]
-    = "usage: modwriter tone FILE TITLE FREQ_HZ [PATTERNS]   a sine at FREQ_HZ, looping song\n"
+    = "usage: modwriter tone FILE TITLE FREQ_HZ [PATTERNS [VOLUME]]\n"
+      "                                          a sine at FREQ_HZ (sample volume 0..64, 64)\n"
       "       modwriter tune NAME FILE [CHANNELS]           one demo tune (4..32 channels)\n"
       "       modwriter tunes DIR                           every demo tune as DIR/<name>.mod\n"
       "       modwriter list                                names and titles of the demo tunes\n"
@@ -46,21 +47,26 @@ int Write(const modwriter::Module& module, const std::string& path)
 
 int Tone(int argc, char** argv)
 {
-    double frequency = 0, patterns = 1;
-    if (argc < 5 || argc > 6) return Usage();
+    double frequency = 0, patterns = 1, volume = 64;
+    if (argc < 5 || argc > 7) return Usage();
     if (!ParseNumber(argv[4], 20, 8000, frequency)) {
         std::fprintf(stderr, "modwriter: frequency must be 20 to 8000 Hz, not %s\n", argv[4]);
         return 2;
     }
-    if (argc == 6
+    if (argc >= 6
         && (!ParseNumber(argv[5], 1, modwriter::maxPatterns, patterns)
             || patterns != static_cast<int>(patterns))) {
         std::fprintf(
             stderr, "modwriter: patterns must be a whole number from 1 to 64, not %s\n", argv[5]);
         return 2;
     }
-    return Write(modwriter::MakeTone(
-                     modwriter::Utf8ToLatin1(argv[3]), frequency, static_cast<int>(patterns)),
+    if (argc == 7 && (!ParseNumber(argv[6], 0, 64, volume) || volume != static_cast<int>(volume))) {
+        std::fprintf(
+            stderr, "modwriter: volume must be a whole number from 0 to 64, not %s\n", argv[6]);
+        return 2;
+    }
+    return Write(modwriter::MakeTone(modwriter::Utf8ToLatin1(argv[3]), frequency,
+                     static_cast<int>(patterns), static_cast<int>(volume)),
         argv[2]);
 }
 

@@ -60,6 +60,28 @@ std::string UsageText(const std::vector<Command>& commands)
     return text;
 }
 
+std::vector<OptionRow> Joined(std::vector<OptionRow> rows, const std::vector<OptionRow>& more)
+{
+    rows.insert(rows.end(), more.begin(), more.end());
+    return rows;
+}
+
+// "5:00" or a number of seconds.
+bool ReadMaxLength(const char* text, double& seconds)
+{
+    unsigned minutes = 0, secs = 0;
+    char end = 0;
+    if (std::sscanf(text, "%u:%u%c", &minutes, &secs, &end) == 2 && secs < 60) {
+        seconds = minutes * 60.0 + secs;
+        return seconds > 0;
+    }
+    if (std::sscanf(text, "%u%c", &secs, &end) == 1) {
+        seconds = secs;
+        return seconds > 0;
+    }
+    return false;
+}
+
 int Usage(const std::string& problem, const std::string& usage)
 {
     std::fprintf(stderr, "vexomir-ballot: %s\n%s", problem.c_str(), usage.c_str());
@@ -72,6 +94,40 @@ int main(int argc, char** argv)
 {
     MakeOptions make;
     std::string zipOutput, entrants;
+    double maxLength = 0;
+    std::string valueProblem;  // a value an option could not take, reported after reading
+    // The playback settings and the target, for make and levels alike.
+    auto levelsRows = [&](LevelsOptions& levels) {
+        auto setting = [&](const char* key) {
+            return [&, key](const char* value) {
+                std::string error;
+                if (!AddLevelsSetting(key, value, levels, error) && valueProblem.empty())
+                    valueProblem = "--" + std::string(key) + " " + value + ": " + error;
+            };
+        };
+        return std::vector<OptionRow>{
+            {"target", 0, "LUFS", "the loudness every entry is levelled to (default -18)",
+                [&](const char* value) {
+                    std::string error;
+                    if (!SetLevelsTarget(value, levels, error) && valueProblem.empty())
+                        valueProblem = error;
+                }},
+            {"separation", 0, "[NAME=]PERCENT",
+                "stereo separation, 0 to 200, for every category or the category or\n"
+                "CATEGORY/ENTRY named (default: 60 for MOD, 100 for the rest)",
+                setting("separation")},
+            {"interpolation", 0, "[NAME=]FILTER",
+                "none, linear, cubic or sinc (the default), likewise", setting("interpolation")},
+            {"amiga", 0, "[NAME=]on|off",
+                "the Amiga resampler for MOD in place of the filter (default off)",
+                setting("amiga")},
+        };
+    };
+    std::vector<OptionRow> makeLevelsRows = levelsRows(make.levels);
+    makeLevelsRows.push_back({"no-levels", 0, nullptr, "write no levels.txt (nothing is measured)",
+        [&](const char*) { make.level = false; }});
+    LevelsOptions levelsOnly;
+    std::vector<OptionRow> levelsCommandRows = levelsRows(levelsOnly);
     bool help = false;
     const std::string vote = voteFileName;
     // The commands and their options; each command's first row is --help.
@@ -80,35 +136,47 @@ int main(int argc, char** argv)
             "writes DIR/" + vote
                 + ": each folder of DIR a category, each module in it an entry\n"
                   "(byte order, or the order of DIR/order.txt)",
-            {HelpRow(help),
-                {"force", 0, nullptr,
-                    "replace a " + vote + " that holds votes, or another README.txt",
-                    [&](const char*) { make.force = true; }},
-                {"copy-program", 0, nullptr,
-                    "also put the programs (vexomir, and vexomir.exe when built) and\n"
-                    "a voter's README.txt into DIR",
-                    [&](const char*) { make.copyProgram = true; }},
-                {"program", 0, "FILE",
-                    "a program to copy, Linux or Windows (implies --copy-program)",
-                    [&](const char* file) {
-                        (IsWindowsProgram(file) ? make.windowsProgram : make.program) = file;
-                        make.copyProgram = true;
-                    }},
-                {"allow-8bit", 0, nullptr,
-                    "only warn about names with bytes outside printable ASCII",
-                    [&](const char*) { make.allow8bit = true; }}},
+            Joined({HelpRow(help),
+                       {"force", 0, nullptr,
+                           "replace a " + vote + " that holds votes, or another README.txt",
+                           [&](const char*) { make.force = true; }},
+                       {"copy-program", 0, nullptr,
+                           "also put the programs (vexomir, and vexomir.exe when built) and\n"
+                           "a voter's README.txt into DIR",
+                           [&](const char*) { make.copyProgram = true; }},
+                       {"program", 0, "FILE",
+                           "a program to copy, Linux or Windows (implies --copy-program)",
+                           [&](const char* file) {
+                               (IsWindowsProgram(file) ? make.windowsProgram : make.program) = file;
+                               make.copyProgram = true;
+                           }},
+                       {"allow-8bit", 0, nullptr,
+                           "only warn about names with bytes outside printable ASCII",
+                           [&](const char*) { make.allow8bit = true; }}},
+                makeLevelsRows),
             [&](const std::string& dir) {
                 make.dir = dir;
                 return RunMake(make);
             }},
+        {"levels", "DIR",
+            "measures each entry of DIR/" + vote
+                + " as the program plays it and writes the gains\n"
+                  "that level them to DIR/levels.txt, keeping its settings",
+            Joined({HelpRow(help)}, levelsCommandRows),
+            [&](const std::string& dir) { return RunLevels(dir, levelsOnly); }},
         {"check", "DIR", "reads DIR/" + vote + " as the program does and shows each entry's module",
             {HelpRow(help),
+                {"max-length", 0, "M:SS", "warn about entries longer than this",
+                    [&](const char* value) {
+                        if (!ReadMaxLength(value, maxLength) && valueProblem.empty())
+                            valueProblem = "--max-length takes minutes:seconds, such as 5:00";
+                    }},
                 {"entrants", 0, "FILE",
                     "also look for these entrants (one a line: handles, names, addresses,\n"
                     "comma-separated), e-mail addresses and URLs in every entry's texts",
                     [&](const char* file) { entrants = file; }}},
             [&](const std::string& dir) {
-                int status = RunCheck(dir);
+                int status = RunCheck(dir, maxLength);
                 return entrants.empty() ? status
                                         : std::max(status, RunAnonymityCheck(dir, entrants));
             }},
@@ -139,6 +207,7 @@ int main(int argc, char** argv)
     std::string problem;
     if (!ReadOptions(argc - 1, argv + 1, command->options, operands, problem))
         return Usage(problem + " for " + command->name, usage);
+    if (!valueProblem.empty()) return Usage(valueProblem, usage);
     if (help) {
         std::fputs((UsageLine(*command, true) + CommandHelp(*command)).c_str(), stdout);
         return exitOk;

@@ -1,6 +1,7 @@
 // Walking the ballot folders: links are followed, but no folder is searched twice (by device
-// and inode), so links that loop end at once; a Maildir's tmp (mail being delivered) is skipped,
-// and its Maildir++ subfolders (".Votes") are read.
+// and inode), so links that loop end at once; a Maildir's tmp (mail being delivered) and the
+// files beside its cur and new (the mail program's own) are skipped, and its Maildir++
+// subfolders (".Votes") are read.
 #include "BallotSources.h"
 
 #include <cerrno>
@@ -61,6 +62,7 @@ struct Walk {
         }
         bool maildir = std::binary_search(names.begin(), names.end(), "cur")
             && std::binary_search(names.begin(), names.end(), "new");
+        std::vector<std::string> mailProgramFiles;  // a Maildir's own: the mail is in cur and new
         for (const std::string& name : names) {
             std::string path = JoinPath(folder, name);
             // Hidden names are left out, but for a Maildir++ folder (".Votes") in a Maildir,
@@ -80,12 +82,21 @@ struct Walk {
             FileId child{info.st_dev, info.st_ino};
             if (S_ISDIR(info.st_mode)) {
                 if (!(maildir && name == "tmp")) Folder(path, child);
+            } else if (S_ISREG(info.st_mode) && maildir) {
+                mailProgramFiles.push_back(name);
             } else if (S_ISREG(info.st_mode)) {
                 AddFile(path, child);
             } else {
                 Fail(path, "not a regular file (a FIFO, socket or device): not read");
             }
         }
+        if (!mailProgramFiles.empty())
+            messages.Warning(folder,
+                std::to_string(mailProgramFiles.size()) + " file"
+                    + (mailProgramFiles.size() == 1 ? "" : "s")
+                    + " of the mail program beside cur and new (" + mailProgramFiles[0]
+                    + (mailProgramFiles.size() == 1 ? "" : ", ...")
+                    + "): not read, as a Maildir keeps its mail in cur and new");
     }
 };
 

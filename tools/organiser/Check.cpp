@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "VoteSheet.h"
 #include "Folders.h"
+#include "Levelling.h"
 #include "Messages.h"
 #include "ModuleProbe.h"
 #include "Organiser.h"
@@ -41,7 +42,7 @@ void ReportLeftOut(const std::string& dir, const VoteSheet& sheet, Messages& mes
 
 }  // namespace
 
-int RunCheck(const std::string& dir)
+int RunCheck(const std::string& dir, double maxSeconds)
 {
     Messages messages;
     std::string votePath = JoinPath(dir, voteFileName), bytes, error;
@@ -109,6 +110,7 @@ int RunCheck(const std::string& dir)
             "already holds " + std::to_string(votes) + (votes == 1 ? " vote" : " votes")
                 + ", which every voter would get");
     ReportLeftOut(dir, *sheet, messages);
+    ReportLevels(dir, *sheet, maxSeconds, messages);
     std::printf("%d %s: %d %s, %d missing, %d %s not load\n", entries,
         entries == 1 ? "entry" : "entries", loading, loading == 1 ? "loads" : "load", missing,
         failing, failing == 1 ? "does" : "do");

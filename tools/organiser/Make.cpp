@@ -4,6 +4,7 @@
 #include "Competition.h"
 #include "VoteSheet.h"
 #include "Folders.h"
+#include "Levelling.h"
 #include "Messages.h"
 #include "ModuleProbe.h"
 #include "Organiser.h"
@@ -254,7 +255,8 @@ std::string VoterReadme(const std::vector<std::string>& libraries)
         "",
         "Listen to every entry (\"previous\", \"stop\", \"play\", \"next\"), and rate",
         "each from 1 (very bad) to 10 (excellent), or \"no vote\", by how well it fits",
-        "its category. Your votes are saved in " + vote + " whenever you close the window.",
+        "its category. Your votes are saved in " + vote + " as you give them.",
+        "Keys: Space play/pause, arrows previous/next, 1-9 0 score, U next unrated.",
         "Then mail " + vote + " to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at",
         "the bottom of the window starts the mail; attach " + vote + " to it yourself).",
         "Please do not edit " + vote + " by hand.",
@@ -399,6 +401,9 @@ int RunMake(const MakeOptions& options)
         if (!windowsProgram.empty()) CheckReplaceable(JoinPath(dir, "vexomir.exe"), messages);
     }
 
+    auto ballot = VoteSheet::FromCategories(votePath.c_str(), categories);
+    if (options.level) CheckLevelsSettings(dir, *ballot, options.levels, messages);
+
     if (messages.errors > 0) {
         std::fprintf(stderr, "%s: not written: %d %s\n", Printable(votePath).c_str(),
             messages.errors, messages.errors == 1 ? "problem" : "problems");
@@ -411,7 +416,6 @@ int RunMake(const MakeOptions& options)
         why = "the ballot does not read back as written";
         return sheet.IsLoaded() && ReadsBackAsMeant(sheet, categories);
     };
-    auto ballot = VoteSheet::FromCategories(votePath.c_str(), categories);
     if (!ReplaceFile(votePath, ballot->GetText(), error, readsBack)) {
         messages.Error(votePath, "cannot write: " + error);
         return exitFailed;
@@ -422,6 +426,7 @@ int RunMake(const MakeOptions& options)
     std::printf("%s: %zu %s, %d %s\n", Printable(votePath).c_str(), categories.size(),
         categories.size() == 1 ? "category" : "categories", entryCount,
         entryCount == 1 ? "entry" : "entries");
+    if (options.level && !WriteLevels(dir, *ballot, options.levels, messages)) return exitProblems;
 
     if (options.copyProgram) {
         struct Copy {

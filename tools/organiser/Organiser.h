@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "Levelling.h"
+
 // Exit statuses shared by both tools.
 constexpr int exitOk = 0;
 constexpr int exitProblems = 1;  // problems found and reported
@@ -16,9 +18,12 @@ struct MakeOptions {
     bool allow8bit = false;      // names with bytes outside printable ASCII only warn
     std::string program;         // the Linux program to copy; found when empty
     std::string windowsProgram;  // the Windows program to copy; found when empty
+    bool level = true;           // measure every entry and write levels.txt
+    LevelsOptions levels;
 };
 
 int RunMake(const MakeOptions& options);
-int RunCheck(const std::string& dir);
+// `maxSeconds` above 0: entries longer than that are warned about.
+int RunCheck(const std::string& dir, double maxSeconds = 0);
 // Checks DIR as RunCheck does, then packs what a voter needs into one zip.
 int RunPack(const std::string& dir, const std::string& output);

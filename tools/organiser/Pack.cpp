@@ -1,8 +1,9 @@
 // `vexomir-ballot pack DIR`: checks the voting folder as `check` does, then writes one zip with
-// what a voter needs under one top folder: vote.txt, the ballot's modules, the programs and
-// README.txt, every file deflated and the run bit kept.
+// what a voter needs under one top folder: vote.txt, the ballot's modules, levels.txt, the
+// programs and README.txt, every file deflated and the run bit kept.
 #include "VoteSheet.h"
 #include "Folders.h"
+#include "LevelsFile.h"
 #include "Messages.h"
 #include "Organiser.h"
 #include "PortableNames.h"
@@ -165,6 +166,9 @@ int RunPack(const std::string& dir, const std::string& output)
         messages.Error(dir, "holds no program to vote with: run make --copy-program first");
         return exitProblems;
     }
+    // The gains and playback settings, when the folder has them (check has read them).
+    std::string levels = JoinPath(folder, levelsFileName);
+    if (KindOf(levels) == PathKind::File) files.push_back({levels, levelsFileName});
     std::string readme = JoinPath(folder, "README.txt");
     if (KindOf(readme) == PathKind::File)
         files.push_back({readme, "README.txt"});

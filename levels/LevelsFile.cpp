@@ -1,0 +1,328 @@
+// Reading and writing levels.txt. The reader is forgiving, as for a file edited by hand: spaces
+// and tabs anywhere between words, CR LF or LF, a byte-order mark, any case for words and units.
+#include "LevelsFile.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "RegularFile.h"
+#include "Text.h"
+
+namespace {
+
+constexpr double gainMostDb = 40, gainLeastDb = -60;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The words of a setting, split at spaces.
+std::vector<std::string_view> Words(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsSpace(text[i])) ++i;
+        size_t start = i;
+        while (i < text.size() && !IsSpace(text[i])) ++i;
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+std::optional<double> Number(std::string_view text)
+{
+    std::string copy(text);
+    if (copy.empty() || copy.size() > 32) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    double value = std::strtod(copy.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+    // strtod also reads hexadecimal and "inf": only plain decimals are meant here.
+    for (char c : copy)
+        if (!(c >= '0' && c <= '9') && c != '.' && c != '-' && c != '+') return std::nullopt;
+    return value;
+}
+
+// "3:12" or a number of seconds.
+std::optional<double> Length(std::string_view text)
+{
+    size_t colon = text.find(':');
+    if (colon == text.npos) return Number(text);
+    auto minutes = Number(text.substr(0, colon));
+    auto seconds = Number(text.substr(colon + 1));
+    if (!minutes || !seconds || *minutes < 0 || *seconds < 0 || *seconds >= 60) return std::nullopt;
+    return *minutes * 60 + *seconds;
+}
+
+std::optional<bool> Switch(std::string_view text)
+{
+    std::string word = Lower(text);
+    if (word == "on" || word == "yes" || word == "true" || word == "1") return true;
+    if (word == "off" || word == "no" || word == "false" || word == "0") return false;
+    return std::nullopt;
+}
+
+// One setting of a line, or the reason it cannot be read.
+std::string ReadSetting(std::string_view text, bool isEntry, LevelsLine& line)
+{
+    std::vector<std::string_view> words = Words(text);
+    if (words.empty()) return "an empty setting";
+    std::string key = Lower(words[0]);
+    // The value and, for some settings, a unit that may be left out.
+    auto value = [&](std::initializer_list<const char*> units) -> std::optional<std::string_view> {
+        if (words.size() == 2) {
+            // A unit may also stand right after the number ("80%", "-4.2dB").
+            std::string lower = Lower(words[1]);
+            for (std::string_view unit : units)
+                if (lower.size() > unit.size()
+                    && lower.compare(lower.size() - unit.size(), unit.size(), unit) == 0)
+                    return words[1].substr(0, words[1].size() - unit.size());
+            return words[1];
+        }
+        if (words.size() == 3)
+            for (const char* unit : units)
+                if (Lower(words[2]) == unit) return words[1];
+        return std::nullopt;
+    };
+    auto bad = [&](const char* what) { return "'" + std::string(text) + "': " + what; };
+    if (key == "gain") {
+        if (!isEntry) return "gain belongs on an entry's line, not a category's";
+        auto number = value({"db"});
+        auto gain = number ? Number(*number) : std::nullopt;
+        if (!gain) return bad("the gain is a number of decibels, such as -4.5");
+        if (*gain < gainLeastDb || *gain > gainMostDb)
+            return bad("the gain lies outside -60..40 dB");
+        line.sound.gainDb = *gain;
+    } else if (key == "separation") {
+        auto number = value({"%", "percent"});
+        auto percent = number ? Number(*number) : std::nullopt;
+        if (!percent || *percent != std::floor(*percent) || *percent < 0 || *percent > 200)
+            return bad("the stereo separation is a whole percentage from 0 to 200");
+        line.sound.separation = static_cast<int>(*percent);
+    } else if (key == "interpolation") {
+        auto name = value({});
+        auto filter = name ? InterpolationNamed(Lower(*name)) : std::nullopt;
+        if (!filter) return bad("the interpolation is none, linear, cubic or sinc");
+        line.sound.interpolation = *filter;
+    } else if (key == "amiga") {
+        auto word = value({});
+        auto on = word ? Switch(*word) : std::nullopt;
+        if (!on) return bad("amiga is on or off");
+        line.sound.amiga = *on;
+    } else if (key == "loudness") {
+        auto number = value({"lufs", "lu"});
+        auto lufs = number ? Number(*number) : std::nullopt;
+        if (!lufs) return bad("the loudness is a number of LUFS");
+        line.measured.loudnessLufs = *lufs;
+    } else if (key == "peak") {
+        auto number = value({"dbfs", "db"});
+        auto dbfs = number ? Number(*number) : std::nullopt;
+        if (!dbfs) return bad("the peak is a number of dBFS");
+        line.measured.peakDbfs = *dbfs;
+    } else if (key == "length") {
+        auto written = value({});
+        auto seconds = written ? Length(*written) : std::nullopt;
+        if (!seconds) return bad("the length is minutes:seconds, such as 3:12");
+        line.measured.seconds = *seconds;
+    } else {
+        return "unknown setting '" + std::string(words[0])
+            + "' (known: gain, separation, interpolation, amiga, loudness, peak, length)";
+    }
+    return "";
+}
+
+std::string Fixed(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return std::string(text) == "-0.00" ? "0.00" : text;
+}
+
+std::string LengthText(double seconds)
+{
+    long whole = std::lround(seconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
+}  // namespace
+
+const char* InterpolationName(Interpolation interpolation)
+{
+    switch (interpolation) {
+    case Interpolation::None: return "none";
+    case Interpolation::Linear: return "linear";
+    case Interpolation::Cubic: return "cubic";
+    case Interpolation::Sinc: return "sinc";
+    }
+    return "sinc";
+}
+
+std::optional<Interpolation> InterpolationNamed(std::string_view name)
+{
+    for (Interpolation filter :
+        {Interpolation::None, Interpolation::Linear, Interpolation::Cubic, Interpolation::Sinc})
+        if (Lower(name) == InterpolationName(filter)) return filter;
+    return std::nullopt;
+}
+
+bool LevelsCanName(std::string_view category, std::string_view entry)
+{
+    auto fits = [](std::string_view name) {
+        return !name.empty() && name.find_first_of(":\r\n/") == name.npos && Trimmed(name) == name;
+    };
+    return fits(category) && (entry.empty() || fits(entry));
+}
+
+const LevelsLine* Levels::Find(std::string_view category, std::string_view entry) const
+{
+    for (const LevelsLine& line : lines)
+        if (line.category == category && line.entry == entry) return &line;
+    return nullptr;
+}
+
+LevelsLine& Levels::Add(std::string_view category, std::string_view entry)
+{
+    if (const LevelsLine* found = Find(category, entry)) return const_cast<LevelsLine&>(*found);
+    lines.push_back({std::string(category), std::string(entry), {}, {}});
+    return lines.back();
+}
+
+LevelsSound Levels::SoundFor(std::string_view category, std::string_view entry) const
+{
+    LevelsSound sound;
+    if (const LevelsLine* own = Find(category, "")) sound = own->sound;
+    if (const LevelsLine* own = Find(category, entry)) {
+        const LevelsSound& e = own->sound;
+        if (e.gainDb) sound.gainDb = e.gainDb;
+        if (e.separation) sound.separation = e.separation;
+        if (e.interpolation) sound.interpolation = e.interpolation;
+        if (e.amiga) sound.amiga = e.amiga;
+    }
+    return sound;
+}
+
+Levels ReadLevels(std::string_view text)
+{
+    Levels levels;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    int number = 0;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view raw = text.substr(0, end);
+        text.remove_prefix(end == text.npos ? text.size() : end + 1);
+        ++number;
+        std::string_view line = Trimmed(raw);
+        if (line.empty() || line[0] == '#') continue;
+        auto problem = [&](std::string what) {
+            levels.problems.push_back({number, std::move(what)});
+        };
+        size_t colon = line.find(':');
+        if (colon == line.npos) {
+            problem("no ':' after the name: not read");
+            continue;
+        }
+        std::string_view name = Trimmed(line.substr(0, colon));
+        size_t slash = name.find('/');
+        std::string_view category = Trimmed(name.substr(0, slash));
+        std::string_view entry = slash == name.npos ? "" : Trimmed(name.substr(slash + 1));
+        if (category.empty() || (slash != name.npos && entry.empty())) {
+            problem("no category or entry named before ':': not read");
+            continue;
+        }
+        if (levels.Find(category, entry)) {
+            problem("'" + std::string(name) + "' is listed again: only its first line is read");
+            continue;
+        }
+        LevelsLine read{std::string(category), std::string(entry), {}, {}};
+        std::string_view settings = line.substr(colon + 1);
+        while (true) {
+            size_t comma = settings.find(',');
+            std::string_view setting = Trimmed(settings.substr(0, comma));
+            if (!setting.empty() || comma != settings.npos) {
+                std::string why = ReadSetting(setting, !entry.empty(), read);
+                if (!why.empty()) problem(why + ": left out");
+            }
+            if (comma == settings.npos) break;
+            settings.remove_prefix(comma + 1);
+        }
+        levels.lines.push_back(std::move(read));
+    }
+    return levels;
+}
+
+bool ReadLevelsFile(const char* path, Levels& levels, std::string& error)
+{
+    struct stat info;
+    int fd = OpenRegularFile(path, info);
+    if (fd < 0) {
+        error = OpenFileError(errno);
+        return false;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        error = OpenFileError(errno);
+        close(fd);
+        return false;
+    }
+    std::string text;
+    char buffer[16384];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed) {
+        error = "cannot be read";
+        return false;
+    }
+    levels = ReadLevels(text);
+    return true;
+}
+
+std::string FormatLevels(const Levels& levels, double targetLufs)
+{
+    std::string text
+        = "# How each entry of this voting folder plays: vexomir-ballot make and levels\n"
+          "# write it, the program reads it at each entry's start. Edit freely.\n"
+          "#\n"
+          "# CATEGORY/ENTRY: gain DB  the entry plays that much louder (or, below 0,\n"
+          "#   quieter); loudness, peak and length are what was measured, for reading.\n"
+          "#   Measured to reach "
+        + Fixed(targetLufs)
+        + " LUFS (EBU R128), never past clipping. An entry\n"
+          "#   without a gain plays as its module is.\n"
+          "# CATEGORY: separation PERCENT (0..200), interpolation none|linear|cubic|sinc,\n"
+          "#   amiga on|off (Amiga resampler for MOD): how the category sounds; also on an\n"
+          "#   entry's line, for that entry. What is left out plays as the program's own.\n";
+    std::string lastCategory;
+    for (const LevelsLine& line : levels.lines) {
+        if (line.category != lastCategory) text += "\n";
+        lastCategory = line.category;
+        std::vector<std::string> settings;
+        const LevelsSound& s = line.sound;
+        const LevelsMeasured& m = line.measured;
+        if (s.gainDb) settings.push_back("gain " + Fixed(*s.gainDb) + " dB");
+        if (s.separation) settings.push_back("separation " + std::to_string(*s.separation) + "%");
+        if (s.interpolation)
+            settings.push_back(std::string("interpolation ") + InterpolationName(*s.interpolation));
+        if (s.amiga) settings.push_back(std::string("amiga ") + (*s.amiga ? "on" : "off"));
+        if (m.loudnessLufs) settings.push_back("loudness " + Fixed(*m.loudnessLufs) + " LUFS");
+        if (m.peakDbfs) settings.push_back("peak " + Fixed(*m.peakDbfs) + " dBFS");
+        if (m.seconds) settings.push_back("length " + LengthText(*m.seconds));
+        text += line.entry.empty() ? line.category : line.category + "/" + line.entry;
+        text += ":";
+        for (size_t i = 0; i < settings.size(); ++i) text += (i ? ", " : " ") + settings[i];
+        text += "\n";
+    }
+    return text;
+}

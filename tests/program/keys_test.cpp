@@ -1,0 +1,211 @@
+// The key table in one process, over the real play list and music layer (SDL's dummy audio
+// driver): each row from the same starting point, auto-repeats, and the keys that do nothing.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "MainWindow.h"
+#include "ModWriter.h"
+#include "bassmod.h"
+#include "program_testing.h"
+
+using namespace programtest;
+
+namespace {
+
+constexpr LPARAM pressed = 1;                // a first press
+constexpr LPARAM repeated = 1 | (1L << 30);  // an auto-repeat: the key was down before
+
+struct Key {
+    WPARAM key;
+    LPARAM flags = pressed;
+    SDL_Keymod mod = KMOD_NONE;
+};
+
+// Four tracks; the voter starts on the second, stopped.
+const char* const startMarks[] = {"[3]", "[x]", "[x]", "[10]"};
+
+class KeyTable : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { BASSMOD_Init(-1, 44100, BASSMOD_DEVICE_NOVOL); }
+    static void TearDownTestSuite() { BASSMOD_Free(); }
+
+    void SetUp() override
+    {
+        home = fs::current_path();
+        folder = fs::temp_directory_path() / ("vexomir-keys-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "Mix");
+        fs::current_path(folder);
+        for (const char* name : {"a", "b", "c", "d"}) {
+            std::string error;
+            // 40 patterns: 25 s, room for a 10 s seek either way.
+            ASSERT_TRUE(modwriter::Save(
+                modwriter::MakeTone(name, 440, 40), std::string("Mix/") + name + ".mod", error))
+                << error;
+        }
+    }
+
+    void TearDown() override
+    {
+        FreePlayList(app.playList);
+        SDL_SetModState(KMOD_NONE);
+        fs::current_path(home);
+        fs::remove_all(folder);
+    }
+
+    void Start()
+    {
+        FreePlayList(app.playList);
+        Spit("vote.txt",
+            Block("Mix",
+                {{"a.mod", startMarks[0]}, {"b.mod", startMarks[1]}, {"c.mod", startMarks[2]},
+                    {"d.mod", startMarks[3]}}));
+        PlayList& list = app.playList;
+        BuildPlayList(list);
+        list.currentTrack = 1;
+        list.isPlaying = false;
+        list.litScore = 0;
+        LoadCurrentTrack(list);
+        list.TakeChange();
+    }
+
+    void Press(const Key& key)
+    {
+        SDL_SetModState(key.mod);
+        EXPECT_EQ(OnKeyDown(app, nullptr, key.key, key.flags), 0);
+        SDL_SetModState(KMOD_NONE);
+    }
+
+    std::string Scores() const
+    {
+        std::string scores;
+        for (int e = 0; e < 4; ++e)
+            scores += (e ? " " : "") + std::to_string(app.playList.voteSheet->GetScore(0, e));
+        return scores;
+    }
+
+    fs::path home, folder;
+    App app;
+};
+
+// What the state is after the keys, from track 1 stopped; position: where the song is, to
+// a row (0.12 s).
+struct Expected {
+    int track;
+    bool playing, paused;
+    const char* scores;
+    int position = 0;
+};
+
+TEST_F(KeyTable, EachRowDoesWhatItSays)
+{
+    const WPARAM shiftOnly = 0;  // a key that means nothing by itself
+    const struct {
+        const char* what;
+        std::vector<Key> keys;
+        Expected expected;
+    } cases[] = {
+        {"space plays", {{VK_SPACE}}, {1, true, false, "3 0 0 10"}},
+        {"space again pauses", {{VK_SPACE}, {VK_SPACE}}, {1, false, true, "3 0 0 10"}},
+        {"space resumes", {{VK_SPACE}, {VK_SPACE}, {VK_SPACE}}, {1, true, false, "3 0 0 10"}},
+        {"a held space plays once", {{VK_SPACE}, {VK_SPACE, repeated}},
+            {1, true, false, "3 0 0 10"}},
+        {"media play and pause", {{VK_MEDIA_PLAY_PAUSE}, {VK_MEDIA_PLAY_PAUSE}},
+            {1, false, true, "3 0 0 10"}},
+        {"media stop after play", {{VK_MEDIA_PLAY_PAUSE}, {VK_MEDIA_STOP}},
+            {1, false, false, "3 0 0 10"}},
+        {"stop after pause", {{VK_SPACE}, {VK_SPACE}, {VK_MEDIA_STOP}},
+            {1, false, false, "3 0 0 10"}},
+        {"right", {{VK_RIGHT}}, {2, false, false, "3 0 0 10"}},
+        {"a held right moves once a repeat",
+            {{VK_RIGHT}, {VK_RIGHT, repeated}, {VK_RIGHT, repeated}},
+            {0, false, false, "3 0 0 10"}},
+        {"left", {{VK_LEFT}}, {0, false, false, "3 0 0 10"}},
+        {"left wraps", {{VK_LEFT}, {VK_LEFT, repeated}}, {3, false, false, "3 0 0 10"}},
+        {"media next and previous",
+            {{VK_MEDIA_NEXT_TRACK}, {VK_MEDIA_NEXT_TRACK}, {VK_MEDIA_PREV_TRACK}},
+            {2, false, false, "3 0 0 10"}},
+        {"a track change while playing plays on", {{VK_SPACE}, {VK_RIGHT}},
+            {2, true, false, "3 0 0 10"}},
+        {"a track change while paused stops", {{VK_SPACE}, {VK_SPACE}, {VK_RIGHT}},
+            {2, false, false, "3 0 0 10"}},
+        {"home", {{VK_HOME}}, {0, false, false, "3 0 0 10"}},
+        {"end", {{VK_END}}, {3, false, false, "3 0 0 10"}},
+        {"digits", {{'7'}}, {1, false, false, "3 7 0 10"}},
+        {"0 is ten", {{'0'}}, {1, false, false, "3 10 0 10"}},
+        {"shifted digits (some layouts)", {{'4', pressed, KMOD_LSHIFT}},
+            {1, false, false, "3 4 0 10"}},
+        {"keypad", {{VK_NUMPAD0 + 9}}, {1, false, false, "3 9 0 10"}},
+        {"keypad 0 is ten", {{VK_NUMPAD0}}, {1, false, false, "3 10 0 10"}},
+        {"a held digit rates again", {{'6'}, {'6', repeated}}, {1, false, false, "3 6 0 10"}},
+        {"x clears", {{VK_HOME}, {'X'}}, {0, false, false, "0 0 0 10"}},
+        {"backspace clears", {{VK_END}, {VK_BACK}}, {3, false, false, "3 0 0 0"}},
+        {"u: next without a vote", {{'U'}}, {2, false, false, "3 0 0 10"}},
+        {"u wraps", {{'U'}, {'U', repeated}}, {1, false, false, "3 0 0 10"}},
+        {"u skips rated tracks", {{VK_HOME}, {'U'}}, {1, false, false, "3 0 0 10"}},
+        {"u with every track rated", {{'5'}, {VK_RIGHT}, {'5'}, {'U'}},
+            {2, false, false, "3 5 5 10"}},
+        {"shift+right seeks on", {{VK_RIGHT, pressed, KMOD_LSHIFT}},
+            {1, false, false, "3 0 0 10", 10}},
+        {"period seeks on, comma back",
+            {{VK_OEM_PERIOD}, {VK_OEM_PERIOD, repeated}, {VK_OEM_COMMA}},
+            {1, false, false, "3 0 0 10", 10}},
+        {"shift+left seeks back", {{VK_OEM_PERIOD}, {VK_LEFT, pressed, KMOD_RSHIFT}},
+            {1, false, false, "3 0 0 10", 0}},
+        {"a seek does not start the music", {{VK_OEM_PERIOD}}, {1, false, false, "3 0 0 10", 10}},
+        // Keys without a row, and keys with Ctrl: nothing at all.
+        {"escape, tab, return, f1, q, shift",
+            {{VK_ESCAPE}, {VK_TAB}, {VK_RETURN}, {VK_F1}, {'Q'}, {VK_SHIFT}, {shiftOnly}},
+            {1, false, false, "3 0 0 10"}},
+        {"shift+space, shift+home",
+            {{VK_SPACE, pressed, KMOD_LSHIFT}, {VK_HOME, pressed, KMOD_LSHIFT}},
+            {1, false, false, "3 0 0 10"}},
+        {"ctrl with a key",
+            {{'7', pressed, KMOD_LCTRL}, {VK_RIGHT, pressed, KMOD_RCTRL},
+                {VK_SPACE, pressed, KMOD_LCTRL}},
+            {1, false, false, "3 0 0 10"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        for (const Key& key : c.keys) Press(key);
+        const PlayList& list = app.playList;
+        EXPECT_EQ(list.currentTrack, c.expected.track);
+        EXPECT_EQ(list.isPlaying, c.expected.playing);
+        EXPECT_EQ(list.isPaused, c.expected.paused);
+        EXPECT_EQ(Scores(), c.expected.scores);
+        // Stopped or paused, the song stays where the keys left it (playing, it moves on).
+        if (!list.isPlaying) {
+            EXPECT_NEAR(BASSMOD_MusicGetPositionSeconds(), c.expected.position, 0.15);
+        }
+    }
+}
+
+// A vote by key is news for the autosave, a key that changes no score is not.
+TEST_F(KeyTable, VotesAreReportedForSaving)
+{
+    const struct {
+        const char* what;
+        std::vector<Key> keys;
+        bool votes;
+    } cases[] = {
+        {"a score", {{'7'}}, true},
+        {"the same score again", {{VK_HOME}, {'3'}}, false},
+        {"no vote on a track without one", {{'X'}}, false},
+        {"a track change", {{VK_RIGHT}}, false},
+        {"play", {{VK_SPACE}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        for (const Key& key : c.keys) Press(key);
+        EXPECT_EQ(app.playList.TakeChange().votes, c.votes);
+    }
+}
+
+}  // namespace
