@@ -69,7 +69,7 @@ bool BmpBytes(const PaletteImage& image, std::string& bytes, std::string& error)
     Put32(out, imageBytes);
     Put32(out, pixelsPerMetre);
     Put32(out, pixelsPerMetre);
-    Put32(out, image.palette.size());
+    Put32(out, static_cast<std::uint32_t>(image.palette.size()));
     Put32(out, 0);
     for (const Colour& c : image.palette) {
         out.push_back(char(c.blue));

@@ -88,9 +88,10 @@ const std::array<GlyphRows, 128>& CompactCells()
                     column = 0;
                     continue;
                 }
-                if (*p == '#' && row < compactRows && column < compactWidth)
-                    unpacked[std::size_t(glyph.character)].rows[compactTopRow + row]
-                        |= 0x80 >> column;
+                if (*p == '#' && row < compactRows && column < compactWidth) {
+                    auto& bits = unpacked[std::size_t(glyph.character)].rows[compactTopRow + row];
+                    bits = static_cast<unsigned char>(bits | 0x80 >> column);
+                }
                 ++column;
             }
         }

@@ -38,9 +38,9 @@ public:
         const std::vector<Colour> s(stops);
         Ramp ramp{int(colours.size()), count};
         for (int i = 0; i < count; ++i) {
-            const double at = double(i) / (count - 1) * (s.size() - 1);
+            const double at = double(i) / (count - 1) * double(s.size() - 1);
             const std::size_t k = std::min(std::size_t(at), s.size() - 2);
-            const double f = at - k;
+            const double f = at - double(k);
             const auto mix = [&](std::uint8_t a, std::uint8_t b) {
                 return std::uint8_t(std::lround(a + (b - a) * f));
             };

@@ -81,10 +81,10 @@ int main(int argc, char** argv)
         if (!BmpBytes(*image, bytes, error)) return Fail(path + ": " + error);
         if (!ReplaceFile(path, bytes, error)) return Fail(path + ": " + error);
     }
-    const PaletteImage iconArt = DrawIconArt();
+    const PaletteImage iconImage = DrawIconArt();
     std::string bmp, ico;
-    if (!BmpBytes(Enlarged(iconArt, 256 / iconArt.width), bmp, error)
-        || !IcoBytes(iconArt, ico, error))
+    if (!BmpBytes(Enlarged(iconImage, 256 / iconImage.width), bmp, error)
+        || !IcoBytes(iconImage, ico, error))
         return Fail("the icon: " + error);
     for (const auto& [bytes, name] : {std::pair{&bmp, "icon.bmp"}, std::pair{&ico, "icon.ico"}}) {
         const std::string path = outputDir + "/" + name;

@@ -7,9 +7,9 @@
 
 #include <unistd.h>
 
-VoteSheet::VoteSheet(const char* fileName) : fileName(fileName) { Load(); }
+VoteSheet::VoteSheet(const char* path) : fileName(path) { Load(); }
 
-VoteSheet::VoteSheet(const char* fileName, Unloaded) : fileName(fileName) { }
+VoteSheet::VoteSheet(const char* path, Unloaded) : fileName(path) { }
 
 std::unique_ptr<VoteSheet> VoteSheet::FromBytes(const char* fileName, std::string_view bytes)
 {

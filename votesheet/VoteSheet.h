@@ -9,7 +9,7 @@
 
 class VoteSheet {
 public:
-    explicit VoteSheet(const char* fileName);
+    explicit VoteSheet(const char* path);
     ~VoteSheet();
     VoteSheet(const VoteSheet&) = delete;
     VoteSheet& operator=(const VoteSheet&) = delete;
@@ -70,7 +70,7 @@ private:
     };
 
     struct Unloaded { };
-    VoteSheet(const char* fileName, Unloaded);
+    VoteSheet(const char* path, Unloaded);
 
     // VoteFileReader.cpp
     void Load();

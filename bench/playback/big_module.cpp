@@ -105,8 +105,8 @@ int main(int argc, char** argv)
     std::vector<std::int16_t> deltas(sampleBytes / 2);
     std::int16_t last = 0;
     for (std::size_t i = 0; i < deltas.size(); ++i) {
-        auto value = static_cast<std::int16_t>(
-            std::lround(12000 * std::sin(2 * std::numbers::pi * (i % 512) / 512.0)));
+        auto value = static_cast<std::int16_t>(std::lround(
+            12000 * std::sin(2 * std::numbers::pi * static_cast<double>(i % 512) / 512.0)));
         deltas[i] = static_cast<std::int16_t>(value - last);
         last = value;
     }

@@ -50,8 +50,8 @@ double CpuSeconds()
 {
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 long long CapturedBytes(const char* path)
@@ -83,7 +83,7 @@ int Render(const char* file, double seconds)
     WaitForBytes(capture, static_cast<long long>(seconds * 44100) * 4);
     BASSMOD_MusicStop();
     BASSMOD_Free();
-    std::printf("%.4f %.4f\n", CpuSeconds(), callbackNanoseconds / 1e9);
+    std::printf("%.4f %.4f\n", CpuSeconds(), static_cast<double>(callbackNanoseconds.load()) / 1e9);
     return 0;
 }
 

@@ -122,7 +122,7 @@ int Startup(const char* logPath, char** command)
         std::fprintf(stderr, "program_probe: %s showed no frame within 30 s\n", command[0]);
         return 1;
     }
-    std::printf("%.3f\n", (frame - start) / 1e6);
+    std::printf("%.3f\n", static_cast<double>(frame - start) / 1e6);
     return 0;
 }
 
@@ -169,7 +169,7 @@ int Click(const char* logPath, char kind, int count, const int point[2], const i
                 stderr, "program_probe: nothing stamped '%c' within 5 s of a click\n", kind);
             status = 1;
         } else {
-            std::printf("%.3f\n", (stamp - release) / 1e6);
+            std::printf("%.3f\n", static_cast<double>(stamp - release) / 1e6);
             std::fflush(stdout);
         }
     }
@@ -232,10 +232,10 @@ int Close(const char* logPath, const int play[2], const int close[2], char** com
     auto after = [&](char kind) {
         StampLog log(logPath, kind);
         long long stamp = log.WaitAfter(release, 0);
-        return stamp < 0 ? -1.0 : (stamp - release) / 1e6;
+        return stamp < 0 ? -1.0 : static_cast<double>(stamp - release) / 1e6;
     };
-    std::printf(
-        "%.3f %.3f %.3f %.3f\n", after('h'), after('s'), after('c'), (exited - release) / 1e6);
+    std::printf("%.3f %.3f %.3f %.3f\n", after('h'), after('s'), after('c'),
+        static_cast<double>(exited - release) / 1e6);
     return 0;
 }
 

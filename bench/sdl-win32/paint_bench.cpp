@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     std::sort(times.begin(), times.end());
     double sum = 0;
     for (double t : times) sum += t;
-    std::printf("%.3f %.3f\n", times[times.size() / 2], sum / times.size());
+    std::printf("%.3f %.3f\n", times[times.size() / 2], sum / static_cast<double>(times.size()));
     DestroyWindow(window);
     return 0;
 }

@@ -33,8 +33,8 @@ std::string BallotFile(int entries)
         std::string rule(name.size() + 13, '-');
         text += "- Category " + name + " -\r\n\r\n" + rule + "\r\n";
         for (int e = c; e < entries; e += categories) {
-            std::string entry
-                = std::to_string(e) + "-" + std::string(random() % 20, 'a' + e % 26) + ".mod";
+            std::string entry = std::to_string(e) + "-"
+                + std::string(random() % 20, static_cast<char>('a' + e % 26)) + ".mod";
             std::string field = (entry + ":").append(32 - entry.size() - 1, ' ');
             int score = static_cast<int>(random() % 11);
             text += field + (score ? "[" + std::to_string(score) + "]" : "[x]") + "\r\n";

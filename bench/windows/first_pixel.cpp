@@ -58,6 +58,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "first_pixel: the colour never showed\n");
         return 1;
     }
-    std::printf("%.1f\n", (seen - start) / 1e6);
+    std::printf("%.1f\n", static_cast<double>(seen - start) / 1e6);
     return 0;
 }

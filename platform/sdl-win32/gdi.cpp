@@ -214,13 +214,13 @@ namespace {
 // Source pixels as the destination's pixel values: through the palette, or converted.
 class PixelReader {
 public:
-    PixelReader(const SDL_Surface* from, const SDL_PixelFormat* to) : from(from), to(to)
+    PixelReader(const SDL_Surface* source, const SDL_PixelFormat* target) : from(source), to(target)
     {
-        if (from->format->BytesPerPixel == 1 && from->format->palette) {
-            const SDL_Palette* palette = from->format->palette;
+        if (source->format->BytesPerPixel == 1 && source->format->palette) {
+            const SDL_Palette* palette = source->format->palette;
             for (int i = 0; i < palette->ncolors && i < 256; ++i)
                 mapped[i] = SDL_MapRGB(
-                    to, palette->colors[i].r, palette->colors[i].g, palette->colors[i].b);
+                    target, palette->colors[i].r, palette->colors[i].g, palette->colors[i].b);
         }
     }
     Uint32 At(int x, int y) const

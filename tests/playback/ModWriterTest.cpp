@@ -145,7 +145,7 @@ TEST(ModWriter, DemoTunesAreDistinctFullPieces)
             energy += double(v) * v;
             clipped += std::abs(v) >= 32767;
         }
-        double rms = std::sqrt(energy / s.size());
+        double rms = std::sqrt(energy / static_cast<double>(s.size()));
         EXPECT_GT(rms, 1000) << "too quiet";
         EXPECT_LT(clipped, static_cast<int>(s.size() / 1000)) << "clips";
     }

@@ -70,6 +70,6 @@ INSTANTIATE_TEST_SUITE_P(Drivers, NoOutputTest,
     ::testing::Values(Driver{"UnknownDriver", "no-such-driver", nullptr, nullptr},
         Driver{"DiskIntoMissingFolder", "disk", "missing/capture.raw", nullptr},
         Driver{"AlsaWithoutDevices", "alsa", nullptr, "asound.conf"}),
-    [](const ::testing::TestParamInfo<Driver>& info) { return info.param.what; });
+    [](const ::testing::TestParamInfo<Driver>& testCase) { return testCase.param.what; });
 
 }  // namespace

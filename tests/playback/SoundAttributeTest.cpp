@@ -31,7 +31,8 @@ Heard Listen(const std::vector<std::int16_t>& s, std::size_t from, std::size_t f
             steps += step * step;
         }
     }
-    return {std::sqrt(l / frames), std::sqrt(r / frames), std::sqrt(steps / l)};
+    const double count = static_cast<double>(frames);
+    return {std::sqrt(l / count), std::sqrt(r / count), std::sqrt(steps / l)};
 }
 
 class SoundAttributeTest : public ::testing::Test {

@@ -51,7 +51,8 @@ std::string Classify(const float* block, size_t count, int rate, const std::vect
         if (std::fabs(block[i]) > silenceRms) ++sounding;
         if (i > 0 && (block[i - 1] < 0) != (block[i] < 0)) ++crossings;
     }
-    if (std::sqrt(energy / count) < silenceRms || sounding == 0) return "silent";
+    if (std::sqrt(energy / static_cast<double>(count)) < silenceRms || sounding == 0)
+        return "silent";
     double hz = crossings / 2.0 / (static_cast<double>(sounding) / rate);
     for (double tone : tones)
         if (std::fabs(hz - tone) < tone * 0.15) return std::to_string(static_cast<int>(tone));
@@ -97,7 +98,9 @@ int main(int argc, char** argv)
     }
     std::string last;
     for (const auto& [label, blocks] : runs) {
-        if ((label == "other" && blocks * blockSeconds < shortestOther) || label == last) continue;
+        if ((label == "other" && static_cast<double>(blocks) * blockSeconds < shortestOther)
+            || label == last)
+            continue;
         std::printf("%s\n", label.c_str());
         last = label;
     }

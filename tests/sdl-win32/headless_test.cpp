@@ -411,7 +411,7 @@ TEST(SystemFont, Windows1252BytesHaveTheirGlyphs)
             EXPECT_EQ(systemFontGlyphs[c.byte][row], c.rows[row])
                 << "byte " << int(c.byte) << " row " << row;
     // The five bytes without a character share the replacement glyph.
-    for (unsigned char undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+    for (int undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
         EXPECT_EQ(0, memcmp(systemFontGlyphs[undefined], systemFontGlyphs[0x81], 16));
     EXPECT_NE(0, memcmp(systemFontGlyphs[0x81], systemFontGlyphs[' '], 16));
 }

@@ -40,7 +40,8 @@ int main(int argc, char** argv)
             const XConfigureRequestEvent& request = event.xconfigurerequest;
             XWindowChanges changes{request.x, request.y, request.width, request.height,
                 request.border_width, request.above, request.detail};
-            XConfigureWindow(display, request.window, request.value_mask, &changes);
+            XConfigureWindow(
+                display, request.window, static_cast<unsigned>(request.value_mask), &changes);
         }
         XFlush(display);
     }

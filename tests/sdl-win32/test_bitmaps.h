@@ -76,9 +76,10 @@ inline std::vector<std::uint8_t> Bmp(int bits)
         std::vector<std::uint8_t> row(rowBytes, 0);
         for (int x = 0; x < width; ++x) {
             if (bits == 8)
-                row[x] = Index8(x, y);
+                row[x] = static_cast<std::uint8_t>(Index8(x, y));
             else
-                row[x / 2] |= Index4(x, y) << (x % 2 ? 0 : 4);
+                row[x / 2]
+                    = static_cast<std::uint8_t>(row[x / 2] | Index4(x, y) << (x % 2 ? 0 : 4));
         }
         out.insert(out.end(), row.begin(), row.end());
     }

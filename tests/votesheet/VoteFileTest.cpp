@@ -160,11 +160,11 @@ TEST_P(VoteFile, ReadsTheSheetAndSavesItsBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VoteFile, testing::ValuesIn(FileCases()),
-    [](const testing::TestParamInfo<FileCase>& info) {
+    [](const testing::TestParamInfo<FileCase>& testCase) {
         std::string name;
-        for (const char* p = info.param.what; *p; p++)
+        for (const char* p = testCase.param.what; *p; p++)
             name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return std::to_string(info.index) + "_" + name.substr(0, 40);
+        return std::to_string(testCase.index) + "_" + name.substr(0, 40);
     });
 
 TEST(VoteSheetScores, StoresOnlyScoresFrom0To10)

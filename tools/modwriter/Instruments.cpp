@@ -95,11 +95,11 @@ Sample MakeKick()
     std::vector<double> signal(static_cast<std::size_t>(0.32 * drumRate));
     double phase = 0;
     for (std::size_t i = 0; i < signal.size(); ++i) {
-        double t = i / drumRate;
+        double t = static_cast<double>(i) / drumRate;
         double freq = 48 + 130 * std::exp(-t / 0.03);
         phase += twoPi * freq / drumRate;
         double body = std::sin(phase) * std::exp(-t / 0.12);
-        double click = i < 40 ? (1 - i / 40.0) * 0.4 : 0;
+        double click = i < 40 ? (1 - static_cast<double>(i) / 40.0) * 0.4 : 0;
         signal[i] = body + click;
     }
     Normalize(signal, 0.98);
@@ -112,7 +112,7 @@ Sample MakeSnare()
     Noise noise;
     double low = 0;
     for (std::size_t i = 0; i < signal.size(); ++i) {
-        double t = i / drumRate;
+        double t = static_cast<double>(i) / drumRate;
         low += 0.5 * (noise.Next() - low);  // soften the hiss a little
         double rattle = low * std::exp(-t / 0.06);
         double body = std::sin(twoPi * 185 * t) * std::exp(-t / 0.035);
@@ -128,7 +128,7 @@ Sample MakeHat(bool open)
     Noise noise;
     double previous = 0;
     for (std::size_t i = 0; i < signal.size(); ++i) {
-        double t = i / drumRate, n = noise.Next();
+        double t = static_cast<double>(i) / drumRate, n = noise.Next();
         signal[i] = (n - previous) * std::exp(-t / (open ? 0.07 : 0.015));  // high-passed noise
         previous = n;
     }

@@ -182,8 +182,9 @@ Module MakeTone(std::string_view title, double frequencyHz, int patterns, int vo
         .loopLength = length};
     tone.data.resize(length);
     for (std::size_t i = 0; i < length; ++i)
-        tone.data[i] = static_cast<std::int8_t>(std::lround(
-            100.0 * std::sin(2 * std::numbers::pi * cycles * static_cast<double>(i) / length)));
+        tone.data[i] = static_cast<std::int8_t>(std::lround(100.0
+            * std::sin(2 * std::numbers::pi * cycles * static_cast<double>(i)
+                / static_cast<double>(length))));
 
     Module module;
     module.title = std::string(title);

@@ -31,7 +31,9 @@ struct Cell {
 };
 
 struct Pattern {
-    explicit Pattern(int channels) : channels(channels), cells(rowsPerPattern * channels) { }
+    explicit Pattern(int channelCount)
+        : channels(channelCount), cells(rowsPerPattern * channelCount)
+    { }
     Cell& At(int row, int channel) { return cells[row * channels + channel]; }
     const Cell& At(int row, int channel) const { return cells[row * channels + channel]; }
     int channels;

@@ -442,7 +442,6 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
     ReleaseInfo release;
     std::string moduleFolder;
     if (KindOf(masterPath) == PathKind::File) {
-        size_t slash = masterPath.rfind('/');
         moduleFolder = slash == masterPath.npos ? "." : masterPath.substr(0, slash + 1);
     }
     release.labels

@@ -315,12 +315,12 @@ int RunMake(const MakeOptions& options)
         BallotCategory category{name, {}};
         for (const std::string& file : files) {
             std::string path = JoinPath(folder, file);
-            PathKind kind = KindOf(path);
-            if (kind == PathKind::Folder) {
+            PathKind fileKind = KindOf(path);
+            if (fileKind == PathKind::Folder) {
                 messages.Warning(path, "a folder inside a category is not an entry: left out");
                 continue;
             }
-            if (kind == PathKind::Other) {
+            if (fileKind == PathKind::Other) {
                 messages.Warning(path, "not a regular file: left out");
                 continue;
             }
@@ -369,11 +369,11 @@ int RunMake(const MakeOptions& options)
         if (!program.empty() && KindOf(program) == PathKind::File)
             libraries = LibrariesToInstall(program);
         if (!libraries.empty()) {
-            std::string names;
+            std::string list;
             for (const std::string& library : libraries)
-                names += (names.empty() ? "" : ", ") + library;
+                list += (list.empty() ? "" : ", ") + library;
             messages.Warning(program,
-                "NOT PORTABLE: runs only where " + names + " are installed, and README.txt says so"
+                "NOT PORTABLE: runs only where " + list + " are installed, and README.txt says so"
                     + (needsLibraries ? "; the portable program has not been built "
                                         "(scripts/setup builds it into build-portable/)"
                                       : ""));

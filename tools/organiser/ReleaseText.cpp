@@ -99,10 +99,10 @@ std::string Block(
         std::snprintf(line, sizeof line, " %*s  %*lld  %*lld  %7s  ", rankWidth, rank.c_str(),
             pointsWidth, entry.points, votesWidth, entry.votes, average.c_str());
         size_t index = static_cast<size_t>(ranked.entry - category.entries.data());
-        std::vector<std::string> name = Wrap(labels.at(index), nameWidth);
-        text += line + name[0] + "\n";
-        for (size_t i = 1; i < name.size(); ++i)
-            text += std::string(nameColumn, ' ') + name[i] + "\n";
+        std::vector<std::string> nameLines = Wrap(labels.at(index), nameWidth);
+        text += line + nameLines[0] + "\n";
+        for (size_t i = 1; i < nameLines.size(); ++i)
+            text += std::string(nameColumn, ' ') + nameLines[i] + "\n";
     }
     if (unranked) {
         long long least = rule.byAverage ? std::max(rule.minVotes, 1LL) : rule.minVotes;

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
         "// SIL Open Font License 1.1: see platform/sdl-win32/font/FONT-LICENSE). Do not edit.\n"
         "#include \"system_font.h\"\n\nconst unsigned char systemFontGlyphs[256][16] = {\n");
     for (unsigned byte = 0; byte < 256; ++byte) {
-        std::uint32_t codePoint = Windows1252ToCodePoint(byte);
+        std::uint32_t codePoint = Windows1252ToCodePoint(static_cast<unsigned char>(byte));
         bool blank = byte < 0x20 || byte == 0x7F;
         if (!blank && (codePoint == 0 || !glyphOf.count(codePoint))) {
             if (codePoint != 0) {
