@@ -1,9 +1,9 @@
 // The clock of the time shown: while the music plays, one WM_TIMER as each second of the song
 // begins, to repaint the time and the progress bar; stopped or paused, no timer at all.
-#include <cmath>
-
 #include "MainWindow.h"
 #include "bassmod.h"
+
+#include <cmath>
 
 // Past the second's start, so the time read then has moved on.
 constexpr double marginSeconds = 0.005;

@@ -2,9 +2,9 @@
 // for each monitor itself (the manifest says it does), or the Linux layer from the desktop's.
 #include "FaceScale.h"
 
-#include <algorithm>
-
 #include "HotspotTable.h"
+
+#include <algorithm>
 
 static int faceScale = 1;
 

@@ -2,10 +2,10 @@
 // the text area as RECTs, the hit test and the repaint request. The rows are in HotspotTable.h.
 #pragma once
 
-#include <array>
-
 #include "HotspotTable.h"
 #include "win32.h"
+
+#include <array>
 
 constexpr RECT ToRect(const PixelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 

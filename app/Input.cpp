@@ -1,15 +1,15 @@
 // Pointer input on the main window: hovering lights a hotspot, a press and release on the
 // same hotspot runs its command, a press on bare skin drags the window.
-#include <algorithm>
-#include <filesystem>
-#include <string>
-#include <system_error>
-
 #include "Competition.h"
 #include "FaceScale.h"
 #include "MailLink.h"
 #include "MainWindow.h"
 #include "VoteFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 static int PointerX(LPARAM lParam) { return FaceX(lParam); }
 static int PointerY(LPARAM lParam) { return FaceY(lParam); }

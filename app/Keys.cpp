@@ -1,9 +1,9 @@
 // The keys: one row a key, like the message handlers, each with what it does. Keys without a
 // row do nothing (Esc among them: only the platform's Alt+F4 closes, as the window manager's
 // close). A held key repeats its row only where a click repeated by hand would make sense.
-#include <string>
-
 #include "MainWindow.h"
+
+#include <string>
 
 namespace {
 

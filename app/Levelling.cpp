@@ -2,11 +2,11 @@
 // the file does not name, nothing is set and the entry plays as the music layer plays it.
 #include "Levelling.h"
 
-#include <cmath>
-#include <string>
-
 #include "VoteSheet.h"
 #include "bassmod.h"
+
+#include <cmath>
+#include <string>
 
 void ReadFolderLevels(Levelling& levelling)
 {

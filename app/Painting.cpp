@@ -1,14 +1,14 @@
 // Painting the main window: the skin, the lit score, play and hovered buttons, the title and
 // category of the current track (or what is wrong with the ballot or the desktop), and whether
 // loudness levelling is on.
+#include "FaceScale.h"
+#include "MainWindow.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#include "FaceScale.h"
-#include "MainWindow.h"
 
 static void CopyLitHotspot(const App& app, HDC dc, int id)
 {

@@ -2,14 +2,14 @@
 // then LoadCurrentTrack, which every track change and stop goes through.
 #include "PlayList.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
 #include "VoteFile.h"
 #include "VoteFileLock.h"
 #include "VotingFolder.h"
 #include "bassmod.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 PlayList::PlayList() = default;
 PlayList::~PlayList() = default;

@@ -3,12 +3,12 @@
 // it changed on the face; the window takes the notes and repaints. See PlayList.cpp.
 #pragma once
 
+#include "Levelling.h"
+#include "VoteSheet.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Levelling.h"
-#include "VoteSheet.h"
 
 class VoteFileLock;
 

@@ -1,11 +1,11 @@
 // The program's entry: start-up, the message loop, the main window's message dispatch and
 // the shutdown that saves the ballot. Start reading at WinMain.
-#include <cstdio>
-
 #include "FaceScale.h"
 #include "MainWindow.h"
 #include "VotingFolder.h"
 #include "bassmod.h"
+
+#include <cstdio>
 
 // The one main window's state, owned here; every handler is given it.
 static App theApp;

@@ -2,14 +2,14 @@
 // folder without the rest of the voting folder; the voter is then told to unpack it.
 #include "VotingFolder.h"
 
+#include "Text.h"
+#include "VoteFile.h"
+#include "win32.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
-
-#include "Text.h"
-#include "VoteFile.h"
-#include "win32.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 // Prints the hotspot table, the information area and the rated count's area as "name left top right
 // bottom" lines, in id order, so scripts aim at the same rectangles as the program.
-#include <cstdio>
-
 #include "HotspotTable.h"
+
+#include <cstdio>
 
 int main()
 {

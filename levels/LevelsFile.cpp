@@ -2,14 +2,14 @@
 // and tabs anywhere between words, CR LF or LF, a byte-order mark, any case for words and units.
 #include "LevelsFile.h"
 
+#include "RegularFile.h"
+#include "Text.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
-
-#include "RegularFile.h"
-#include "Text.h"
 
 namespace {
 

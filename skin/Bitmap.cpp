@@ -1,5 +1,6 @@
 // BMP encoding and reading for the skin images: file header, info header, palette, pixel rows.
 #include "Bitmap.h"
+
 #include "WholeFile.h"
 
 #include <cstdio>

@@ -1,8 +1,7 @@
 // The vote file reader: a first pass collects the category headers, a second pass the entries
 // of each block. Its leniencies (header name scan, lost lines) are what existing ballots rely on.
-#include "VoteSheet.h"
-
 #include "RegularFile.h"
+#include "VoteSheet.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,6 @@
 // The vote file writer: the exact bytes of every category block, CR LF line ends throughout.
-#include "VoteSheet.h"
-
 #include "VoteFile.h"
+#include "VoteSheet.h"
 
 #include <iterator>
 

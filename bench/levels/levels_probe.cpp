@@ -2,14 +2,14 @@
 // the music layer, with levels.txt when the folder has one) until SDL's disk driver has captured
 // SECONDS of it. Usage: levels_probe TRACK SECONDS (SDL_DISKAUDIOFILE names the capture;
 // SDL_DISKAUDIODELAY=0 renders as fast as the machine can).
+#include "PlayList.h"
+#include "bassmod.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-
-#include "PlayList.h"
-#include "bassmod.h"
 
 int main(int argc, char** argv)
 {

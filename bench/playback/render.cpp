@@ -7,21 +7,20 @@
 //                                       takes after playing (disk driver, real time)
 //   bassmod_bench load FILE COUNT       milliseconds of the first load, then of COUNT loads of
 //                                       the same file after BASSMOD_MusicFree (a Stop's reload)
-#include <SDL.h>
-#include <dlfcn.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
+#include "bassmod.h"
 
+#include <SDL.h>
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dlfcn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
-
-#include "bassmod.h"
 
 namespace {
 

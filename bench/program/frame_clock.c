@@ -6,7 +6,6 @@
    changed. */
 #define _GNU_SOURCE
 #include <SDL.h>
-#include <stdio.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>

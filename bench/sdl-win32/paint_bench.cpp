@@ -1,9 +1,9 @@
 // Times a full-window paint through the Win32 layer on a real display: the whole background
 // image, a lit rectangle from the second image and two lines of text, as the program paints.
 // Usage: paint_bench BACKGROUND.bmp LIT.bmp [PAINTS]; prints the median and mean in ms.
-#include "bound_resources.h"
 #include "HotspotTable.h"
 #include "WholeFile.h"
+#include "bound_resources.h"
 #include "win32.h"
 
 #include <algorithm>

@@ -3,7 +3,6 @@
 #include "VoteSheet.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

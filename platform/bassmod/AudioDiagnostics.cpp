@@ -3,9 +3,8 @@
 #include "AudioDiagnostics.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-
 #include <cstring>
+#include <dlfcn.h>
 
 namespace bassmod {
 

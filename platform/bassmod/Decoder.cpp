@@ -2,15 +2,14 @@
 // Files are read through stream callbacks, so the only copy of a module is libopenmpt's own.
 #include "Decoder.h"
 
-#include <libopenmpt/libopenmpt.h>
-
-#include <algorithm>
-#include <mutex>
-#include <string_view>
-
 #include "Render.h"
 #include "Windows1252.h"
 #include "bassmod.h"
+
+#include <algorithm>
+#include <libopenmpt/libopenmpt.h>
+#include <mutex>
+#include <string_view>
 
 namespace bassmod {
 

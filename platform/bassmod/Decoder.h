@@ -3,10 +3,10 @@
 // loop, ramping, stereo separation by format).
 #pragma once
 
+#include "System.h"
+
 #include <memory>
 #include <string>
-
-#include "System.h"
 
 struct openmpt_module;
 

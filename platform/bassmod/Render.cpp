@@ -2,9 +2,9 @@
 // the sound attributes.
 #include "Render.h"
 
-#include <libopenmpt/libopenmpt.h>
-
 #include "bassmod.h"
+
+#include <libopenmpt/libopenmpt.h>
 
 namespace bassmod {
 

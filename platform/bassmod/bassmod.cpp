@@ -2,16 +2,15 @@
 // under one mutex. Start at BASSMOD_Init; the audio thread's side is FillOutput.
 #include "bassmod.h"
 
-#include <libopenmpt/libopenmpt.h>
+#include "AudioOutput.h"
+#include "Decoder.h"
+#include "Render.h"
 
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <libopenmpt/libopenmpt.h>
 #include <mutex>
-
-#include "AudioOutput.h"
-#include "Decoder.h"
-#include "Render.h"
 
 namespace bassmod {
 

@@ -2,8 +2,8 @@
 // no character of the name can reach a shell. File names become absolute file:// URLs. It
 // fails when xdg-open is missing or fails; while one for the same target is still starting,
 // no other is started.
-#include "layer.h"
 #include "Paths.h"
+#include "layer.h"
 
 #include <cctype>
 #include <cerrno>

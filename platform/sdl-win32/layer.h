@@ -5,11 +5,9 @@
 #include "win32.h"
 
 #include <SDL.h>
-
-#include <pthread.h>
-
 #include <deque>
 #include <memory>
+#include <pthread.h>
 #include <string>
 #include <vector>
 

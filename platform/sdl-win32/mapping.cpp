@@ -10,11 +10,10 @@
 #include "layer.h"
 
 #include <SDL_syswm.h>
-#include <dlfcn.h>
-#include <poll.h>
-
 #include <cerrno>
 #include <cstdio>
+#include <dlfcn.h>
+#include <poll.h>
 
 namespace {
 

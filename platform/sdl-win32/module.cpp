@@ -1,10 +1,9 @@
 // The program's own file (GetModuleFileNameA, from /proc/self/exe) and the working folder.
 #include "layer.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)

@@ -4,12 +4,10 @@
 #include "layer.h"
 
 #include <SDL_syswm.h>
-
-#include <dlfcn.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 
 namespace {
 

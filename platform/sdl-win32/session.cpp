@@ -3,15 +3,14 @@
 #include "layer.h"
 
 #include <SDL_syswm.h>
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <pthread.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "layer.h"
 
 #include <SDL_syswm.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -1,16 +1,14 @@
 // The shared basics: UTF-8 decoding and the Windows-1252 table, path joining, whole-file reads.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
-
 #include "Paths.h"
 #include "WholeFile.h"
 #include "Windows1252.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 

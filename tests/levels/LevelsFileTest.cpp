@@ -1,13 +1,12 @@
 // levels.txt as the program and vexomir-ballot read it: hand edits in every usual form, broken
 // lines left out with their line number, the entry's settings over its category's.
-#include <gtest/gtest.h>
+#include "LevelsFile.h"
 
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
-
-#include "LevelsFile.h"
+#include <unistd.h>
 
 namespace {
 

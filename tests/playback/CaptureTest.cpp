@@ -1,9 +1,9 @@
 // What the layer really outputs, captured by SDL's disk driver: positions are the capture
 // file's size at each call, and waits are for what the capture holds, so load only slows them.
-#include <libopenmpt/libopenmpt.h>
-
 #include "PlaybackTesting.h"
 #include "bassmod.h"
+
+#include <libopenmpt/libopenmpt.h>
 
 using namespace playbacktest;
 

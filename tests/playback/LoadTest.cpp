@@ -1,13 +1,12 @@
 // Loading and titles: real modules against openmpt123's titles, Windows-1252 bytes for
 // non-ASCII titles, bad files that must fail cleanly, and the ways of naming the data.
-#include <cstdio>
-#include <memory>
-
-#include <sys/stat.h>
-
 #include "PlaybackTesting.h"
 #include "Windows1252.h"
 #include "bassmod.h"
+
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
 
 using namespace playbacktest;
 

@@ -1,11 +1,10 @@
 // The module writer: the MOD layout it writes, the limits it refuses, the tone's pitch and
 // the demo tunes as libopenmpt reads them (rendered offline, no audio device).
-#include <libopenmpt/libopenmpt.h>
+#include "PlaybackTesting.h"
 
 #include <cmath>
+#include <libopenmpt/libopenmpt.h>
 #include <set>
-
-#include "PlaybackTesting.h"
 
 using namespace playbacktest;
 

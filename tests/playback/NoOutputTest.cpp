@@ -1,10 +1,10 @@
 // Without any audio output the layer still loads modules and names them, and says why
 // there is no sound in exactly one line on stderr, at the first Play: the output is opened
 // only when something is to sound, so start-up never waits for a missing device.
-#include <fcntl.h>
-
 #include "PlaybackTesting.h"
 #include "bassmod.h"
+
+#include <fcntl.h>
 
 using namespace playbacktest;
 

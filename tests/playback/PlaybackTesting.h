@@ -2,8 +2,9 @@
 // and reading what SDL's disk driver captured (raw 16-bit stereo at 44100 Hz).
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "AudioOutput.h"
+#include "ModWriter.h"
+#include "bassmod.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,13 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
-
-#include "AudioOutput.h"
-#include "ModWriter.h"
-#include "bassmod.h"
 
 namespace playbacktest {
 

@@ -2,11 +2,11 @@
 // gain, the stereo separation, the filter and the Amiga resampler each change the sound of the
 // playing module within a few buffers, values out of range change nothing, and every load
 // starts with the layer's own sound again.
-#include <cmath>
-#include <functional>
-
 #include "PlaybackTesting.h"
 #include "bassmod.h"
+
+#include <cmath>
+#include <functional>
 
 using namespace playbacktest;
 

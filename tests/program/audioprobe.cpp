@@ -3,6 +3,8 @@
 //   audioprobe runs FILE FORMAT CHANNELS RATE HZ...        the sequence of sounds, oldest first
 //   audioprobe tail FILE FORMAT CHANNELS RATE SECONDS HZ... what the last SECONDS hold
 // FORMAT is s16 or f32. Each block is "silent", the nearest of the given HZ, or "other".
+#include "WholeFile.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,8 +12,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "WholeFile.h"
 
 namespace {
 

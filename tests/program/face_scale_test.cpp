@@ -1,8 +1,8 @@
 // The face's multiple for a screen: the nearest whole multiple of 96 DPI, never below 1x and
 // never larger than the work area holds.
-#include <gtest/gtest.h>
-
 #include "FaceScale.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

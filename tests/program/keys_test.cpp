@@ -1,17 +1,15 @@
 // The key table in one process, over the real play list and music layer (SDL's dummy audio
 // driver): each row from the same starting point, auto-repeats, and the keys that do nothing.
-#include <gtest/gtest.h>
-
-#include <SDL.h>
-#include <unistd.h>
-
-#include <string>
-#include <vector>
-
 #include "MainWindow.h"
 #include "ModWriter.h"
 #include "bassmod.h"
 #include "program_testing.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace programtest;
 

@@ -1,10 +1,9 @@
 // The mail button's link: the subject and body are percent-encoded whole, the ballot's path is
 // given when there is one, and a path too long for mail programs leaves only the file's name.
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "MailLink.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

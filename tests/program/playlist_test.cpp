@@ -1,21 +1,19 @@
 // The play list, transport and rating in one process, over the real ballot and music layer
 // (SDL's dummy audio driver), each test in a fresh voting folder; and the hit test's edges.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "Hotspots.h"
+#include "ModWriter.h"
+#include "PlayList.h"
+#include "VoteFileLock.h"
+#include "bassmod.h"
+#include "program_testing.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-
-#include "ModWriter.h"
-#include "program_testing.h"
-#include "PlayList.h"
-#include "bassmod.h"
-#include "Hotspots.h"
-#include "VoteFileLock.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace programtest;

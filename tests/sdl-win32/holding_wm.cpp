@@ -5,7 +5,6 @@
 //   never  maps nothing
 // It prints "READY" once the requests come to it, and runs until it is killed.
 #include <X11/Xlib.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>

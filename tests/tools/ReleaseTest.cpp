@@ -1,8 +1,9 @@
 // The release's rules as plain functions: ranking by points or average with a minimum of votes,
 // names as shown, and the anonymity check's search of texts.
+#include "Release.h"
+
 #include "Anonymity.h"
 #include "EntryNames.h"
-#include "Release.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,9 @@
 #include "Tally.h"
 #include "Voters.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <ctime>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -3,16 +3,15 @@
 //   loudness_reference s16|f32 FILE [SKIP_SECONDS [SECONDS]]
 // prints the integrated loudness in LUFS and the sample peak in dBFS, or "short" when the
 // file holds less than was asked for.
-#include <ebur128.h>
+#include "WholeFile.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ebur128.h>
 #include <string>
 #include <vector>
-
-#include "WholeFile.h"
 
 int main(int argc, char** argv)
 {

@@ -2,6 +2,7 @@
 // writing through a link (a failed write or check is in SharedFileTest). The ballot's own saves are
 // in SaveFailureTest.
 #include "AtomicFile.h"
+
 #include "BallotFiles.h"
 
 #include <sys/stat.h>

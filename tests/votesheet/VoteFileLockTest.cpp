@@ -1,7 +1,8 @@
 // One running copy per ballot on Linux: a killed copy's lock never in the way, a linked ballot,
 // and the read-only folder's fallback (the lock a second copy finds held is in SharedFileTest).
-#include "BallotFiles.h"
 #include "VoteFileLock.h"
+
+#include "BallotFiles.h"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -1,6 +1,7 @@
 // The atomic file writer on Windows as the tools would use it: what it refuses (a failed write
 // or check, as on Linux, is in SharedFileTest).
 #include "AtomicFile.h"
+
 #include "BallotFiles.h"
 
 #include <windows.h>

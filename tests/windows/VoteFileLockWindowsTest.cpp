@@ -1,7 +1,8 @@
 // One running copy per ballot on Windows: the vote file's own lock where no lock file can be
 // made, which leaves the ballot readable (the lock a second copy finds held is in SharedFileTest).
-#include "BallotFiles.h"
 #include "VoteFileLock.h"
+
+#include "BallotFiles.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // WM_QUERYENDSESSION, tells it with WM_ENDSESSION, then (with "terminate") ends the process
 // without destroying the window. Exits 0 once done, 1 when there is no such window.
 #include <windows.h>
-
 #include <cstdio>
 #include <cstring>
 

@@ -1,7 +1,6 @@
 // Prints a program's file properties as Windows reads them (GetFileVersionInfo): the fixed
 // file version, then "Name: value" for each string of its first translation.
 #include <windows.h>
-
 #include <cstdio>
 #include <vector>
 

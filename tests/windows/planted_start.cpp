@@ -1,7 +1,6 @@
 // A program anybody could put in a voting folder under the name start.exe: it leaves its command
 // line in planted.mark beside itself, so a test sees whether it ever ran.
 #include <windows.h>
-
 #include <cstdio>
 #include <string>
 

@@ -2,7 +2,6 @@
 // shell_start FILE prints ShellExecuteA's result. It shows that a program planted as start.exe
 // in the working folder is what such a request runs.
 #include <windows.h>
-
 #include <cstdio>
 
 int main(int argc, char** argv)

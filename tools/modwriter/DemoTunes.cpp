@@ -1,10 +1,10 @@
 // The demo tunes: a table of styles (key, chords, grooves, instruments) read by one composer
 // that writes lead, bass, drums and hats (or chord arpeggios) over four patterns.
-#include <algorithm>
-#include <array>
-
 #include "Instruments.h"
 #include "ModWriter.h"
+
+#include <algorithm>
+#include <array>
 
 namespace modwriter {
 

@@ -2,14 +2,14 @@
 // sample data; plus the single-tone test module and the title code page conversion.
 #include "ModWriter.h"
 
+#include "Windows1252.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <numbers>
-
-#include "Windows1252.h"
 
 namespace modwriter {
 

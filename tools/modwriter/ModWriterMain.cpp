@@ -1,15 +1,15 @@
 // The modwriter command: writes test tones and the demo tunes as ProTracker MOD files, and
 // modules of texts as IT files.
+#include "ModWriter.h"
+#include "Paths.h"
+#include "TextModule.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
-
-#include "ModWriter.h"
-#include "TextModule.h"
-#include "Paths.h"
 
 namespace {
 

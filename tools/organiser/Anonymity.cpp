@@ -3,11 +3,11 @@
 #include "Anonymity.h"
 
 #include "Folders.h"
-#include "VoteFile.h"
 #include "Messages.h"
 #include "ModuleTexts.h"
-#include "Text.h"
 #include "Organiser.h"
+#include "Text.h"
+#include "VoteFile.h"
 #include "VoteSheet.h"
 
 #include <cstring>

@@ -4,9 +4,9 @@
 // subfolders (".Votes") are read.
 #include "BallotSources.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <map>
 #include <sys/stat.h>
 

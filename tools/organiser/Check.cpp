@@ -1,13 +1,13 @@
 // `vexomir-ballot check DIR`: reads DIR/vote.txt as the program does and shows, entry by entry,
 // what voters will get: each module's type, length and title, or why it will not play.
 #include "AtomicFile.h"
-#include "VoteSheet.h"
 #include "Folders.h"
 #include "Levelling.h"
 #include "Messages.h"
 #include "ModuleProbe.h"
 #include "Organiser.h"
 #include "VoteFile.h"
+#include "VoteSheet.h"
 
 #include <memory>
 #include <set>

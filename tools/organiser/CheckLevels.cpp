@@ -1,8 +1,7 @@
 // `check`'s report on loudness: each entry's length, and the loudness, peak and gain that
 // levels.txt gives it, with what in the file the program would not read.
-#include "Levelling.h"
-
 #include "Folders.h"
+#include "Levelling.h"
 #include "LevelsFile.h"
 #include "ModuleProbe.h"
 #include "VoteSheet.h"

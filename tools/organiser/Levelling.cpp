@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <sched.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {

@@ -2,11 +2,11 @@
 // brings it to one loudness written to DIR/levels.txt, with the organiser's playback settings.
 #pragma once
 
+#include "Messages.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Messages.h"
 
 class VoteSheet;
 

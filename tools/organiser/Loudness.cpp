@@ -2,16 +2,15 @@
 // 16-bit output) is seen as it is.
 #include "Loudness.h"
 
-#include <libopenmpt/libopenmpt.h>
-#include <ebur128.h>
+#include "WholeFile.h"
+#include "bassmod.h"
 
 #include <algorithm>
 #include <cmath>
+#include <ebur128.h>
+#include <libopenmpt/libopenmpt.h>
 #include <memory>
 #include <vector>
-
-#include "WholeFile.h"
-#include "bassmod.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // settings, its integrated loudness (EBU R128) and sample peak from libebur128.
 #pragma once
 
-#include <string>
-
 #include "Render.h"
+
+#include <string>
 
 // The render's rate, the program's own.
 constexpr int loudnessRate = 44100;

@@ -6,9 +6,8 @@
 #include "Text.h"
 #include "VoteFile.h"
 
-#include <gmime/gmime.h>
-
 #include <cstring>
+#include <gmime/gmime.h>
 #include <memory>
 
 namespace {

@@ -2,7 +2,6 @@
 // Checks that each name fits the ballot and each file loads, then writes DIR/vote.txt.
 #include "AtomicFile.h"
 #include "Competition.h"
-#include "VoteSheet.h"
 #include "Folders.h"
 #include "Levelling.h"
 #include "Messages.h"
@@ -13,6 +12,7 @@
 #include "Text.h"
 #include "Version.h"
 #include "VoteFile.h"
+#include "VoteSheet.h"
 
 #include <algorithm>
 #include <map>

@@ -4,13 +4,12 @@
 #include "Folders.h"
 #include "RegularFile.h"
 
-#include <libopenmpt/libopenmpt.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <libopenmpt/libopenmpt.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>

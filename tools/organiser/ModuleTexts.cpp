@@ -4,7 +4,6 @@
 #include "Folders.h"
 
 #include <libopenmpt/libopenmpt.h>
-
 #include <memory>
 
 namespace {

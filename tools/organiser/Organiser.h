@@ -1,10 +1,10 @@
 // The two commands of vexomir-ballot; vexomir-tally lives in Tally.h.
 #pragma once
 
+#include "Levelling.h"
+
 #include <cstddef>
 #include <string>
-
-#include "Levelling.h"
 
 // Exit statuses shared by both tools.
 constexpr int exitOk = 0;

@@ -1,19 +1,18 @@
 // `vexomir-ballot pack DIR`: checks the voting folder as `check` does, then writes one zip with
 // what a voter needs under one top folder: vote.txt, the ballot's modules, levels.txt, the
 // programs and README.txt, every file deflated and the run bit kept.
-#include "VoteSheet.h"
 #include "Folders.h"
 #include "LevelsFile.h"
 #include "Messages.h"
 #include "Organiser.h"
 #include "PortableNames.h"
 #include "VoteFile.h"
-
-#include <zip.h>
+#include "VoteSheet.h"
 
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
+#include <zip.h>
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "Folders.h"
 
 #include <climits>
-#include <cstring>
-#include <elf.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <elf.h>
 #include <string_view>
 #include <unistd.h>
 

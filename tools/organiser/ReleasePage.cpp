@@ -1,8 +1,7 @@
 // The prize-giving page: one HTML file with its style and script inline and every chart drawn
 // as inline SVG, in the skin's colours. The script only hides and shows what the page holds.
-#include "Release.h"
-
 #include "EntryNames.h"
+#include "Release.h"
 
 #include <algorithm>
 #include <cstdio>

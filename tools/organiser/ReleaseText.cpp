@@ -1,8 +1,7 @@
 // results.txt: a heading, one block per category, names wrapped to fit 80 columns.
-#include "Release.h"
-
 #include "EntryNames.h"
 #include "Messages.h"
+#include "Release.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,6 @@
 // Ranking the counted entries, the summary line and the CSV file.
-#include "Tally.h"
-
 #include "Messages.h"
+#include "Tally.h"
 
 #include <algorithm>
 #include <cstdio>

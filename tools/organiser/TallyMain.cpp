@@ -1,8 +1,8 @@
 // vexomir-tally: counts the returned ballots against the ballot sent out. Start at main(), which
 // reads the options; the count is in Count.cpp, then BallotSources.cpp, MailBallots.cpp,
 // Voters.cpp (who counts), Tally.cpp and Results.cpp.
-#include "Competition.h"
 #include "CommandLine.h"
+#include "Competition.h"
 #include "Count.h"
 #include "Organiser.h"
 #include "Version.h"

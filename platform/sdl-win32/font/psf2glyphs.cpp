@@ -1,13 +1,13 @@
 // Build tool: turns a PSF1 console font with a Unicode table (already gunzipped) into the
 // Windows-1252 glyph table of system_font.h. Usage: psf2glyphs FONT.psf OUTPUT.cpp
+#include "WholeFile.h"
+#include "Windows1252.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "WholeFile.h"
-#include "Windows1252.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Build tool for win32_bind_resources: writes a C++ source holding each file's bytes under its
 // resource id. Usage: embed_resources OUTPUT.cpp ID FILE [ID FILE ...]
+#include "WholeFile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "WholeFile.h"
 
 int main(int argc, char** argv)
 {
