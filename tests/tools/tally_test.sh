@@ -137,6 +137,12 @@ run "$TALLY" -o "$W/clean.txt" "$W/vote.txt" "$W/mail/b1.txt" "$W/b6.txt" "$W/vo
 expect_status 0 "clean tally"
 expect_err "$W/vote.txt: warning: is the ballot sent out: left out" "master among ballots"
 expect_out "$W/clean.txt: 2 ballots counted, 0 rejected" "clean tally"
+# The voting folder's levels.txt beside the master is no ballot: left out, not rejected.
+printf 'Chip/a.mod: gain -2.00 dB\n' >"$W/levels.txt"
+run "$TALLY" -o - "$W/vote.txt" "$W/levels.txt" "$W/mail/b1.txt"
+expect_status 0 "levels.txt among the ballots"
+expect_err "$W/levels.txt: warning: is the voting folder's levels: left out" "levels.txt among ballots"
+rm "$W/levels.txt"
 
 # CSV text a spreadsheet would misread: quoted, formulas defused.
 ballot_block "Odd, names" '=1+1.mod:[5]' 'say "hi".mod:[x]' >"$SCRATCH/odd-master.txt"

@@ -6,6 +6,7 @@
 #include "BallotSources.h"
 #include "EntryNames.h"
 #include "Folders.h"
+#include "LevelsFile.h"
 #include "MailBallots.h"
 #include "Messages.h"
 #include "Organiser.h"
@@ -371,6 +372,12 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
     bool haveMasterId = IdOf(masterPath, masterId);
     FileId votersId;
     bool haveVotersId = !options.voters.empty() && IdOf(options.voters, votersId);
+    // The voting folder's levels.txt, when the ballots are searched for in that folder.
+    size_t slash = masterPath.rfind('/');
+    FileId levelsId;
+    bool haveLevelsId = IdOf(
+        JoinPath(slash == std::string::npos ? "" : masterPath.substr(0, slash), levelsFileName),
+        levelsId);
     std::map<FileId, const Output*> outputIds;
     for (const Output& output : outputs)
         if (output.path != "-" && IdOf(output.path, outputId)) outputIds[outputId] = &output;
@@ -387,6 +394,7 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
     auto skip = [&](const SourceFile& file) -> std::string {
         if (haveMasterId && file.id == masterId) return "is the ballot sent out: left out";
         if (haveVotersId && file.id == votersId) return "is the voter list: left out";
+        if (haveLevelsId && file.id == levelsId) return "is the voting folder's levels: left out";
         auto output = outputIds.find(file.id);
         std::string bytes, ignored;
         if (output != outputIds.end() && ReadWholeFile(file.path, bytes, ignored)

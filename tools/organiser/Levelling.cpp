@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +36,15 @@ bassmod::Sound RenderSound(const LevelsSound& sound)
 
 double Db(double linear) { return 20 * std::log10(linear); }
 
+// The cores this process may run on (taskset, a container's share), not all the machine has.
+size_t UsableCores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Measures every job, as many at once as there are cores, with a progress line on a terminal.
 void MeasureAll(std::vector<Job>& jobs)
 {
@@ -55,7 +65,7 @@ void MeasureAll(std::vector<Job>& jobs)
                 std::fprintf(stderr, "\rmeasuring loudness: %zu of %zu", done, jobs.size());
         }
     };
-    size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    size_t threads = UsableCores();
     threads = std::min(threads, jobs.size());
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
