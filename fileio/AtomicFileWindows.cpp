@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -93,37 +94,72 @@ bool CheckTarget(
     return regular || Fail(error, "Not a regular file");
 }
 
+// The temporary file's name is longer than the target's, so in a folder as deep as the target
+// may be, its path passes MAX_PATH, where the ANSI functions stop. It is reached through the
+// wide functions and the "\\?\" form of its absolute path, which have no such limit.
+std::wstring Widened(const std::string& text)
+{
+    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), length);
+    return wide;
+}
+
+std::wstring LongForm(const std::string& path)
+{
+    std::wstring relative = Widened(path);
+    std::wstring absolute(MAX_PATH, L'\0');
+    DWORD length;
+    while ((length = GetFullPathNameW(
+                relative.c_str(), DWORD(absolute.size()), absolute.data(), nullptr))
+        >= absolute.size())
+        absolute.resize(length);
+    absolute.resize(length);
+    if (absolute.rfind(L"\\\\?\\", 0) == 0) return absolute;
+    if (absolute.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + absolute.substr(2);
+    return L"\\\\?\\" + absolute;
+}
+
+// A temporary file: its path as the target's folder was named (for the verify callback) and
+// in the long form (for everything the writer does with it).
+struct TempFile {
+    std::string path;
+    std::wstring longPath;
+};
+
 // Removes the temporary files of writes that were killed before their move. A write in
 // progress keeps its file open without letting it be deleted, so a running write stays.
-void RemoveStaleTempFiles(const std::string& folder, const std::string& baseName)
+void RemoveStaleTempFiles(const std::wstring& folder, const std::string& baseName)
 {
-    std::string prefix = TempPrefix(baseName);
-    WIN32_FIND_DATAA item;
-    HANDLE search = FindFirstFileA((folder + "\\" + prefix + "*").c_str(), &item);
+    const std::wstring prefix = Widened(TempPrefix(baseName));
+    WIN32_FIND_DATAW item;
+    HANDLE search = FindFirstFileW((folder + L"\\" + prefix + L"*").c_str(), &item);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
-        std::string name = item.cFileName;
+        std::wstring name = item.cFileName;
         if (name.size() == prefix.size() + tempSuffixLength
             && name.compare(0, prefix.size(), prefix) == 0
             && !(item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            DeleteFileA((folder + "\\" + name).c_str());
-    } while (FindNextFileA(search, &item));
+            DeleteFileW((folder + L"\\" + name).c_str());
+    } while (FindNextFileW(search, &item));
     FindClose(search);
 }
 
 // A new temporary file beside the target, open for writing; others may read it (a check of
 // the finished file does) but neither write nor delete it.
-HANDLE CreateTempFile(const std::string& folder, const std::string& baseName, std::string& path)
+HANDLE CreateTempFile(const std::string& folder, const std::wstring& longFolder,
+    const std::string& baseName, TempFile& temp)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device seed;
     std::mt19937 random(seed());
     std::uniform_int_distribution<int> pick(0, sizeof letters - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder + "\\" + TempPrefix(baseName);
-        for (size_t i = 0; i < tempSuffixLength; ++i) path += letters[pick(random)];
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-            FILE_ATTRIBUTE_NORMAL, nullptr);
+        std::string name = TempPrefix(baseName);
+        for (size_t i = 0; i < tempSuffixLength; ++i) name += letters[pick(random)];
+        temp = {folder + "\\" + name, longFolder + L"\\" + Widened(name)};
+        HANDLE file = CreateFileW(temp.longPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
     }
     return INVALID_HANDLE_VALUE;
@@ -137,11 +173,11 @@ std::string FolderProblem(DWORD code)
 // Whether a file may be made in the folder: tried, since permissions are access lists here.
 bool CheckFolder(const std::string& folder, const std::string& baseName, std::string& error)
 {
-    std::string path;
-    HANDLE probe = CreateTempFile(folder, baseName, path);
+    TempFile temp;
+    HANDLE probe = CreateTempFile(folder, LongForm(folder), baseName, temp);
     if (probe == INVALID_HANDLE_VALUE) return Fail(error, FolderProblem(GetLastError()));
     CloseHandle(probe);
-    DeleteFileA(path.c_str());
+    DeleteFileW(temp.longPath.c_str());
     return true;
 }
 
@@ -199,11 +235,11 @@ bool RewriteInPlace(const std::string& target, std::string_view bytes, std::stri
 // Moves the finished file over the target. The target was checked just before, so a refusal
 // now means another program has it open without letting it be replaced (a virus scanner, the
 // desktop's opener reading it): such a hold is brief, and the move is tried again.
-bool MoveOver(const std::string& tempPath, const std::string& target, std::string& error,
+bool MoveOver(const std::wstring& tempPath, const std::wstring& target, std::string& error,
     const AtomicFileOptions& options)
 {
     for (int attempt = 0;; ++attempt) {
-        if (MoveFileExA(tempPath.c_str(), target.c_str(),
+        if (MoveFileExW(tempPath.c_str(), target.c_str(),
                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
         DWORD code = GetLastError();
@@ -249,17 +285,18 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& wri
     if (baseName.empty()) return Fail(error, std::strerror(EISDIR));
     if (!CheckTarget(path, error, options)) return false;
 
-    RemoveStaleTempFiles(folder, baseName);
+    const std::wstring longFolder = LongForm(folder);
+    RemoveStaleTempFiles(longFolder, baseName);
 
-    std::string tempPath;
-    HANDLE temp = CreateTempFile(folder, baseName, tempPath);
+    TempFile tempFile;
+    HANDLE temp = CreateTempFile(folder, longFolder, baseName, tempFile);
     if (temp == INVALID_HANDLE_VALUE) return Fail(error, FolderProblem(GetLastError()));
     // The bytes as they are: binary mode, no CR added before LF.
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(temp), _O_BINARY | _O_WRONLY);
     if (fd < 0) {
         error = std::strerror(errno);
         CloseHandle(temp);
-        DeleteFileA(tempPath.c_str());
+        DeleteFileW(tempFile.longPath.c_str());
         return false;
     }
 
@@ -267,11 +304,11 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& wri
     if (!written) error = std::strerror(errno);
     bool flushed = written && FlushFileBuffers(temp);
     if (written && !flushed) error = SystemMessage(GetLastError());
-    bool verified = flushed && (!options.verify || options.verify(tempPath, error));
+    bool verified = flushed && (!options.verify || options.verify(tempFile.path, error));
     _close(fd);
-    bool moved = verified && MoveOver(tempPath, path, error, options);
+    bool moved = verified && MoveOver(tempFile.longPath, LongForm(path), error, options);
     if (!moved) {
-        DeleteFileA(tempPath.c_str());
+        DeleteFileW(tempFile.longPath.c_str());
         return false;
     }
     return true;

@@ -49,6 +49,36 @@ TEST(WindowsSave, FailedMoveKeepsTheOldFileAndRemovesTheTemporaryOne)
     EXPECT_EQ(ReadFile(folder / "vote.txt"), BallotText({{"Blues", {{"a.mod", 3}, {"bb.xm", 7}}}}));
 }
 
+// A folder as deep as a program can reach its files by their ordinary names: vote.txt at a
+// path of 250 characters saves, and so does one at the longest such path (MAX_PATH less its
+// terminating zero), though the save's temporary file has a longer name than vote.txt.
+TEST(WindowsSave, BallotAtTheDeepestPathSaves)
+{
+    for (size_t length : {size_t(250), size_t(MAX_PATH - 1)}) {
+        TestFolder folder;
+        fs::path deep = folder.path;
+        // Folders of at most 100 characters each, so that "\\vote.txt" ends at `length`.
+        size_t rest = length - std::string("\\vote.txt").size() - Path(deep).size();
+        while (rest > 0) {
+            const size_t part = rest > 101 ? (rest - 101 < 2 ? 50 : 100) : rest - 1;
+            deep /= std::string(part, 'd');
+            rest -= part + 1;
+        }
+        std::error_code error;
+        ASSERT_TRUE(fs::create_directories(deep, error)) << error.message();
+        const std::string path = Path(deep / "vote.txt");
+        ASSERT_EQ(path.size(), length);
+        WriteFile(path, BallotText(ballot));
+        VoteSheet sheet(path.c_str());
+        ASSERT_TRUE(sheet.IsLoaded()) << length;
+        EXPECT_TRUE(sheet.IsWritable()) << length;
+        sheet.SetScore(0, 0, 3);
+        ASSERT_TRUE(sheet.Save()) << sheet.GetSaveError() << " (a path of " << length << ")";
+        EXPECT_EQ(ReadFile(path), BallotText({{"Blues", {{"a.mod", 3}, {"bb.xm", 7}}}})) << length;
+        EXPECT_EQ(OtherFiles(deep), std::vector<std::string>{}) << length;
+    }
+}
+
 TEST(WindowsSave, MissingFileIsNotCreated)
 {
     TestFolder folder;
