@@ -18,6 +18,7 @@ inline constexpr std::array<RECT, HOTSPOT_COUNT> hotspotRects = [] {
 
 inline constexpr RECT INFO_RECT = ToRect(infoArea);
 inline constexpr RECT LEVELS_RECT = ToRect(levelsArea);
+inline constexpr RECT RATED_RECT = ToRect(ratedArea);
 
 // The hotspot strictly containing the point (edges are outside), or HS_NONE.
 int HitTest(int x, int y);

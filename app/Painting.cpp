@@ -105,6 +105,16 @@ static void CopyProgress(const App& app, HDC dc)
         SRCCOPY);
 }
 
+// How many entries have a vote: "12 of 30 rated", shorter where that does not fit.
+static std::string RatedText(const PlayList& list)
+{
+    const std::string rated = std::to_string(RatedTrackCount(list)),
+                      all = std::to_string(list.trackCount);
+    constexpr size_t columns = (RATED_RECT.right - RATED_RECT.left) / 8;
+    const std::string text = rated + " of " + all + " rated";
+    return text.size() <= columns ? text : rated + "/" + all;
+}
+
 static std::string InformationText(const PlayList& list)
 {
     if (!list.desktopNotice.empty())
@@ -165,6 +175,12 @@ static void PaintFace(App& app, HDC dc)
     RECT textRect = INFO_RECT;
     DrawTextA(dc, paintText.c_str(), static_cast<int>(paintText.size()), &textRect,
         DT_NOPREFIX | DT_WORDBREAK | DT_VCENTER);
+    if (list.trackCount > 0) {
+        const std::string rated = RatedText(list);
+        RECT ratedRect = RATED_RECT;
+        ratedRect.left = ratedRect.right - 8 * static_cast<int>(rated.size());
+        DrawTextA(dc, rated.c_str(), static_cast<int>(rated.size()), &ratedRect, DT_NOPREFIX);
+    }
     if (list.trackCount > 0 && list.levelling.present) {
         const char* levels = list.levelling.on ? "levels on" : "levels off";
         const int length = static_cast<int>(std::strlen(levels));
@@ -205,6 +221,7 @@ void RepaintChanges(App& app, const PlayListChange& change)
     if (change.text || change.time) RequestRepaint(window, INFO_RECT);
     if (change.text || change.time) RequestRepaint(window, hotspotRects[HS_PROGRESS]);
     if (change.levels) RequestRepaint(window, LEVELS_RECT);
+    if (change.votes) RequestRepaint(window, RATED_RECT);
     if (change.litScore >= 0) {
         RequestRepaint(window, hotspotRects[HS_SCORE_0 + change.unlitScore]);
         RequestRepaint(window, hotspotRects[HS_SCORE_0 + change.litScore]);

@@ -93,6 +93,9 @@ inline constexpr PixelRect infoArea = {115, 208, 430, 240};
 // Whether loudness levelling is on, one 16-pixel line right-aligned left of the close mark, when
 // the voting folder has a levels.txt.
 inline constexpr PixelRect levelsArea = {318, 15, 414, 31};
+// How far the voting is ("12 of 30 rated"), one 16-pixel line right-aligned beside the rating
+// panel's heading.
+inline constexpr PixelRect ratedArea = {312, 262, 440, 278};
 
 // The progress bar's fill, inside its hotspot: lit from its left edge as far as the song has
 // played; a click's x in it (or in the hotspot's margin beside it) is the point to go to.

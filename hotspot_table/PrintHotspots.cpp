@@ -1,5 +1,5 @@
-// Prints the hotspot table and the information area as "name left top right bottom" lines,
-// in id order, so scripts aim at the same rectangles as the program.
+// Prints the hotspot table, the information area and the rated count's area as "name left top right
+// bottom" lines, in id order, so scripts aim at the same rectangles as the program.
 #include <cstdio>
 
 #include "HotspotTable.h"
@@ -11,5 +11,7 @@ int main()
         std::printf("%s %d %d %d %d\n", hotspot.name, r.left, r.top, r.right, r.bottom);
     }
     std::printf("info %d %d %d %d\n", infoArea.left, infoArea.top, infoArea.right, infoArea.bottom);
+    std::printf(
+        "rated %d %d %d %d\n", ratedArea.left, ratedArea.top, ratedArea.right, ratedArea.bottom);
     return 0;
 }

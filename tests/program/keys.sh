@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keys in the real window, as the platform delivers them: scores, tracks, the keypad, the next
 # entry without a vote, a held arrow that repeats, play and pause, the media keys, keys that do
-# nothing, Alt+F4. And every vote on disk at once: each key's score reaches vote.txt while the
+# nothing, Alt+F4; the rating panel's count follows the votes. And every vote on disk at once: each key's score reaches vote.txt while the
 # program runs, and a kill -9 after a burst of 50 score keys loses none of it.
 set -uo pipefail
 source "$SOURCE_DIR/tests/program/session.sh"
@@ -32,12 +32,24 @@ on_disk() {
 }
 key() { xdotool key "$@"; }
 
+# The rating panel's count ("N of 6 rated"), as shown now.
+rated() {
+    local l t r b
+    read -r l t r b <<<"${vx_spot[rated]}"
+    vx_face "$WORK/now.ppm" && convert "$WORK/now.ppm" -crop "$((r - l))x$((b - t))+$l+$t" +repage -depth 8 "ppm:$1"
+}
+rated_is() { rated "$WORK/rated-now.ppm" && vx__same "$WORK/rated-now.ppm" "$1"; }
+
 start_folder keys
+rated "$WORK/rated0.ppm"
 key 7
 vx_wait vx_check lit:score7
 vx_wait on_disk 7 x x x x x
+rated_is "$WORK/rated0.ppm" && fail "the rated count did not change with the first vote"
+rated "$WORK/rated1.ppm"
 key Right 2
 vx_wait on_disk 7 2 x x x x
+rated_is "$WORK/rated1.ppm" && fail "the rated count did not change with the second vote"
 # The keypad's digits, 0 for 10, End and Home, and the two keys for no vote.
 key End KP_9
 vx_wait on_disk 7 2 x x x 9
@@ -114,6 +126,7 @@ burst=()
 for i in $(seq 49); do burst+=($((i % 10))); done
 key Right "${burst[@]}" 6
 vx_wait on_disk x 6 x x x x
+rated_is "$WORK/rated1.ppm" || fail "one vote of six is not shown as the first one was"
 kill -9 "$vx_pid"
 wait "$vx_pid" 2>/dev/null
 on_disk x 6 x x x x || fail "the ballot after kill -9: $(cat "$folder/vote.txt")"
