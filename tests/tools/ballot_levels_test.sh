@@ -73,6 +73,12 @@ expect_status 0 "levels again"
 grep -qx 'Chip: separation 100%' "$L" && grep -q 'amiga on' "$L" && grep -q 'interpolation none' "$L" \
   || fail "levels did not keep the settings: $(cat "$L")"
 
+# On a terminal, a progress line counts the entries measured; in a pipe nothing of it shows.
+script -qec "$BALLOT levels $D" /dev/null >"$SCRATCH/terminal" 2>&1 || fail "levels on a terminal"
+grep -q $'\rmeasuring loudness: 4 of 4' "$SCRATCH/terminal" || fail "no progress line on a terminal: $(cat -A "$SCRATCH/terminal")"
+run "$BALLOT" levels "$D"
+grep -q 'measuring' <<<"$err" && fail "a progress line in a pipe: $err"
+
 # A target a real module's peak does not allow: it plays as loud as it can, and levels says so.
 run "$BALLOT" levels --target -5 "$D"
 expect_status 0 "levels to -5 LUFS"
