@@ -5,8 +5,9 @@
 
 #include <cmath>
 
-// Past the second's start, so the time read then has moved on.
-constexpr double marginSeconds = 0.005;
+// Past the second's start by more than an audio buffer: the position read is the mixer's,
+// which moves a buffer at a time, and must have passed the second by then.
+constexpr double marginSeconds = 0.15;
 
 static void ArmClock(App& app)
 {

@@ -102,10 +102,11 @@ void OpenVoteFile(App& app)
         ClearDesktopNotice(app.playList);
         return;
     }
+    // In UTF-8, as the address is: the window shows it in its own code page.
     std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(voteFileName, error);
-    SetDesktopNotice(
-        app.playList, "The desktop could not open the file", error ? voteFileName : path.string());
+    std::u8string path = std::filesystem::absolute(voteFileName, error).u8string();
+    SetDesktopNotice(app.playList, "The desktop could not open the file",
+        error ? voteFileName : std::string(path.begin(), path.end()));
 }
 
 // The ballot's full path for the mail's body, in UTF-8; empty when there is no ballot to send.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 static void CopyLitHotspot(const App& app, HDC dc, int id)
 {
@@ -105,6 +106,25 @@ static void CopyProgress(const App& app, HDC dc)
         SRCCOPY);
 }
 
+// A path or address kept in UTF-8, in the ANSI code page the window's text is drawn in (the
+// system's on Windows), so that it shows as the voter typed it; a character that code page
+// lacks shows as '?', never as another that looks alike.
+static std::string InAnsiCodePage(const std::string& utf8)
+{
+    const int size = static_cast<int>(utf8.size());
+    const int wideSize = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    if (wideSize <= 0) return "";
+    std::vector<WCHAR> wide(static_cast<size_t>(wideSize));
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), wideSize);
+    const int ansiSize = WideCharToMultiByte(
+        CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideSize, nullptr, 0, "?", nullptr);
+    if (ansiSize <= 0) return "";
+    std::string ansi(static_cast<size_t>(ansiSize), '?');
+    WideCharToMultiByte(
+        CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideSize, ansi.data(), ansiSize, "?", nullptr);
+    return ansi;
+}
+
 // How many entries have a vote: "12 of 30 rated", shorter where that does not fit.
 static std::string RatedText(const PlayList& list)
 {
@@ -118,8 +138,8 @@ static std::string RatedText(const PlayList& list)
 static std::string InformationText(const PlayList& list)
 {
     if (!list.desktopNotice.empty())
-        return FitLine(list.desktopNotice) + '\n' + FitLineFromStart(list.desktopNoticeTarget)
-            + '\n';
+        return FitLine(list.desktopNotice) + '\n'
+            + FitLineFromStart(InAnsiCodePage(list.desktopNoticeTarget)) + '\n';
     if (list.trackCount == 0) return std::string(Shown(list.ballotNotice));
     std::string text = list.ballotNotice.empty() ? TrackLine(list) : FitLine(list.ballotNoticeLine);
     text += '\n';

@@ -37,10 +37,18 @@ static std::string ProgramFolder()
     return file.substr(0, end == 0 ? 1 : end);
 }
 
-static bool EndsWithZip(const std::u8string& name)
+// One part of a path in UTF-8 and lower case: Windows' folder names differ in case only in
+// how they are written ("c:" or "C:").
+static std::string Folded(const fs::path& part)
 {
-    if (name.size() < 4) return false;
-    return Lower(std::string(name.end() - 4, name.end())) == ".zip";
+    const std::u8string name = part.u8string();
+    return Lower(std::string(name.begin(), name.end()));
+}
+
+static bool EndsWithZip(const fs::path& part)
+{
+    const std::string name = Folded(part);
+    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".zip") == 0;
 }
 
 // The folder lies in the system's temporary folder, or inside a folder named like a zip (the
@@ -51,11 +59,11 @@ static bool IsArchiveToolsFolder(const fs::path& folder)
     fs::path temporary = fs::weakly_canonical(fs::temp_directory_path(error), error);
     if (!error && !temporary.empty()) {
         auto [t, f]
-            = std::mismatch(temporary.begin(), temporary.end(), folder.begin(), folder.end());
+            = std::mismatch(temporary.begin(), temporary.end(), folder.begin(), folder.end(),
+                [](const fs::path& a, const fs::path& b) { return Folded(a) == Folded(b); });
         if (t == temporary.end()) return true;
     }
-    return std::any_of(folder.begin(), folder.end(),
-        [](const fs::path& part) { return EndsWithZip(part.u8string()); });
+    return std::any_of(folder.begin(), folder.end(), EndsWithZip);
 }
 
 void FindVotingFolder()

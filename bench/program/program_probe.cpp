@@ -12,6 +12,8 @@
 //                                                   hidden, the ballot saved, the sound output
 //                                                   closed (-1 when not before the exit) and
 //                                                   the process's exit, on one line
+//   program_probe key LOG KIND COUNT KEY [RKEY]     the same for a key (an X keysym name such
+//                                                   as "7" or "Right"), from its press
 //   program_probe pace BYTES_PER_SECOND CHUNK       reads standard input at that rate, CHUNK
 //                                                   bytes at a time
 #include <X11/Xlib.h>
@@ -177,6 +179,56 @@ int Click(const char* logPath, char kind, int count, const int point[2], const i
     return status;
 }
 
+void PressKey(Display* display, KeyCode code, bool release)
+{
+    XTestFakeKeyEvent(display, code, True, 0);
+    XFlush(display);
+    SleepNs(50000000);
+    if (release) {
+        XTestFakeKeyEvent(display, code, False, 0);
+        XFlush(display);
+        SleepNs(300000000);  // past the autosave's settling, so its save is not the next one
+    }
+}
+
+Display* OpenDisplayWithXTest();
+
+// The key's press to the next stamp of KIND: the program acts on the press, as it acts on a
+// click's release.
+int Key(const char* logPath, char kind, int count, const char* key, const char* resetKey)
+{
+    Display* display = OpenDisplayWithXTest();
+    if (!display) return 1;
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key));
+    const KeyCode reset = resetKey ? XKeysymToKeycode(display, XStringToKeysym(resetKey)) : 0;
+    if (!code || (resetKey && !reset)) {
+        std::fprintf(stderr, "program_probe: no key %s on this keyboard\n", code ? resetKey : key);
+        XCloseDisplay(display);
+        return 1;
+    }
+    StampLog log(logPath, kind);
+    int status = 0;
+    for (int i = 0; i < count && status == 0; ++i) {
+        if (reset) PressKey(display, reset, true);
+        log.WaitAfter(NowNs(), 0);  // pass over the stamps made so far
+        long long press = NowNs();
+        PressKey(display, code, false);
+        long long stamp = log.WaitAfter(press, press + 5000000000LL);
+        XTestFakeKeyEvent(display, code, False, 0);
+        XFlush(display);
+        if (stamp < 0) {
+            std::fprintf(stderr, "program_probe: nothing stamped '%c' within 5 s of a key\n", kind);
+            status = 1;
+        } else {
+            std::printf("%.3f\n", static_cast<double>(stamp - press) / 1e6);
+            std::fflush(stdout);
+        }
+        SleepNs(300000000);
+    }
+    XCloseDisplay(display);
+    return status;
+}
+
 Display* OpenDisplayWithXTest()
 {
     Display* display = XOpenDisplay(nullptr);
@@ -270,6 +322,7 @@ int Usage()
     std::fprintf(stderr,
         "usage: program_probe startup LOG -- PROGRAM [ARG...]\n"
         "       program_probe click LOG KIND COUNT X Y [RX RY]\n"
+        "       program_probe key LOG KIND COUNT KEY [RKEY]\n"
         "       program_probe close LOG PX PY CX CY -- PROGRAM [ARG...]\n"
         "       program_probe pace BYTES_PER_SECOND CHUNK\n");
     return 2;
@@ -294,6 +347,8 @@ int main(int argc, char** argv)
         const int close[2] = {std::atoi(argv[5]), std::atoi(argv[6])};
         return Close(argv[2], play, close, argv + 8);
     }
+    if (command == "key" && (argc == 6 || argc == 7) && std::strlen(argv[3]) == 1)
+        return Key(argv[2], argv[3][0], std::atoi(argv[4]), argv[5], argc == 7 ? argv[6] : nullptr);
     if (command == "pace" && argc == 4 && std::atol(argv[2]) > 0 && std::atol(argv[3]) > 0)
         return Pace(std::atol(argv[2]), std::atol(argv[3]));
     return Usage();

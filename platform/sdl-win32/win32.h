@@ -5,7 +5,8 @@
 // timers.cpp (SetTimer), paint.cpp (update region, BeginPaint/EndPaint), gdi.cpp (bitmaps,
 // contexts, BitBlt, StretchBlt), scale.cpp (the desktop's DPI, monitors), text.cpp (DrawTextA),
 // handover.cpp (ShellExecuteA, CoInitializeEx), session.cpp (signals and the X connection's loss),
-// module.cpp (the program's own file, the working folder), main.cpp (main calling WinMain).
+// module.cpp (the program's own file, the working folder), codepage.cpp (text between code
+// pages), main.cpp (main calling WinMain).
 //
 // What the layer does: one message queue, posted messages before input before WM_QUIT before
 // WM_PAINT before WM_TIMER; GetMessageA sleeps while nothing happens and no timer is due. Keys
@@ -323,6 +324,21 @@ UINT GetDpiForWindow(HWND window);
 UINT GetDpiForSystem();
 HMONITOR MonitorFromWindow(HWND window, DWORD flags);
 BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
+
+// Text between code pages (codepage.cpp): CP_UTF8, and CP_ACP, which is Windows-1252 here (the
+// code page of the one font), to and from UTF-16. Characters the code page lacks become the
+// default character ('?' unless one is given); bytes that are not UTF-8 become U+FFFD.
+typedef char16_t WCHAR;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+typedef BOOL* LPBOOL;
+#define CP_ACP 0
+#define CP_UTF8 65001
+#define WC_NO_BEST_FIT_CHARS 0x400
+int MultiByteToWideChar(
+    UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR wide, int wideLength);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int length, LPSTR text,
+    int textLength, LPCSTR defaultChar, LPBOOL usedDefault);
 
 // The program's own file; only the program itself (a null module) is known.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);

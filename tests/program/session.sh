@@ -17,6 +17,7 @@
 #   vx_check lit:SPOT plain:SPOT...     the face shows each spot as in the lit / plain skin
 #   vx_info FILE, vx_info_is FILE, vx_info_not FILE   the information area: saved, compared
 #   vx_painted                   the face is painted and the information area holds text
+#   vx_same_text FACE COL FACE COL N   the same N characters on the second line of both
 #   vx_wait_exit                 waits for the program to end; sets vx_status
 #   vx_close                     the close mark, then the end with status 0
 #   vx_size_at_least FILE BYTES  the file has grown that far
@@ -141,6 +142,14 @@ vx_info_not() { vx_info "$WORK/info-now.ppm" && ! vx__same "$WORK/info-now.ppm" 
 vx_painted() {
     vx_face "$WORK/now.ppm" && "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:banner \
         && ! "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:info
+}
+
+# The second line of the information area shows the same text at two places of two faces:
+# vx_same_text FACE COLUMN OTHER_FACE OTHER_COLUMN CHARACTERS (columns of 8 pixels).
+vx_same_text() {
+    convert "$1" -crop "$((8 * $5))x16+$((115 + 8 * $2))+224" +repage "$WORK/text-a.ppm" \
+        && convert "$3" -crop "$((8 * $5))x16+$((115 + 8 * $4))+224" +repage "$WORK/text-b.ppm" \
+        && [ "$(compare -metric AE "$WORK/text-a.ppm" "$WORK/text-b.ppm" null: 2>&1)" = 0 ]
 }
 
 vx_wait() {

@@ -501,4 +501,60 @@ TEST_F(Headless, DrawTextAWrapsBreaksAndClips)
     }
 }
 
+// UTF-8 to the window's code page (Windows-1252) through UTF-16 and back, as the program shows
+// a path: characters the code page lacks and bytes that are not UTF-8 become the default one.
+TEST(CodePages, Utf8ToTheAnsiCodePageAndBack)
+{
+    const struct {
+        std::string utf8, ansi;
+        bool defaulted;
+        std::string back;  // UTF-8 again, from the ANSI bytes
+    } cases[] = {
+        {"vote.txt", "vote.txt", false, "vote.txt"},
+        {"M\xC3\xBCller \xE2\x82\xAC", "M\xFCller \x80", false, "M\xC3\xBCller \xE2\x82\xAC"},
+        {"v\xD0\x96", "v?", true, "v?"},          // Cyrillic: not in the code page
+        {"\xF0\x9F\x8E\xB5!", "?!", true, "?!"},  // outside the BMP: one character, one '?'
+        {"a\xFF"
+         "b",
+            "a?b", true, "a?b"},  // not UTF-8
+        {"", "", false, ""},
+    };
+    for (const auto& c : cases) {
+        const int size = static_cast<int>(c.utf8.size());
+        const int wideSize = MultiByteToWideChar(CP_UTF8, 0, c.utf8.data(), size, nullptr, 0);
+        std::vector<WCHAR> wide(static_cast<size_t>(wideSize));
+        ASSERT_EQ(
+            MultiByteToWideChar(CP_UTF8, 0, c.utf8.data(), size, wide.data(), wideSize), wideSize)
+            << c.utf8;
+        BOOL defaulted = FALSE;
+        const int ansiSize = WideCharToMultiByte(
+            CP_ACP, 0, wide.data(), wideSize, nullptr, 0, nullptr, &defaulted);
+        std::string ansi(static_cast<size_t>(ansiSize), '\0');
+        ASSERT_EQ(WideCharToMultiByte(
+                      CP_ACP, 0, wide.data(), wideSize, ansi.data(), ansiSize, nullptr, &defaulted),
+            ansiSize)
+            << c.utf8;
+        EXPECT_EQ(ansi, c.ansi) << c.utf8;
+        EXPECT_EQ(defaulted, c.defaulted ? TRUE : FALSE) << c.utf8;
+
+        const int backWide = MultiByteToWideChar(CP_ACP, 0, ansi.data(), ansiSize, nullptr, 0);
+        std::vector<WCHAR> again(static_cast<size_t>(backWide));
+        MultiByteToWideChar(CP_ACP, 0, ansi.data(), ansiSize, again.data(), backWide);
+        const int backSize
+            = WideCharToMultiByte(CP_UTF8, 0, again.data(), backWide, nullptr, 0, nullptr, nullptr);
+        std::string back(static_cast<size_t>(backSize), '\0');
+        WideCharToMultiByte(
+            CP_UTF8, 0, again.data(), backWide, back.data(), backSize, nullptr, nullptr);
+        EXPECT_EQ(back, c.back) << c.utf8;
+    }
+    // A terminated string counts its zero; a buffer too small takes nothing; UTF-8 takes no
+    // default character.
+    WCHAR small[2];
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", -1, nullptr, 0), 4);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", -1, small, 2), 0);
+    const WCHAR text[] = {u'a', 0};
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, "?", nullptr), 0);
+    EXPECT_EQ(MultiByteToWideChar(1251, 0, "a", 1, nullptr, 0), 0);  // no other code page
+}
+
 }  // namespace

@@ -154,6 +154,18 @@ expect_out "$D/levels.txt: 1 entry levelled to -18.0 LUFS, 3 not measured" "the 
 grep -q '^Chip/loud.mod: gain' "$L" || fail "the good entry lost its gain: $(cat "$L")"
 grep -q '^Tracked/area1-game.mod: gain' "$L" && fail "a broken entry got a gain: $(cat "$L")"
 
+# The voter's README.txt names the key that turns levelling off, when there is levelling.
+R=$SCRATCH/readme
+mkdir -p "$R/Chip" && cp "$D/Chip/loud.mod" "$R/Chip/"
+run "$BALLOT" make --program /bin/true "$R"
+expect_status 0 "make with a program"
+grep -qF "Every entry plays at the same loudness; L turns that off and on."$'\r' "$R/README.txt" \
+  || fail "README.txt does not name the levelling key: $(cat "$R/README.txt")"
+rm "$R/levels.txt"
+run "$BALLOT" make --force --no-levels --program /bin/true "$R"
+expect_status 0 "make --no-levels with a program"
+grep -q "loudness" "$R/README.txt" && fail "README.txt names levelling without a levels.txt"
+
 # A levels.txt that is not a file is never replaced; --no-levels measures nothing.
 rm "$D/Tracked/tecnoballz.mod" && cp "$MUSICS/tecnoballz.mod" "$D/Tracked/"
 cp "$MUSICS/area1-game.mod" "$D/Tracked/"

@@ -4,6 +4,7 @@
 #include "Competition.h"
 #include "Folders.h"
 #include "Levelling.h"
+#include "LevelsFile.h"
 #include "Messages.h"
 #include "ModuleProbe.h"
 #include "Organiser.h"
@@ -230,8 +231,9 @@ bool ReadsBackAsMeant(const VoteSheet& sheet, const std::vector<BallotCategory>&
     return true;
 }
 
-// With `libraries`, the Linux program's libraries the voter has to install.
-std::string VoterReadme(const std::vector<std::string>& libraries)
+// With `libraries`, the Linux program's libraries the voter has to install; `levelled` when
+// the folder gets a levels.txt.
+std::string VoterReadme(const std::vector<std::string>& libraries, bool levelled)
 {
     const std::string vote = voteFileName;
     std::string needs;
@@ -257,6 +259,7 @@ std::string VoterReadme(const std::vector<std::string>& libraries)
         "each from 1 (very bad) to 10 (excellent), or \"no vote\", by how well it fits",
         "its category. Your votes are saved in " + vote + " as you give them.",
         "Keys: Space play/pause, arrows previous/next, 1-9 0 score, U next unrated.",
+        levelled ? "Every entry plays at the same loudness; L turns that off and on." : skipped,
         "Then mail " + vote + " to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at",
         "the bottom of the window starts the mail; attach " + vote + " to it yourself).",
         "Please do not edit " + vote + " by hand.",
@@ -387,7 +390,8 @@ int RunMake(const MakeOptions& options)
                 "only the Linux program");
         else if (KindOf(windowsProgram) != PathKind::File)
             messages.Error(windowsProgram, "the program to copy is not a file");
-        readme = VoterReadme(libraries);
+        readme = VoterReadme(
+            libraries, options.level || KindOf(JoinPath(dir, levelsFileName)) == PathKind::File);
         std::string oldReadme;
         PathKind readmeKind = KindOf(readmePath);
         if (readmeKind == PathKind::Other)
