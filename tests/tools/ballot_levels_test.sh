@@ -74,8 +74,13 @@ grep -qx 'Chip: separation 100%' "$L" && grep -q 'amiga on' "$L" && grep -q 'int
   || fail "levels did not keep the settings: $(cat "$L")"
 
 # On a terminal, a progress line counts the entries measured; in a pipe nothing of it shows.
-script -qec "$BALLOT levels $D" /dev/null >"$SCRATCH/terminal" 2>&1 || fail "levels on a terminal"
-grep -q $'\rmeasuring loudness: 4 of 4' "$SCRATCH/terminal" || fail "no progress line on a terminal: $(cat -A "$SCRATCH/terminal")"
+# A system without pseudo-terminals (a chroot without devpts) cannot show the first half.
+if script -qec true /dev/null >/dev/null 2>&1; then
+  script -qec "$BALLOT levels $D" /dev/null >"$SCRATCH/terminal" 2>&1 || fail "levels on a terminal"
+  grep -q $'\rmeasuring loudness: 4 of 4' "$SCRATCH/terminal" || fail "no progress line on a terminal: $(cat -A "$SCRATCH/terminal")"
+else
+  echo "no pseudo-terminal on this system: the progress line on a terminal is not checked"
+fi
 run "$BALLOT" levels "$D"
 grep -q 'measuring' <<<"$err" && fail "a progress line in a pipe: $err"
 
