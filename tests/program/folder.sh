@@ -44,8 +44,7 @@ program_in "$folder"
 own=$folder
 start_copy
 vx_info "$WORK/own.ppm"
-vx_click close
-vx_wait_exit
+vx_close
 
 # From another working folder: the same face, the votes saved beside the program, the lock
 # made there and not in the working folder.
@@ -57,9 +56,7 @@ vx_click next
 vx_click score7
 vx_park
 vx_wait vx_check lit:score7
-vx_click close
-vx_wait_exit
-[ "$vx_status" = 0 ] || fail "elsewhere: exit status $vx_status"
+vx_close
 grep -q '^b.mod: *\[7\]' "$own/vote.txt" || fail "elsewhere: the vote was not saved beside the program"
 [ -z "$(ls -A "$folder")" ] || fail "elsewhere: files were made in the working folder: $(ls -A "$folder")"
 
@@ -72,8 +69,7 @@ vx_info_not "$WORK/own.ppm" || fail "first: the ballot beside the program was op
 vx_click score3
 vx_park
 vx_wait vx_check lit:score3
-vx_click close
-vx_wait_exit
+vx_close
 grep -q '^c.mod: *\[3\]' "$folder/vote.txt" || fail "first: the working folder's ballot was not saved"
 grep -q '^b.mod: *\[7\]' "$own/vote.txt" || fail "first: the ballot beside the program changed"
 
@@ -88,8 +84,7 @@ for place in "$temporary/Temp1_votes.zip" "$temporary/ark.x4Tq" "$WORK/Downloads
     n=$((n + 1))
     vx_folder "alone-$n"
     start_copy
-    vx_click close
-    vx_wait_exit
+    vx_close
     case $place in
     */Downloads/votes) expected="vexomir: No vote.txt in this folder" ;;
     *) expected=$unpack ;;
