@@ -75,20 +75,6 @@ void CheckCaseClashes(const std::string& folder, const std::vector<std::string>&
     }
 }
 
-std::vector<std::string_view> OrderLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == text.npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
-
 // Moves what DIR/order.txt lists to the front, in its order; the rest keeps byte order after it.
 // A line is a category folder name, or category/file; empty lines and lines starting with '#'
 // are left out.
@@ -110,7 +96,7 @@ void ApplyOrderFile(
             if (categories[c].name == name) return static_cast<int>(c);
         return -1;
     };
-    std::vector<std::string_view> lines = OrderLines(text);
+    std::vector<std::string_view> lines = Lines(text);
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view line = lines[i];
         int lineNumber = static_cast<int>(i + 1);

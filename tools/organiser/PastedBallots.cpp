@@ -1,21 +1,9 @@
 // Finding the ballots in a mail's text by their category header and rule lines.
 #include "PastedBallots.h"
 
-namespace {
+#include "Text.h"
 
-std::vector<std::string_view> Lines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
+namespace {
 
 bool IsHeader(std::string_view line)
 {
