@@ -88,7 +88,8 @@ $W/odd/foreign.txt:1: foreign ballot: category 'Ambient' and the others are not 
 $W/odd/letter.txt: not a ballot: no category header line
 EOT
 [ "$(grep -c 'left out of the count' <<<"$err")" -eq 4 ] || fail "tally: four ballots left out:"$'\n'"$err"
-grep -q 'b8-lf\|alice\|b6\|b7\|b1.txt\|b2.txt' <<<"$err" && fail "tally: good ballots reported:"$'\n'"$err"
+# Matched on the names below the work folder: the scratch folder's random name may hold "b7".
+grep -q '/b8-lf\.txt\|/alice/\|/b6\.txt\|/b7\.txt\|/b1\.txt\|/b2\.txt' <<<"${err//$W/}" && fail "tally: good ballots reported:"$'\n'"$err"
 
 # Hand-edited ballots: every change is reported by line, and the ballot left out.
 E=$SCRATCH/edited
