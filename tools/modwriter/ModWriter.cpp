@@ -147,13 +147,11 @@ std::optional<std::vector<std::uint8_t>> Encode(const Module& module, std::strin
     return out;
 }
 
-bool Save(const Module& module, const std::string& path, std::string& error)
+bool WriteImage(const std::vector<std::uint8_t>& image, const std::string& path, std::string& error)
 {
-    std::optional<std::vector<std::uint8_t>> image = Encode(module, error);
-    if (!image) return false;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return Fail(error, std::strerror(errno));
-    bool written = std::fwrite(image->data(), 1, image->size(), file) == image->size();
+    bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
     int savedErrno = errno;
     if (std::fclose(file) != 0 && written) {
         written = false;
@@ -164,6 +162,12 @@ bool Save(const Module& module, const std::string& path, std::string& error)
         return Fail(error, std::strerror(savedErrno));
     }
     return true;
+}
+
+bool Save(const Module& module, const std::string& path, std::string& error)
+{
+    std::optional<std::vector<std::uint8_t>> image = Encode(module, error);
+    return image && WriteImage(*image, path, error);
 }
 
 Module MakeTone(std::string_view title, double frequencyHz, int patterns, int volume)

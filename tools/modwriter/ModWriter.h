@@ -64,6 +64,9 @@ std::uint16_t NotePeriod(int note);
 // The MOD file image, or nullopt with a reason when the module breaks the format's limits.
 std::optional<std::vector<std::uint8_t>> Encode(const Module& module, std::string& error);
 bool Save(const Module& module, const std::string& path, std::string& error);
+// Writes a file image whole; a file left half-written is removed.
+bool WriteImage(
+    const std::vector<std::uint8_t>& image, const std::string& path, std::string& error);
 
 // One sine sample at frequencyHz (20..8000) and sample volume `volume` (0..64), held on channel 1
 // from the first row on; the song has `patterns` patterns of 64 fast rows (about 0.63 s each)

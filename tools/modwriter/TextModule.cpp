@@ -3,9 +3,9 @@
 // right after the last sample header (where readers look for it), and one empty pattern.
 #include "TextModule.h"
 
+#include "ModWriter.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace modwriter {
@@ -123,23 +123,7 @@ std::vector<std::uint8_t> EncodeTexts(const TextModule& module)
 
 bool SaveTexts(const TextModule& module, const std::string& path, std::string& error)
 {
-    std::vector<std::uint8_t> image = EncodeTexts(module);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
-    int savedErrno = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        savedErrno = errno;
-    }
-    if (!written) {
-        std::remove(path.c_str());
-        error = std::strerror(savedErrno);
-    }
-    return written;
+    return WriteImage(EncodeTexts(module), path, error);
 }
 
 }  // namespace modwriter
