@@ -1,63 +1,57 @@
-// SDL2 audio device handling. The device is opened unpaused and stays so: while nothing
-// sounds the fill function waits inside the callback, so SDL's thread does not wake at all
-// (a paused SDL2 device keeps writing silence all the time).
+// Which output plays: on Linux a PulseAudio server directly (PulseAudio itself or PipeWire's
+// pipewire-pulse) for the default device, unless SDL was asked for another driver; otherwise SDL.
 #include "AudioOutput.h"
 
-#include "AudioDiagnostics.h"
+#include "SdlOutput.h"
+
+#ifndef _WIN32
+#include "PulseOutput.h"
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace bassmod {
+
+namespace {
+
+bool Logging()
+{
+    const char* value = std::getenv("BASSMOD_LOG_OUTPUT");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+#ifndef _WIN32
+bool PulseWanted(int device)
+{
+    if (device != -1 && device != 1) return false;  // SDL numbers the other devices
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    return !driver || !*driver || std::strcmp(driver, "pulseaudio") == 0
+        || std::strcmp(driver, "pulse") == 0;
+}
+#endif
+
+}  // namespace
 
 std::unique_ptr<AudioOutput> AudioOutput::Open(
     int device, int frequency, Fill fill, void* user, std::string& error)
 {
-    std::unique_ptr<AudioOutput> output(new AudioOutput(fill, user));
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    output->subsystem_ = true;
-    QuietAudioDriver();
-    const char* name = nullptr;
-    if (device > 1) {
-        name = SDL_GetAudioDeviceName(device - 1, 0);
-        if (!name) {
-            error = "no output device " + std::to_string(device);
-            return nullptr;
+    const bool log = Logging();
+#ifndef _WIN32
+    if (PulseWanted(device)) {
+        std::string note;
+        if (auto output = PulseOutput::Open(frequency, fill, user, note)) {
+            if (log) std::fprintf(stderr, "bassmod: sound output: PulseAudio (%s)\n", note.c_str());
+            return output;
         }
+        if (log) std::fprintf(stderr, "bassmod: sound output: not PulseAudio (%s)\n", note.c_str());
     }
-    SDL_AudioSpec wanted{};
-    wanted.freq = frequency;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 2;
-    wanted.samples = bufferFrames;
-    wanted.callback = Callback;
-    wanted.userdata = output.get();
-    SDL_AudioSpec obtained{};
-    output->device_ = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
-    if (output->device_ == 0) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    SDL_PauseAudioDevice(output->device_, 0);
+#endif
+    auto output = SdlOutput::Open(device, frequency, fill, user, error);
+    if (log && output)
+        std::fprintf(stderr, "bassmod: sound output: SDL (%s)\n", SDL_GetCurrentAudioDriver());
     return output;
-}
-
-void AudioOutput::CloseDevice()
-{
-    if (device_) SDL_CloseAudioDevice(device_);
-    device_ = 0;
-}
-
-AudioOutput::~AudioOutput()
-{
-    CloseDevice();
-    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-void AudioOutput::Callback(void* self, Uint8* stream, int bytes)
-{
-    auto* output = static_cast<AudioOutput*>(self);
-    output->fill_(output->user_, reinterpret_cast<std::int16_t*>(stream), bytes / 4);
 }
 
 }  // namespace bassmod

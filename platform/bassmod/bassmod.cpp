@@ -6,6 +6,7 @@
 #include "Decoder.h"
 #include "Render.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,7 @@ struct Player {
     bool ended = false;  // a song without the loop flag has played to its end
     bool lastBufferSilent = true;
     bool closing = false;  // the output is being closed: the audio thread must not wait
+    unsigned cuts = 0;     // Stops, seeks and loads so far: what was rendered before one is dropped
     int frequency = 44100;
 
     // The calling thread's alone.
@@ -65,7 +67,7 @@ const bool decoderWarming = (WarmUpDecoder(), true);
 
 // On SDL's audio thread. After Stop (or a song's end) one buffer of silence lets the last
 // sound out, then the thread waits here, without waking, until Play or closing.
-void FillOutput(void* user, std::int16_t* frames, int frameCount)
+unsigned FillOutput(void* user, std::int16_t* frames, int frameCount)
 {
     Player& p = *static_cast<Player*>(user);
     std::unique_lock<std::mutex> guard(p.lock);
@@ -77,7 +79,7 @@ void FillOutput(void* user, std::int16_t* frames, int frameCount)
             if (done > 0) {
                 std::memset(frames + 2 * done, 0, (frameCount - done) * 4);
                 p.lastBufferSilent = false;
-                return;
+                return p.cuts;
             }
             p.playing = false;
             p.ended = true;
@@ -87,6 +89,16 @@ void FillOutput(void* user, std::int16_t* frames, int frameCount)
     }
     std::memset(frames, 0, static_cast<std::size_t>(frameCount) * 4);
     p.lastBufferSilent = true;
+    return p.cuts;
+}
+
+// With `p.lock` held: what the output queued is dropped where it can be, so a Stop, a seek or a
+// track change is heard at once; the output is held while nothing is to sound. Returns the
+// seconds of sound dropped.
+double Cut(Player& p, bool sounding)
+{
+    ++p.cuts;
+    return p.output ? p.output->Drop(p.cuts, sounding) : 0;
 }
 
 // Waits for the device closed last, if it is still closing, and ends its share of SDL.
@@ -147,6 +159,7 @@ Module SwapModule(Player& p, Module next)
     {
         std::lock_guard<std::mutex> guard(p.lock);
         std::swap(p.module, next);
+        Cut(p, false);
         p.sound = Sound{};
         p.playing = false;
         p.ended = false;
@@ -248,6 +261,7 @@ int BASSMOD_MusicPlay(void)
             openmpt_module_set_position_seconds(player.module.get(), 0);
             player.ended = false;
         }
+        if (!player.playing) bassmod::Cut(player, true);  // drops the silence queued since Stop
         player.playing = true;
     }
     player.wake.notify_all();
@@ -258,7 +272,14 @@ int BASSMOD_MusicStop(void)
 {
     if (!player.loaded) return 0;
     std::lock_guard<std::mutex> guard(player.lock);
+    if (!player.playing) return 1;
     player.playing = false;
+    // The sound dropped is played again at Play: the position stays where it was heard.
+    if (const double dropped = bassmod::Cut(player, false); dropped > 0) {
+        openmpt_module* module = player.module.get();
+        const double position = openmpt_module_get_position_seconds(module);
+        openmpt_module_set_position_seconds(module, std::max(0.0, position - dropped));
+    }
     return 1;
 }
 
@@ -289,6 +310,7 @@ int BASSMOD_MusicSetPositionSeconds(double seconds)
     if (!(seconds > 0)) seconds = 0;
     if (length > 0 && seconds > length) seconds = length;
     openmpt_module_set_position_seconds(module, seconds);
+    bassmod::Cut(player, player.playing);
     player.ended = false;  // a song that had played to its end goes on from there at Play
     return 1;
 }

@@ -1,0 +1,56 @@
+// The PulseAudio output (PulseAudio or PipeWire's pipewire-pulse): one playback stream driven
+// through libpulse's asynchronous API, with a long buffer so the server and the audio thread
+// wake a few times a second, flushed at every cut so a change is heard at once. libpulse is
+// loaded at run time: where it is missing, Open fails and SDL plays instead.
+#pragma once
+
+#include "AudioOutput.h"
+
+#include <pulse/pulseaudio.h>
+#include <thread>
+#include <vector>
+
+namespace bassmod {
+
+struct Pulse;  // the libpulse functions, found at run time
+
+class PulseOutput final : public AudioOutput {
+public:
+    // Connects to the server, never starting one, and opens a stream held until the first
+    // Drop that sounds. Null when no server answers, with the reason in `note`; otherwise
+    // `note` tells the stream's buffer as the server granted it. BASSMOD_PULSE_BUFFER_MS sets
+    // the stream's length (default targetMs).
+    static std::unique_ptr<AudioOutput> Open(
+        int frequency, Fill fill, void* user, std::string& note);
+    ~PulseOutput() override;
+
+    double Drop(unsigned cut, bool sounding) override;
+    void CloseDevice() override;  // drops what is queued: nothing waits for it
+
+    // About 200 ms queued, asked for in four pieces: Stop and the rest are heard at once through
+    // the flush, and both the server and the thread wake about 20 times a second (bench/sound).
+    static constexpr int targetMs = 200;
+    static constexpr int requestsPerTarget = 4;
+
+private:
+    PulseOutput(const Pulse& pulse, Fill fill, void* user)
+        : pa_(pulse), fill_(fill), user_(user) { }
+    bool Connect(int frequency, int targetMs, std::string& note);
+    void Run();  // the audio thread
+    bool StreamReady() const;
+    void Wait(pa_operation* operation);  // until it is done; with the mainloop locked
+
+    const Pulse& pa_;
+    Fill fill_;
+    void* user_;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    std::vector<std::int16_t> buffer_;  // the audio thread's
+    std::thread thread_;
+    // Guarded by the mainloop's lock.
+    unsigned cut_ = 0;
+    bool closing_ = false;
+};
+
+}  // namespace bassmod
