@@ -1,4 +1,4 @@
-// The BASSMOD functions: the layer's state in one struct, shared with SDL's audio thread
+// The BASSMOD functions: the layer's state in one struct, shared with the output's audio thread
 // under one mutex. Start at BASSMOD_Init; the audio thread's side is FillOutput.
 // A file is loaded by its summary (title and length) and decoded whole at the first Play or
 // seek, so a program that shows a module without playing it holds none of its state.
@@ -71,7 +71,7 @@ Player& player = *new Player;
 // libopenmpt's one-time set-up overlaps whatever the process does before its first load.
 const bool decoderWarming = (WarmUpDecoder(), true);
 
-// On SDL's audio thread. After Stop (or a song's end) one buffer of silence lets the last
+// On the output's audio thread. After Stop (or a song's end) one buffer of silence lets the last
 // sound out, then the thread waits here, without waking, until Play or closing.
 unsigned FillOutput(void* user, std::int16_t* frames, int frameCount)
 {
