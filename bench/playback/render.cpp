@@ -5,8 +5,9 @@
 //   bassmod_bench play FILE SECONDS     CPU share while playing in real time, idle CPU share
 //                                       before Play, Play's latency and how long BASSMOD_Free
 //                                       takes after playing (disk driver, real time)
-//   bassmod_bench load FILE COUNT       milliseconds of the first load, then of COUNT loads of
-//                                       the same file after BASSMOD_MusicFree (a Stop's reload)
+//   bassmod_bench load FILE COUNT       milliseconds of the first load with the decode its first
+//                                       Play does, then of COUNT loads of the same file after
+//                                       BASSMOD_MusicFree (a Stop's reload)
 #include "bassmod.h"
 
 #include <SDL.h>
@@ -125,6 +126,8 @@ int Load(const char* file, int count)
         std::fprintf(stderr, "bassmod_bench: %s is not a module\n", file);
         return 1;
     }
+    // A load reads the title and length; the samples are decoded at the first Play or seek.
+    BASSMOD_MusicSetPositionSeconds(0);
     std::printf("%.3f", Milliseconds(start));
     for (int i = 0; i < count; ++i) {
         start = Clock::now();

@@ -86,6 +86,20 @@ WarmUp& TheWarmUp()
     return warmUp;
 }
 
+// The module in the file's slice, loaded with `controls` (null: everything).
+openmpt_module* CreateFromFile(
+    ModuleFile& file, unsigned offset, unsigned length, const openmpt_module_initial_ctl* controls)
+{
+    std::int64_t size = file.Stamp().size;
+    if (size > maxFileBytes || offset >= size) return nullptr;
+    Slice slice{
+        &file, offset, length == 0 ? size - offset : std::min<std::int64_t>(length, size - offset)};
+    openmpt_stream_callbacks callbacks{ReadSlice, SeekSlice, TellSlice};
+    WaitForDecoder();
+    return openmpt_module_create2(callbacks, &slice, openmpt_log_func_silent, nullptr,
+        openmpt_error_func_ignore, nullptr, nullptr, nullptr, controls);
+}
+
 }  // namespace
 
 void ModuleCloser::operator()(openmpt_module* module) const
@@ -95,15 +109,24 @@ void ModuleCloser::operator()(openmpt_module* module) const
 
 Module OpenModule(ModuleFile& file, unsigned offset, unsigned length, unsigned flags)
 {
-    std::int64_t size = file.Stamp().size;
-    if (size > maxFileBytes || offset >= size) return nullptr;
-    Slice slice{
-        &file, offset, length == 0 ? size - offset : std::min<std::int64_t>(length, size - offset)};
-    openmpt_stream_callbacks callbacks{ReadSlice, SeekSlice, TellSlice};
-    WaitForDecoder();
-    return Configured(openmpt_module_create2(callbacks, &slice, openmpt_log_func_silent, nullptr,
-                          openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr),
-        flags);
+    return Configured(CreateFromFile(file, offset, length, nullptr), flags);
+}
+
+bool ReadSummary(
+    ModuleFile& file, unsigned offset, unsigned length, unsigned flags, ModuleSummary& summary)
+{
+    // The patterns stay: the length is found by playing through them.
+    static const openmpt_module_initial_ctl headerOnly[] = {{"load.skip_samples", "1"},
+        {"load.skip_plugins", "1"}, {"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
+    {
+        Module module = Configured(CreateFromFile(file, offset, length, headerOnly), flags);
+        if (!module) return false;
+        summary.title = ModuleTitle(module.get());
+        summary.lengthSeconds = openmpt_module_get_duration_seconds(module.get());
+    }
+    // A module's state is over a megabyte: give it back now rather than hold it while stopped.
+    ReleaseFreedMemory();
+    return true;
 }
 
 Module OpenModule(const void* data, std::size_t size, unsigned flags)

@@ -21,6 +21,16 @@ using Module = std::unique_ptr<openmpt_module, ModuleCloser>;
 // are no such bytes or libopenmpt does not take them. `flags` are the load flags.
 Module OpenModule(ModuleFile& file, unsigned offset, unsigned length, unsigned flags);
 
+// What a module file tells of itself without its samples: its name and its length, read by
+// libopenmpt's loader with the samples skipped, and nothing of it kept. False when the loader
+// does not take the bytes, just as OpenModule would refuse them.
+struct ModuleSummary {
+    std::string title;  // Windows-1252 bytes
+    double lengthSeconds = 0;
+};
+bool ReadSummary(
+    ModuleFile& file, unsigned offset, unsigned length, unsigned flags, ModuleSummary& summary);
+
 // The module in `data`, or null when libopenmpt does not take it.
 Module OpenModule(const void* data, std::size_t size, unsigned flags);
 

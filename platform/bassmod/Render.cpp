@@ -41,6 +41,12 @@ void SetUpModule(openmpt_module* m, unsigned flags)
     openmpt_module_ctl_set_boolean(m, "seek.sync_samples", 1);
 }
 
+bool ValidSound(const Sound& sound)
+{
+    return ValidGain(sound.gainMillibel) && ValidSeparation(sound.separation)
+        && ValidInterpolation(sound.interpolation);
+}
+
 bool ValidGain(int millibel) { return millibel >= -10000 && millibel <= 4000; }
 bool ValidSeparation(int percent) { return percent == -1 || (percent >= 0 && percent <= 200); }
 bool ValidInterpolation(int points)
@@ -50,9 +56,7 @@ bool ValidInterpolation(int points)
 
 bool ApplySound(openmpt_module* m, const Sound& sound)
 {
-    if (!ValidGain(sound.gainMillibel) || !ValidSeparation(sound.separation)
-        || !ValidInterpolation(sound.interpolation))
-        return false;
+    if (!ValidSound(sound)) return false;
     openmpt_module_set_render_param(
         m, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL, sound.gainMillibel);
     openmpt_module_set_render_param(m, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT,

@@ -27,7 +27,8 @@ bool ApplySound(openmpt_module* module, const Sound& sound);
 // Stereo separation in percent for a libopenmpt format type such as "mod" or "xm".
 int StereoSeparationFor(const std::string& type);
 
-// Whether an attribute's value is in range.
+// Whether an attribute's value is in range, and whether all of a sound's are.
+bool ValidSound(const Sound& sound);
 bool ValidGain(int millibel);
 bool ValidSeparation(int percent);  // -1 included
 bool ValidInterpolation(int points);

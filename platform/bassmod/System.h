@@ -39,6 +39,9 @@ private:
     FileStamp stamp_;
 };
 
+// Hands the heap's free pages back to the system, where the C library lets a program ask.
+void ReleaseFreedMemory();
+
 // Runs `work` on a new thread that blocks every signal, so that the signals the process
 // waits for itself are never taken by it.
 std::thread StartQuietThread(std::function<void()> work);

@@ -4,6 +4,9 @@
 
 #include "RegularFile.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -41,6 +44,15 @@ std::size_t ModuleFile::Read(void* to, std::size_t bytes)
 }
 
 bool ModuleFile::Seek(std::int64_t position) { return fseeko(file_, position, SEEK_SET) == 0; }
+
+void ReleaseFreedMemory()
+{
+#ifdef __GLIBC__
+    // glibc keeps freed pages below the top of the heap, and after a large block is freed it
+    // raises its own threshold for giving any back: only an explicit trim returns them.
+    malloc_trim(0);
+#endif
+}
 
 std::thread StartQuietThread(std::function<void()> work)
 {

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <malloc.h>
 
 namespace bassmod {
 
@@ -62,6 +63,8 @@ std::size_t ModuleFile::Read(void* to, std::size_t bytes)
 }
 
 bool ModuleFile::Seek(std::int64_t position) { return _fseeki64(file_, position, SEEK_SET) == 0; }
+
+void ReleaseFreedMemory() { _heapmin(); }
 
 std::thread StartQuietThread(std::function<void()> work) { return std::thread(std::move(work)); }
 

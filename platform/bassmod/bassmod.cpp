@@ -1,5 +1,7 @@
 // The BASSMOD functions: the layer's state in one struct, shared with SDL's audio thread
 // under one mutex. Start at BASSMOD_Init; the audio thread's side is FillOutput.
+// A file is loaded by its summary (title and length) and decoded whole at the first Play or
+// seek, so a program that shows a module without playing it holds none of its state.
 #include "bassmod.h"
 
 #include "AudioOutput.h"
@@ -53,6 +55,10 @@ struct Player {
     FileStamp stamp;
     unsigned offset = 0, length = 0, flags = 0;
     bool loaded = false;
+    // Loaded by its summary only: `module` is null until DecodeWhole reads `path` again.
+    bool summaryOnly = false;
+    std::string path;
+    double summaryLength = 0;
     KeptModule kept;
 };
 
@@ -153,7 +159,34 @@ Module SwapModule(Player& p, Module next)
     }
     p.title.clear();
     p.loaded = false;
+    p.summaryOnly = false;
+    p.path.clear();
     return next;
+}
+
+// The whole module of a file loaded by its summary, decoded from the file as it is now (a file
+// changed since its load plays as it is now). False when there is no module to play.
+bool DecodeWhole(Player& p)
+{
+    if (!p.summaryOnly) return static_cast<bool>(p.module);
+    ModuleFile file;
+    Module module
+        = file.Open(p.path.c_str()) ? OpenModule(file, p.offset, p.length, p.flags) : nullptr;
+    if (!module) return false;
+    Sound sound;
+    {
+        std::lock_guard<std::mutex> guard(p.lock);
+        sound = p.sound;
+    }
+    ApplySound(module.get(), sound);
+    {
+        std::lock_guard<std::mutex> guard(p.lock);
+        p.module = std::move(module);
+    }
+    p.stamp = file.Stamp();  // what a free keeps is what was decoded
+    p.summaryOnly = false;
+    p.path.clear();
+    return true;
 }
 
 bool SameLoad(const KeptModule& kept, const FileStamp& stamp, unsigned offset, unsigned length,
@@ -200,12 +233,20 @@ int BASSMOD_MusicLoad(
         bassmod::ApplySound(module.get(), bassmod::Sound{});
     }
     player.kept = {};  // gone before another module is decoded: never two at once
-    if (fromFile && !module) module = bassmod::OpenModule(opened, offset, length, flags);
+    bassmod::ModuleSummary summary;
+    bool summaryOnly = fromFile && !module;
+    if (summaryOnly && !bassmod::ReadSummary(opened, offset, length, flags, summary)) return 0;
     if (fromMemory && file && length > 0)
         module = bassmod::OpenModule(file + offset, length, flags);
-    if (!module) return 0;
-    if (title.empty()) title = bassmod::ModuleTitle(module.get());
+    if (!module && !summaryOnly) return 0;
+    if (summaryOnly)
+        title = std::move(summary.title);
+    else if (title.empty())
+        title = bassmod::ModuleTitle(module.get());
     bassmod::SwapModule(player, std::move(module));
+    player.summaryOnly = summaryOnly;
+    player.path = summaryOnly ? file : "";
+    player.summaryLength = summary.lengthSeconds;
     player.title = std::move(title);
     player.fromFile = fromFile;
     player.stamp = fromFile ? opened.Stamp() : bassmod::FileStamp{};
@@ -233,14 +274,16 @@ int BASSMOD_MusicSetAttribute(unsigned int attrib, int value)
         break;
     default: return 0;
     }
-    if (!bassmod::ApplySound(player.module.get(), sound)) return 0;
+    if (player.summaryOnly ? !bassmod::ValidSound(sound)
+                           : !bassmod::ApplySound(player.module.get(), sound))
+        return 0;
     player.sound = sound;
     return 1;
 }
 
 int BASSMOD_MusicPlay(void)
 {
-    if (!player.loaded) return 0;
+    if (!player.loaded || !bassmod::DecodeWhole(player)) return 0;
     bassmod::OpenOutput(player);
     {
         std::lock_guard<std::mutex> guard(player.lock);
@@ -268,13 +311,16 @@ double BASSMOD_MusicGetLengthSeconds(void)
 {
     if (!player.loaded) return -1;
     std::lock_guard<std::mutex> guard(player.lock);
-    const double length = openmpt_module_get_duration_seconds(player.module.get());
+    const double length = player.summaryOnly
+        ? player.summaryLength
+        : openmpt_module_get_duration_seconds(player.module.get());
     return length > 0 && length < 1e9 ? length : 0;
 }
 
 double BASSMOD_MusicGetPositionSeconds(void)
 {
     if (!player.loaded) return -1;
+    if (player.summaryOnly) return 0;  // not decoded yet: at the start
     std::lock_guard<std::mutex> guard(player.lock);
     const double position = openmpt_module_get_position_seconds(player.module.get());
     return position > 0 && position < 1e9 ? position : 0;
@@ -282,7 +328,7 @@ double BASSMOD_MusicGetPositionSeconds(void)
 
 int BASSMOD_MusicSetPositionSeconds(double seconds)
 {
-    if (!player.loaded) return 0;
+    if (!player.loaded || !bassmod::DecodeWhole(player)) return 0;
     std::lock_guard<std::mutex> guard(player.lock);
     openmpt_module* module = player.module.get();
     const double length = openmpt_module_get_duration_seconds(module);

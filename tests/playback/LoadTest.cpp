@@ -5,6 +5,7 @@
 #include "bassmod.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -140,6 +141,73 @@ TEST_F(LoadTest, TruncatedModuleStillLoadsAndPlays)
     ASSERT_EQ(BASSMOD_MusicLoad(0, dir.File("cut.mod").c_str(), 0, 0, loopFlags), 1);
     EXPECT_STREQ(BASSMOD_MusicGetName(), "Neon Pulse");
     EXPECT_EQ(BASSMOD_MusicPlay(), 1);
+}
+
+// A file shows its length before it is ever played; the whole module, decoded at the first
+// Play or seek, has that same length and starts at 0.
+TEST_F(LoadTest, LengthBeforePlayIsTheWholeModules)
+{
+    int checked = 0;
+    for (const char* folder : {"tecnoballz-data", "tuxmath-data", "circuslinux-data"})
+        for (const auto& entry :
+            std::filesystem::recursive_directory_iterator(std::string(DEPS_DIR) + "/" + folder)) {
+            if (entry.path().extension() != ".mod") continue;
+            std::string path = entry.path().string();
+            ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1) << path;
+            const double shown = BASSMOD_MusicGetLengthSeconds();
+            EXPECT_GT(shown, 1) << path;
+            EXPECT_EQ(BASSMOD_MusicGetPositionSeconds(), 0) << path;
+            ASSERT_EQ(BASSMOD_MusicSetPositionSeconds(0), 1) << path;
+            EXPECT_DOUBLE_EQ(BASSMOD_MusicGetLengthSeconds(), shown) << path;
+            BASSMOD_MusicFree();
+            ++checked;
+        }
+    EXPECT_GE(checked, 20) << "the game-data packages are unpacked by scripts/setup";
+}
+
+// The samples are read at the first Play, from the file as it is then: one that has gone or
+// is no module any more is not played (and Play works again once it is back), one replaced by
+// another module plays that one. The title stays the one loaded until the next load.
+TEST_F(LoadTest, FileChangedBeforeTheFirstPlay)
+{
+    const std::string path = dir.File("entry.mod"), other = dir.File("other.mod");
+    const std::string tone = ReadBytes(WriteModule(modwriter::MakeTone("Tone", 440), other));
+    const std::string tune
+        = ReadBytes(WriteModule(*modwriter::MakeDemoTune("neon-pulse"), dir.File("tune.mod")));
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int played;
+    } cases[] = {
+        {"removed", [&] { std::filesystem::remove(path); }, 0},
+        {"written over with text", [&] { WriteBytes(path, "not music\r\n"); }, 0},
+        {"replaced by another module",
+            [&] {
+                std::filesystem::copy_file(
+                    dir.File("tune.mod"), other, std::filesystem::copy_options::overwrite_existing);
+                std::filesystem::rename(other, path);
+            },
+            1},
+        {"unchanged", [] {}, 1},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(path, tone);
+        ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1) << c.what;
+        const double toneLength = BASSMOD_MusicGetLengthSeconds();
+        c.change();
+        EXPECT_EQ(BASSMOD_MusicPlay(), c.played) << c.what;
+        EXPECT_STREQ(BASSMOD_MusicGetName(), "Tone") << c.what;
+        if (c.played) {
+            EXPECT_EQ(
+                BASSMOD_MusicGetLengthSeconds() != toneLength, std::string(c.what) != "unchanged")
+                << c.what << ": the length is the module's that plays";
+        } else {
+            WriteBytes(path, tone);
+            EXPECT_EQ(BASSMOD_MusicPlay(), 1) << c.what << ": the file back in place";
+        }
+        BASSMOD_MusicStop();
+        BASSMOD_MusicFree();
+    }
 }
 
 TEST_F(LoadTest, PathsOffsetsAndMemory)
