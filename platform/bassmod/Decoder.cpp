@@ -149,6 +149,8 @@ void WarmUpDecoder()
 {
     WarmUp& warmUp = TheWarmUp();
     std::call_once(warmUp.started, [&] {
+        // Started before any other thread: its tables go to the heap that every thread uses.
+        ShareOneHeap();
         warmUp.thread = StartQuietThread([] {
             // Bytes that are no module still take libopenmpt through all of its one-time set-up.
             static const char nothing[64] = {};

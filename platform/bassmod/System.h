@@ -42,6 +42,10 @@ private:
 // Hands the heap's free pages back to the system, where the C library lets a program ask.
 void ReleaseFreedMemory();
 
+// Every thread allocates from the one heap, where the C library would give threads heaps of
+// their own (each holding pages of its own). Called before the first thread starts.
+void ShareOneHeap();
+
 // Runs `work` on a new thread that blocks every signal, so that the signals the process
 // waits for itself are never taken by it.
 std::thread StartQuietThread(std::function<void()> work);

@@ -54,6 +54,14 @@ void ReleaseFreedMemory()
 #endif
 }
 
+void ShareOneHeap()
+{
+#ifdef __GLIBC__
+    // The program's threads hardly allocate at once: an arena per thread only keeps pages.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 std::thread StartQuietThread(std::function<void()> work)
 {
     sigset_t all, kept;

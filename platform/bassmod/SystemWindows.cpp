@@ -66,6 +66,8 @@ bool ModuleFile::Seek(std::int64_t position) { return _fseeki64(file_, position,
 
 void ReleaseFreedMemory() { _heapmin(); }
 
+void ShareOneHeap() { }  // the CRT's threads share its one heap
+
 std::thread StartQuietThread(std::function<void()> work) { return std::thread(std::move(work)); }
 
 }  // namespace bassmod
