@@ -16,23 +16,18 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-fail() { echo "FAIL: $*"; for f in "$work"/*.log; do echo "--- $f"; cat "$f"; done; exit 1; }
+fail() { echo "FAIL: $*"; for f in "$work"/*.log "$work"/pulse/*.log; do echo "--- $f"; cat "$f"; done; exit 1; }
 poll() { # seconds, command...: until the command succeeds
   local tries=$(($1 * 10)); shift
   for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
   return 1
 }
 
-# The private server: its own runtime folder and socket, one null sink, no idle exit.
-mkdir -p "$work/pulse" "$work/home"
-export HOME=$work/home XDG_RUNTIME_DIR=$work/pulse PULSE_RUNTIME_PATH=$work/pulse
-export PULSE_SERVER=unix:$work/pulse/socket
+# shellcheck source=../support/pulse.sh
+source "$source_dir/tests/support/pulse.sh"
+pulse_start "$work/pulse" test || fail "PulseAudio did not start"
+pids+=("$PULSE_PID")
 unset SDL_AUDIODRIVER
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=file:"$work/server.log" \
-  --load="module-null-sink sink_name=test rate=44100" \
-  --load="module-native-protocol-unix socket=$work/pulse/socket auth-anonymous=1" >/dev/null 2>&1 &
-pids+=("$!")
-poll 30 pactl info >/dev/null 2>&1 || fail "PulseAudio did not start"
 
 # What the sink plays, as "sound" and "silence" lines (a silence is 200 ms of zeros).
 parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 -d test.monitor 2>"$work/parec.log" \
