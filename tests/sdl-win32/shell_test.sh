@@ -39,11 +39,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Runs shell_open in the votes folder, like the program in its working directory.
 search_path=$home/bin:/usr/bin:/bin
-config_home=$home/config data_home=$home/data
+config_home=$home/config data_home=$home/data browser=
 open_in_votes() { # directory, parameter [times]
     (cd "$home/votes" && env -i PATH="$search_path" HOME="$home" DISPLAY="$DISPLAY" \
         XDG_CONFIG_HOME="$config_home" XDG_DATA_HOME="$data_home" XDG_DATA_DIRS="$home/system" \
-        "$shell_open" "$@")
+        ${browser:+BROWSER="$browser"} "$shell_open" "$@")
 }
 
 # What the handler must receive for each request: files as their absolute path (xdg-open
@@ -112,7 +112,10 @@ for desktop in "no xdg-open" "no handler"; do
     if [ "$desktop" = "no xdg-open" ]; then
         search_path=$bin_without_opener
     else
+        # With no handler xdg-open tries the browsers it knows of, and this machine may have
+        # one (the results page's tests use chromium): BROWSER names the only one, missing.
         search_path=/usr/bin:/bin config_home=$XSESSION_TMP/empty data_home=$XSESSION_TMP/empty
+        browser=vexomir-test-no-browser
     fi
     for parameter in vote.txt mailto:votes@example.org; do
         result=$(open_in_votes . "$parameter" 2>/dev/null)
@@ -120,7 +123,7 @@ for desktop in "no xdg-open" "no handler"; do
     done
 done
 [ -e "$record" ] && fail "a failing desktop started the handler"
-search_path=$home/bin:/usr/bin:/bin config_home=$home/config data_home=$home/data
+search_path=$home/bin:/usr/bin:/bin config_home=$home/config data_home=$home/data browser=
 
 # No character of a name reached a shell.
 for marker in pwned pwned2 pwned3; do
