@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace playbacktest;
 
@@ -35,21 +36,27 @@ std::string ReferenceTitle(const std::string& path)
     return "(no title from openmpt123)";
 }
 
-TEST_F(LoadTest, RealModulesCarryTheReferenceTitles)
+// Every real module of the game-data packages scripts/setup unpacks, by path.
+std::vector<std::string> RealModules()
 {
-    int checked = 0;
+    std::vector<std::string> paths;
     for (const char* folder : {"tecnoballz-data", "tuxmath-data", "circuslinux-data"})
         for (const auto& entry :
-            std::filesystem::recursive_directory_iterator(std::string(DEPS_DIR) + "/" + folder)) {
-            if (entry.path().extension() != ".mod") continue;
-            std::string path = entry.path().string();
-            ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1) << path;
-            ASSERT_NE(BASSMOD_MusicGetName(), nullptr) << path;
-            EXPECT_EQ(BASSMOD_MusicGetName(), Utf8ToWindows1252(ReferenceTitle(path))) << path;
-            BASSMOD_MusicFree();
-            ++checked;
-        }
-    EXPECT_GE(checked, 20) << "the game-data packages are unpacked by scripts/setup";
+            std::filesystem::recursive_directory_iterator(std::string(DEPS_DIR) + "/" + folder))
+            if (entry.path().extension() == ".mod") paths.push_back(entry.path().string());
+    return paths;
+}
+
+TEST_F(LoadTest, RealModulesCarryTheReferenceTitles)
+{
+    const std::vector<std::string> paths = RealModules();
+    for (const std::string& path : paths) {
+        ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1) << path;
+        ASSERT_NE(BASSMOD_MusicGetName(), nullptr) << path;
+        EXPECT_EQ(BASSMOD_MusicGetName(), Utf8ToWindows1252(ReferenceTitle(path))) << path;
+        BASSMOD_MusicFree();
+    }
+    EXPECT_GE(paths.size(), 20u) << "the game-data packages are unpacked by scripts/setup";
 }
 
 TEST_F(LoadTest, NonAsciiTitleComesBackInWindows1252)
@@ -147,22 +154,17 @@ TEST_F(LoadTest, TruncatedModuleStillLoadsAndPlays)
 // Play or seek, has that same length and starts at 0.
 TEST_F(LoadTest, LengthBeforePlayIsTheWholeModules)
 {
-    int checked = 0;
-    for (const char* folder : {"tecnoballz-data", "tuxmath-data", "circuslinux-data"})
-        for (const auto& entry :
-            std::filesystem::recursive_directory_iterator(std::string(DEPS_DIR) + "/" + folder)) {
-            if (entry.path().extension() != ".mod") continue;
-            std::string path = entry.path().string();
-            ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1) << path;
-            const double shown = BASSMOD_MusicGetLengthSeconds();
-            EXPECT_GT(shown, 1) << path;
-            EXPECT_EQ(BASSMOD_MusicGetPositionSeconds(), 0) << path;
-            ASSERT_EQ(BASSMOD_MusicSetPositionSeconds(0), 1) << path;
-            EXPECT_DOUBLE_EQ(BASSMOD_MusicGetLengthSeconds(), shown) << path;
-            BASSMOD_MusicFree();
-            ++checked;
-        }
-    EXPECT_GE(checked, 20) << "the game-data packages are unpacked by scripts/setup";
+    const std::vector<std::string> paths = RealModules();
+    for (const std::string& path : paths) {
+        ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1) << path;
+        const double shown = BASSMOD_MusicGetLengthSeconds();
+        EXPECT_GT(shown, 1) << path;
+        EXPECT_EQ(BASSMOD_MusicGetPositionSeconds(), 0) << path;
+        ASSERT_EQ(BASSMOD_MusicSetPositionSeconds(0), 1) << path;
+        EXPECT_DOUBLE_EQ(BASSMOD_MusicGetLengthSeconds(), shown) << path;
+        BASSMOD_MusicFree();
+    }
+    EXPECT_GE(paths.size(), 20u) << "the game-data packages are unpacked by scripts/setup";
 }
 
 // The samples are read at the first Play, from the file as it is then: one that has gone or
