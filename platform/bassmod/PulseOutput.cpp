@@ -143,8 +143,8 @@ bool PulseOutput::Connect(int frequency, int ms, std::string& note)
         pa.pa_threaded_mainloop_wait(loop_);
     }
     if (pa.pa_context_get_state(context_) == PA_CONTEXT_READY) {
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(frequency), 2};
-        stream_ = pa.pa_stream_new(context_, "Music", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(frequency), 2};
+        stream_ = pa.pa_stream_new(context_, "Music", &format, nullptr);
     }
     if (stream_) {
         auto wakeStream = [](pa_stream*, void* self) {
