@@ -57,8 +57,8 @@ struct Player {
     FileStamp stamp;
     unsigned offset = 0, length = 0, flags = 0;
     bool loaded = false;
-    // Loaded by its summary only: `module` is null until DecodeWhole reads `path` again.
-    bool summaryOnly = false;
+    // Loaded by its summary only while `path` is set: `module` is null until DecodeWhole reads
+    // that file again.
     std::string path;
     double summaryLength = 0;
     KeptModule kept;
@@ -172,7 +172,6 @@ Module SwapModule(Player& p, Module next)
     }
     p.title.clear();
     p.loaded = false;
-    p.summaryOnly = false;
     p.path.clear();
     return next;
 }
@@ -181,7 +180,7 @@ Module SwapModule(Player& p, Module next)
 // changed since its load plays as it is now). False when there is no module to play.
 bool DecodeWhole(Player& p)
 {
-    if (!p.summaryOnly) return static_cast<bool>(p.module);
+    if (p.path.empty()) return static_cast<bool>(p.module);
     ModuleFile file;
     Module module
         = file.Open(p.path.c_str()) ? OpenModule(file, p.offset, p.length, p.flags) : nullptr;
@@ -197,7 +196,6 @@ bool DecodeWhole(Player& p)
         p.module = std::move(module);
     }
     p.stamp = file.Stamp();  // what a free keeps is what was decoded
-    p.summaryOnly = false;
     p.path.clear();
     return true;
 }
@@ -257,7 +255,6 @@ int BASSMOD_MusicLoad(
     else if (title.empty())
         title = bassmod::ModuleTitle(module.get());
     bassmod::SwapModule(player, std::move(module));
-    player.summaryOnly = summaryOnly;
     player.path = summaryOnly ? file : "";
     player.summaryLength = summary.lengthSeconds;
     player.title = std::move(title);
@@ -287,8 +284,8 @@ int BASSMOD_MusicSetAttribute(unsigned int attrib, int value)
         break;
     default: return 0;
     }
-    if (player.summaryOnly ? !bassmod::ValidSound(sound)
-                           : !bassmod::ApplySound(player.module.get(), sound))
+    if (!player.path.empty() ? !bassmod::ValidSound(sound)
+                             : !bassmod::ApplySound(player.module.get(), sound))
         return 0;
     player.sound = sound;
     return 1;
@@ -332,7 +329,7 @@ double BASSMOD_MusicGetLengthSeconds(void)
 {
     if (!player.loaded) return -1;
     std::lock_guard<std::mutex> guard(player.lock);
-    const double length = player.summaryOnly
+    const double length = !player.path.empty()
         ? player.summaryLength
         : openmpt_module_get_duration_seconds(player.module.get());
     return length > 0 && length < 1e9 ? length : 0;
@@ -341,7 +338,7 @@ double BASSMOD_MusicGetLengthSeconds(void)
 double BASSMOD_MusicGetPositionSeconds(void)
 {
     if (!player.loaded) return -1;
-    if (player.summaryOnly) return 0;  // not decoded yet: at the start
+    if (!player.path.empty()) return 0;  // not decoded yet: at the start
     std::lock_guard<std::mutex> guard(player.lock);
     const double position = openmpt_module_get_position_seconds(player.module.get());
     return position > 0 && position < 1e9 ? position : 0;
