@@ -1,5 +1,6 @@
 // GDI bitmaps and contexts: bitmaps bound into the executable, memory contexts, selection and
 // the exact SRCCOPY copy; the stock font and the text settings that DrawTextA reads.
+#include "bound_bmp.h"
 #include "bound_resources.h"
 #include "layer.h"
 
@@ -82,59 +83,29 @@ std::vector<RECT> HDC__::ClipRects(const RECT& rect) const
     return parts;
 }
 
-namespace {
-
-std::uint32_t Le(const Uint8* at, int bytes)
+SDL_Surface* SurfaceOverBmp(const void* data, std::size_t size)
 {
-    std::uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | at[i];
-    return value;
-}
-
-// An uncompressed 16-colour BMP as an 8-bit surface with its palette; null for any other kind.
-// SDL reads these too, but a pixel at a time, at a millisecond for the skin.
-SDL_Surface* FourBitBmp(const Uint8* bmp, std::size_t size)
-{
-    constexpr std::size_t fileHeader = 14;
-    if (size < fileHeader + 40 || bmp[0] != 'B' || bmp[1] != 'M') return nullptr;
-    const Uint8* info = bmp + fileHeader;
-    const std::uint32_t infoSize = Le(info, 4), pixelsAt = Le(bmp + 10, 4);
-    const auto width = static_cast<std::int32_t>(Le(info + 4, 4));
-    const auto height = static_cast<std::int32_t>(Le(info + 8, 4));
-    std::uint32_t colours = Le(info + 32, 4);
-    if (infoSize < 40 || Le(info + 14, 2) != 4 || Le(info + 16, 4) != 0 || width <= 0
-        || width > 32768 || height == 0 || height < -32768 || height > 32768 || colours > 16)
+    const auto* bmp = static_cast<const unsigned char*>(data);
+    PaletteBmp layout;
+    if (!ReadPaletteBmp(bmp, size, layout) || layout.bitsPerPixel != 8 || !layout.topDown)
         return nullptr;
-    if (colours == 0) colours = 16;
-    const int rows = height < 0 ? -height : height;
-    const std::size_t stride = (static_cast<std::size_t>(width) * 4 + 31) / 32 * 4;
-    if (fileHeader + infoSize + 4 * colours > size || pixelsAt > size
-        || (size - pixelsAt) / stride < static_cast<std::size_t>(rows))
-        return nullptr;
+    // Never written: whatever draws into a bitmap first makes it a 32-bit copy (WritableTarget).
     SDL_Surface* surface
-        = SDL_CreateRGBSurfaceWithFormat(0, width, rows, 8, SDL_PIXELFORMAT_INDEX8);
+        = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(layout.Row(bmp, 0)),
+            layout.width, layout.rows, 8, static_cast<int>(layout.stride), SDL_PIXELFORMAT_INDEX8);
     if (!surface) return nullptr;
-    SDL_Color palette[16] = {};
-    for (std::uint32_t i = 0; i < colours; ++i) {
-        const Uint8* entry = info + infoSize + 4 * i;
+    SDL_Color palette[256] = {};
+    for (unsigned i = 0; i < layout.colours; ++i) {
+        const unsigned char* entry = bmp + layout.paletteAt + 4 * i;
         palette[i] = {entry[2], entry[1], entry[0], 255};
     }
-    SDL_SetPaletteColors(surface->format->palette, palette, 0, 16);
-    for (int y = 0; y < rows; ++y) {
-        const Uint8* from
-            = bmp + pixelsAt + stride * static_cast<std::size_t>(height < 0 ? y : rows - 1 - y);
-        Uint8* to
-            = static_cast<Uint8*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
-        for (int x = 0; x < width; ++x) to[x] = x % 2 ? from[x / 2] & 0x0F : from[x / 2] >> 4;
-    }
+    SDL_SetPaletteColors(surface->format->palette, palette, 0, 256);
     return surface;
 }
 
-}  // namespace
-
 HBITMAP BitmapFromBmp(const void* data, std::size_t size)
 {
-    SurfacePtr loaded(FourBitBmp(static_cast<const Uint8*>(data), size));
+    SurfacePtr loaded(SurfaceOverBmp(data, size));
     if (!loaded) loaded.reset(SDL_LoadBMP_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1));
     if (!loaded) return nullptr;
     auto bitmap = std::make_unique<HBITMAP__>();

@@ -35,8 +35,8 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 // SelectObject tells the one font from bitmaps by its address, and bitmaps by the layer's list
 // of live ones.
 struct HBITMAP__ {
-    // As loaded: 8-bit with its palette for the bound images (a quarter of the memory, and
-    // blitted to the screen as fast), 32-bit XRGB once something draws into it.
+    // As loaded: for a bound image, 8-bit over the executable's own bytes (no copy to hold, and
+    // blitted to the screen as fast); 32-bit XRGB, a copy, once something draws into it.
     SurfacePtr pixels;
     int selections = 0;  // contexts holding it: such a bitmap cannot be deleted
     bool stock = false;
@@ -44,7 +44,8 @@ struct HBITMAP__ {
 
 struct HFONT__ { };
 
-// An icon: its pixels, or none for the system's (the window then keeps SDL's).
+// An icon: its pixels (a bound image's, over its bytes), or none for the system's (the window
+// then keeps SDL's).
 struct HICON__ {
     SurfacePtr pixels;
 };
@@ -160,5 +161,7 @@ MapResult MapX11Window(HWND window);
 // A context that may be drawn on now: a memory one not deleted, or a window's during its paint.
 bool LiveContext(HDC dc);
 
-// Bitmaps from BMP bytes, 8-bit and 4-bit palettes included (gdi.cpp).
+// Bitmaps from BMP bytes (gdi.cpp). A bound palette image's surface lies over its bound bytes
+// (SurfaceOverBmp: null for any other form); other images are decoded into a surface of their own.
 HBITMAP BitmapFromBmp(const void* data, std::size_t size);
+SDL_Surface* SurfaceOverBmp(const void* data, std::size_t size);

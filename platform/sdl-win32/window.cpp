@@ -223,11 +223,15 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name)
         if (known == id) return icon.get();
     const BoundResource* resource = FindBoundResource(static_cast<int>(id));
     if (!resource) return nullptr;
-    SurfacePtr bmp(
-        SDL_LoadBMP_RW(SDL_RWFromConstMem(resource->data, static_cast<int>(resource->size)), 1));
-    if (!bmp) return nullptr;
+    // SDL keeps a copy of the icon a window shows: a bound image needs none of ours.
     auto icon = std::make_unique<HICON__>();
-    icon->pixels.reset(SDL_ConvertSurfaceFormat(bmp.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    icon->pixels.reset(SurfaceOverBmp(resource->data, resource->size));
+    if (!icon->pixels) {
+        SurfacePtr bmp(SDL_LoadBMP_RW(
+            SDL_RWFromConstMem(resource->data, static_cast<int>(resource->size)), 1));
+        if (bmp)
+            icon->pixels.reset(SDL_ConvertSurfaceFormat(bmp.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    }
     if (!icon->pixels) return nullptr;
     loaded.emplace_back(id, std::move(icon));
     return loaded.back().second.get();

@@ -1,6 +1,7 @@
 // The Win32 layer in one process on SDL's offscreen video driver: message order, destruction,
 // mouse messages, the update region, exact BitBlt copies and DrawTextA's output, read back from
 // the window's screen surface.
+#include "bound_resources.h"
 #include "layer.h"
 #include "system_font.h"
 #include "test_bitmaps.h"
@@ -335,13 +336,20 @@ TEST_F(Headless, BitBltCopiesBothPaletteDepthsExactly)
 }
 
 // Bitmaps stay in the form they were loaded in until something draws into them; then the
-// whole image is kept, the drawing lands on it, and copies from it stay exact.
+// whole image is copied, the drawing lands on the copy, and copies from it stay exact.
 TEST_F(Headless, DrawingIntoALoadedBitmapKeepsItsPixels)
 {
     HBITMAP eightBit = LoadBitmapA(nullptr, MAKEINTRESOURCEA(104));
     HBITMAP fourBit = LoadBitmapA(nullptr, MAKEINTRESOURCEA(101));
     HDC target = CreateCompatibleDC(nullptr), source = CreateCompatibleDC(nullptr);
     HGDIOBJ keptTarget = SelectObject(target, eightBit), keptSource = SelectObject(source, fourBit);
+    // As loaded, both draw from the bytes bound into the executable: there is no copy to hold.
+    for (auto [bitmap, id] : {std::pair{eightBit, 104}, {fourBit, 101}}) {
+        const BoundResource* bound = FindBoundResource(id);
+        ASSERT_NE(bound, nullptr);
+        const auto* at = static_cast<const unsigned char*>(bitmap->pixels->pixels);
+        EXPECT_TRUE(at >= bound->data && at < bound->data + bound->size) << "resource " << id;
+    }
     EXPECT_EQ(eightBit->pixels->format->BytesPerPixel, 1);
     EXPECT_TRUE(BitBlt(target, 20, 300, 100, 100, source, 20, 300, SRCCOPY));
     EXPECT_EQ(eightBit->pixels->format->BytesPerPixel, 4);

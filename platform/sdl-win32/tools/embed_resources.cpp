@@ -1,6 +1,8 @@
 // Build tool for win32_bind_resources: writes a C++ source holding each file's bytes under its
-// resource id. Usage: embed_resources OUTPUT.cpp ID FILE [ID FILE ...]
+// resource id, a palette BMP in the form the layer draws from in place (bound_bmp.h).
+// Usage: embed_resources OUTPUT.cpp ID FILE [ID FILE ...]
 #include "WholeFile.h"
+#include "bound_bmp.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +31,11 @@ int main(int argc, char** argv)
                 stderr, "embed_resources: cannot read %s: %s\n", argv[arg + 1], error.c_str());
             return 1;
         }
+        const auto* file = reinterpret_cast<const unsigned char*>(bytes.data());
+        if (PaletteBmp layout; ReadPaletteBmp(file, bytes.size(), layout))
+            bytes = TopDownEightBit(file, layout);
         const std::string name = "resource" + std::to_string(id);
-        source += "const unsigned char " + name + "[] = {";
+        source += "alignas(16) const unsigned char " + name + "[] = {";
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             if (i % 24 == 0) source += "\n    ";
             source += std::to_string(static_cast<unsigned char>(bytes[i])) + ",";
