@@ -1,6 +1,6 @@
 // GDI bitmaps and contexts: bitmaps bound into the executable, memory contexts, selection and
 // the exact SRCCOPY copy; the stock font and the text settings that DrawTextA reads.
-#include "bound_bmp.h"
+#include "Bitmap.h"
 #include "bound_resources.h"
 #include "layer.h"
 
@@ -85,18 +85,19 @@ std::vector<RECT> HDC__::ClipRects(const RECT& rect) const
 
 SDL_Surface* SurfaceOverBmp(const void* data, std::size_t size)
 {
-    const auto* bmp = static_cast<const unsigned char*>(data);
-    PaletteBmp layout;
-    if (!ReadPaletteBmp(bmp, size, layout) || layout.bitsPerPixel != 8 || !layout.topDown)
+    const auto* bmp = static_cast<const std::uint8_t*>(data);
+    BmpLayout layout;
+    std::string error;
+    if (!ReadBmpLayout(bmp, size, layout, error) || layout.bitsPerPixel != 8 || !layout.topDown)
         return nullptr;
     // Never written: whatever draws into a bitmap first makes it a 32-bit copy (WritableTarget).
-    SDL_Surface* surface
-        = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(layout.Row(bmp, 0)),
-            layout.width, layout.rows, 8, static_cast<int>(layout.stride), SDL_PIXELFORMAT_INDEX8);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(layout.Row(bmp, 0)), layout.width, layout.height, 8,
+        static_cast<int>(layout.rowBytes), SDL_PIXELFORMAT_INDEX8);
     if (!surface) return nullptr;
     SDL_Color palette[256] = {};
-    for (unsigned i = 0; i < layout.colours; ++i) {
-        const unsigned char* entry = bmp + layout.paletteAt + 4 * i;
+    for (std::uint32_t i = 0; i < layout.colours; ++i) {
+        const std::uint8_t* entry = bmp + layout.paletteAt + 4 * i;
         palette[i] = {entry[2], entry[1], entry[0], 255};
     }
     SDL_SetPaletteColors(surface->format->palette, palette, 0, 256);

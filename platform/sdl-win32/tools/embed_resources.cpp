@@ -1,8 +1,8 @@
 // Build tool for win32_bind_resources: writes a C++ source holding each file's bytes under its
-// resource id, a palette BMP in the form the layer draws from in place (bound_bmp.h).
+// resource id, a palette BMP in the form the layer draws from in place (BmpForm::drawnInPlace).
 // Usage: embed_resources OUTPUT.cpp ID FILE [ID FILE ...]
+#include "Bitmap.h"
 #include "WholeFile.h"
-#include "bound_bmp.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,9 +31,13 @@ int main(int argc, char** argv)
                 stderr, "embed_resources: cannot read %s: %s\n", argv[arg + 1], error.c_str());
             return 1;
         }
-        const auto* file = reinterpret_cast<const unsigned char*>(bytes.data());
-        if (PaletteBmp layout; ReadPaletteBmp(file, bytes.size(), layout))
-            bytes = TopDownEightBit(file, layout);
+        PaletteImage image;
+        int bits = 0;
+        if (ReadBmpBytes(bytes, image, bits, error)
+            && !BmpBytes(image, bytes, error, BmpForm::drawnInPlace)) {
+            std::fprintf(stderr, "embed_resources: %s: %s\n", argv[arg + 1], error.c_str());
+            return 1;
+        }
         const std::string name = "resource" + std::to_string(id);
         source += "alignas(16) const unsigned char " + name + "[] = {";
         for (std::size_t i = 0; i < bytes.size(); ++i) {
