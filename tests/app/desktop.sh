@@ -97,24 +97,9 @@ vx_wait_exit
 [ "$vx_status" = 0 ] || fail "no opener: exit status $vx_status"
 
 # A folder named in UTF-8 (as the desktop names it): the notice's path shows its letters in the
-# window's own code page, drawn as the same letters of the category line are ("M\xfcller" in
-# the ballot's Windows-1252), not as the bytes of UTF-8.
-vx_folder "no-opener-M$(printf '\xc3\xbc')ller"
-vx_block "$(printf 'M\xfcller')" "a.mod:[x]"
-vx_start PATH=/nonexistent
-vx_park
-vx_wait vx_painted
-vx_face "$WORK/category.ppm"
-vx_info "$WORK/normal.ppm"
+# window's own code page, not as the bytes of UTF-8.
+vx_umlaut_start no-opener PATH=/nonexistent
 vx_click votefile
-vx_park
-vx_wait vx_info_not "$WORK/normal.ppm"
-vx_face "$WORK/notice.ppm"
-# The notice's second line ends in "Müller/vote.txt", cut at its start to 39 columns of 8
-# pixels; the category line starts with "Müller". Both lines are the second of the area.
-shown=$(printf '%s/vote.txt' "$(realpath "$folder")" | iconv -f UTF-8 -t CP1252 | wc -c)
-column=$(( (shown > 39 ? 39 : shown) - 15 ))
-vx_same_text "$WORK/category.ppm" 0 "$WORK/notice.ppm" "$column" 6 \
-    || fail "the notice does not show the folder's name as the category line does"
+vx_notice_shows_path "$(realpath "$folder")/vote.txt" "no opener"
 vx_close
 echo "desktop: vote file saved then opened, mail to $ORGANISER_EMAIL, bursts open once, a missing opener is said"

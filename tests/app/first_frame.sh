@@ -26,7 +26,9 @@ stopped() { [ "$(awk '{print $3}' "/proc/$vx_pid/stat" 2>/dev/null)" = T ]; }
 
 # Stopped before anything is shown, the window is not taken for a painted face.
 start_stopped before
-vx_painted && fail "a window not yet painted passes for a painted face"
+vx_face "$WORK/before.ppm" || fail "no face of the window stopped before its first frame"
+vx_painted_face "$WORK/before.ppm"
+[ $? = 1 ] || fail "a window not yet painted passes for a painted face, or its face cannot be read"
 kill -KILL "$vx_pid" && wait "$vx_pid" 2>/dev/null
 xsession_wait_gone "$vx_window" || fail "the stopped program's window stays"
 

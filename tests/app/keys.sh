@@ -116,8 +116,7 @@ xdotool keyup Right
 key 7
 xsession_poll 30 grep -q '^t[0-9]*\.mod: *\[7\]' "$folder/vote.txt" || fail "the score after the held arrow was not saved"
 grep -q '^t[01]\.mod: *\[7\]' "$folder/vote.txt" && fail "a held arrow moved only once"
-vx_click close
-vx_wait_exit
+vx_close
 
 # A burst of 50 score keys on one track, then kill -9 (Windows: TerminateProcess) once the
 # last is on disk: the file is whole and holds it.

@@ -10,13 +10,18 @@ source "$SOURCE_DIR/tests/app/session.sh"
 vx_init
 
 bytes_per_second=$((44100 * 4))
-# heard: "LUFS PEAK" of 1.2 s of the capture from 0.3 s after now (past the buffers in flight).
+# heard VAR: VAR is set to the loudness (LUFS) of 1.2 s of the capture from 0.3 s after now
+# (past the buffers in flight). It runs in the test's own shell, not in $(...), so that a
+# capture that stops growing, or one the meter cannot read, fails the test with its reason.
 heard() {
-    local mark from
+    local mark from lufs
     mark=$(stat -c %s "$audio" 2>/dev/null || echo 0)
     from=$((mark / 4 * 4 + bytes_per_second * 3 / 10))
     vx_wait vx_size_at_least "$audio" $((from + bytes_per_second * 12 / 10))
-    "$LOUDNESS_REFERENCE" s16 "$audio" "$(awk -v b="$from" -v r=$bytes_per_second 'BEGIN { print b / r }')" 1.2 | cut -d' ' -f1
+    lufs=$("$LOUDNESS_REFERENCE" s16 "$audio" "$(awk -v b="$from" -v r=$bytes_per_second 'BEGIN { print b / r }')" 1.2 | cut -d' ' -f1) \
+        || fail "$1: the capture could not be measured"
+    [[ $lufs =~ ^-?([0-9]+(\.[0-9]+)?|inf)$ ]] || fail "$1: the capture measured '$lufs', not a loudness"
+    printf -v "$1" '%s' "$lufs"
 }
 apart() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; print (d < 0 ? -d : d) }'; }
 between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x >= lo && x <= hi) }'; }
@@ -36,9 +41,9 @@ play_both() {
     vx_park
     vx_wait vx_painted
     vx_click play
-    loud=$(heard)
+    heard loud
     vx_click next
-    soft=$(heard)
+    heard soft
 }
 stop_program() {
     vx_click close
@@ -64,10 +69,10 @@ vx_wait levels_shown "$WORK/levels-on.ppm"
 xdotool key l
 levels_changed() { ! levels_is "$WORK/levels-on.ppm" && levels_shown "$WORK/levels-off.ppm"; }
 vx_wait levels_changed
-off=$(heard)
+heard off
 xdotool key l
 vx_wait levels_is "$WORK/levels-on.ppm"
-on=$(heard)
+heard on
 between "$(apart "$on" "$soft")" 0 0.3 || fail "levelling on again, soft.mod plays at $on LUFS, not $soft"
 stop_program "levelled"
 no_clipping "levelled"
@@ -82,7 +87,7 @@ between "$(apart "$off" "$plain_soft")" 0 0.5 || fail "levelling off, soft.mod p
 # Without the file the face shows nothing of levelling, and the key changes nothing.
 vx_check plain:levels || fail "the face shows levelling without a levels.txt"
 xdotool key l
-again=$(heard)
+heard again
 between "$(apart "$again" "$plain_soft")" 0 0.3 || fail "the L key without levels.txt made soft.mod $again LUFS"
 vx_check plain:levels || fail "the L key without levels.txt drew on the face"
 stop_program "unlevelled"

@@ -20,12 +20,12 @@ for i in 0 1 2 3 titled3; do
     vx_start
     vx_park
     vx_wait vx_painted
-    vx_info "$WORK/track$i.ppm"
+    vx_info "$WORK/track$i.ppm" || fail "track $i: no information area"
     vx_close
 done
-vx__same "$WORK/track0.ppm" "$WORK/track1.ppm" && fail "two titles look the same"
-vx__same "$WORK/track1.ppm" "$WORK/track2.ppm" && fail "two categories look the same"
-vx__same "$WORK/track2.ppm" "$WORK/track3.ppm" && fail "two titles look the same"
+vx_differ "$WORK/track0.ppm" "$WORK/track1.ppm" || fail "two titles look the same"
+vx_differ "$WORK/track1.ppm" "$WORK/track2.ppm" || fail "two categories look the same"
+vx_differ "$WORK/track2.ppm" "$WORK/track3.ppm" || fail "two titles look the same"
 
 vx_folder all
 vx_tone Chip/a.mod Alpha 440
@@ -71,11 +71,11 @@ vx_block Tracked "abcdefghijklmnopqrstuvwxyz-abcdefghijklmnopqrstuvwxyz.mod:[x]"
 vx_start
 vx_park
 vx_wait vx_painted
-vx_info "$WORK/long.ppm"
+vx_info "$WORK/long.ppm" || fail "no information area (long)"
 vx_click next
 vx_park
 vx_wait vx_info_not "$WORK/long.ppm"
-vx_info "$WORK/title19.ppm"
+vx_info "$WORK/title19.ppm" || fail "no information area (title19)"
 piece "$WORK/long.ppm" 1 0 39 "$WORK/a.ppm"; piece "$WORK/track2.ppm" 1 0 39 "$WORK/b.ppm"
 vx__same "$WORK/a.ppm" "$WORK/b.ppm" || fail "long entry name: the category is not in view"
 piece "$WORK/long.ppm" 0 0 19 "$WORK/a.ppm"; piece "$WORK/title19.ppm" 0 0 19 "$WORK/b.ppm"

@@ -41,9 +41,8 @@ vx_start
 vx_click score4
 vx_move score7
 vx_wait vx_check lit:score4 lit:score7
-vx_face "$WORK/face-1x.ppm"
-vx_click close
-vx_wait_exit
+vx_face "$WORK/face-1x.ppm" || fail "no face at 96 DPI"
+vx_close
 
 desktop_dpi 192
 vx_folder scaled
@@ -89,9 +88,7 @@ grep -q '^a.mod: *\[10\]' "$WORK/opened.0.content" || fail "the vote file opened
 vx_click mail
 vx_wait opened 1
 vx_mail_link "$WORK/opened.1" "$(realpath "$folder")/vote.txt"
-vx_click close
-vx_wait_exit
-[ "$vx_status" = 0 ] || fail "exit status $vx_status"
+vx_close
 grep -q '^a.mod: *\[10\]' "$folder/vote.txt" || fail "the close did not save the vote"
 # GDK_SCALE asks for 3x, which the 1280 x 1024 screen cannot hold: the largest that fits, 2x.
 if [ -z "${VEXOMIR_EXE:-}" ]; then
@@ -102,7 +99,6 @@ if [ -z "${VEXOMIR_EXE:-}" ]; then
     [ "$(xsession_geometry "$vx_window")" = "0 0 928 962" ] \
         || fail "GDK_SCALE=3: the window is at $(xsession_geometry "$vx_window"), not 0 0 928 962"
     vx_wait vx_painted
-    vx_click close
-    vx_wait_exit
+    vx_close
 fi
 echo "scaled: 928 x 962 at 192 DPI, the face pixel-doubled, every button at its scaled place"

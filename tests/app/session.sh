@@ -16,7 +16,10 @@
 #   vx_wait CONDITION...         polls a condition (any command) for 30 s, fails with its name
 #   vx_check lit:SPOT plain:SPOT...     the face shows each spot as in the lit / plain skin
 #   vx_info FILE, vx_info_is FILE, vx_info_not FILE   the information area: saved, compared
-#   vx_painted                   the face is painted and the information area holds text
+#   vx_painted, vx_painted_face FACE   the face is painted and the information area holds text
+#   vx_differ FILE FILE          both exist and differ (a negative check that an error cannot pass)
+#   vx_umlaut_start NAME, vx_notice_shows_path PATH WHAT   a notice naming a folder with a
+#                                letter beyond ASCII draws it as the category line does
 #   vx_same_text FACE COL FACE COL N   the same N characters on the second line of both
 #   vx_wait_exit                 waits for the program to end; sets vx_status
 #   vx_close                     the close mark, then the end with status 0
@@ -124,6 +127,11 @@ vx_face() {
 
 vx_cut() { "$FACECHECK" "$1" cut "${vx_spot_id[$2]:?unknown spot $2}" "$3"; }
 vx__same() { cmp -s "$1" "$2"; }
+# Both files exist and differ: cmp's 1, not its 2 for a file that is missing or unreadable.
+vx_differ() {
+    cmp -s "$1" "$2"
+    [ $? = 1 ]
+}
 
 # vx_check lit:SPOT plain:SPOT ...: the current face shows each spot as in that skin image.
 vx_check() {
@@ -135,13 +143,21 @@ vx_check() {
 # Saves the information area of the current face.
 vx_info() { vx_face "$WORK/now.ppm" && vx_cut "$WORK/now.ppm" info "$1"; }
 vx_info_is() { vx_info "$WORK/info-now.ppm" && vx__same "$WORK/info-now.ppm" "$1"; }
-vx_info_not() { vx_info "$WORK/info-now.ppm" && ! vx__same "$WORK/info-now.ppm" "$1"; }
+vx_info_not() { vx_info "$WORK/info-now.ppm" && vx_differ "$WORK/info-now.ppm" "$1"; }
 
 # The face is painted (its banner is the skin's: a window not yet painted is one colour) and
-# the information area shows text over the plain skin.
-vx_painted() {
-    vx_face "$WORK/now.ppm" && "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:banner \
-        && ! "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:info
+# the information area shows text over the plain skin. vx_painted_face FACE says it of a face
+# already taken: 0 painted, 1 not painted, 2 a face facecheck could not read, so that a
+# check for "not painted" cannot pass on an error.
+vx_painted() { vx_face "$WORK/now.ppm" && vx_painted_face "$WORK/now.ppm"; }
+vx_painted_face() {
+    local banner info
+    "$FACECHECK" "$1" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:banner
+    banner=$?
+    "$FACECHECK" "$1" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:info
+    info=$?
+    if [ "$banner" = 2 ] || [ "$info" = 2 ]; then return 2; fi
+    [ "$banner" = 0 ] && [ "$info" = 1 ]
 }
 
 # The second line of the information area shows the same text at two places of two faces:
@@ -172,6 +188,35 @@ vx_close() {
 }
 
 vx_stderr() { cat "$folder.log.err"; }
+
+# A notice that names the voting folder draws its letters in the window's own code page, as
+# the category line draws the same letters of the ballot. vx_umlaut_start NAME [VAR=VALUE...]
+# starts the program in a folder NAME-M\xfcller (UTF-8, as a desktop names it) whose one
+# category is "M\xfcller" in the ballot's Windows-1252, and saves the face and its information
+# area before any notice. After the click that brings the notice, vx_notice_shows_path PATH
+# WHAT checks it: the notice's second line ends in PATH (ending "M\xfcller/vote.txt"), cut at
+# its start to 39 columns, and the category line starts with "M\xfcller"; both lines are the
+# second of the area.
+vx_umlaut_start() {
+    local name=$1; shift
+    vx_folder "$name-M$(printf '\xc3\xbc')ller"
+    vx_block "$(printf 'M\xfcller')" "a.mod:[x]"
+    vx_start "$@"
+    vx_park
+    vx_wait vx_painted
+    vx_face "$WORK/category.ppm" || fail "$name: no face"
+    vx_info "$WORK/normal.ppm" || fail "$name: no information area"
+}
+vx_notice_shows_path() {
+    local shown column
+    vx_park
+    vx_wait vx_info_not "$WORK/normal.ppm"
+    vx_face "$WORK/notice.ppm" || fail "$2: no face with the notice"
+    shown=$(printf '%s' "$1" | iconv -f UTF-8 -t CP1252 | wc -c)
+    column=$(((shown > 39 ? 39 : shown) - 15))
+    vx_same_text "$WORK/category.ppm" 0 "$WORK/notice.ppm" "$column" 6 \
+        || fail "$2: the notice does not show the folder's name as the category line does"
+}
 
 # The file holds at least this many bytes.
 vx_size_at_least() { [ "$(stat -c %s "$1")" -ge "$2" ]; }

@@ -9,14 +9,19 @@ source "$(dirname "$0")/../support/organiser.sh"
 levels_field() {
   grep -F "$2:" "$1" | grep -v '^#' | head -1 | sed -n "s/.*[:,] $3 \([-+0-9.:]*\).*/\1/p"
 }
-# reference FILE [openmpt123 options]: "LUFS PEAK" of openmpt123's float render at 44100 Hz of
-# the first subsong, the one the program plays.
+# reference FILE [openmpt123 options]: ref_lufs and ref_peak set to the loudness (LUFS) and
+# sample peak (dBFS) of openmpt123's float render at 44100 Hz of the first subsong, the one
+# the program plays. In the test's own shell, not in $(...), so that a failed render is counted
+# and said, and is false, rather than leaving the last render's figures.
 reference() {
   local file=$1
   shift
+  ref_lufs= ref_peak=
+  rm -f "$SCRATCH/render.f32"
   openmpt123 --batch --stdout --float --samplerate 44100 --dither 0 --subsong 0 "$@" "$file" \
-    >"$SCRATCH/render.f32" 2>/dev/null || fail "openmpt123 $file"
-  "$LOUDNESS_REFERENCE" f32 "$SCRATCH/render.f32"
+    >"$SCRATCH/render.f32" 2>/dev/null || { fail "openmpt123 $file"; return 1; }
+  read -r ref_lufs ref_peak < <("$LOUDNESS_REFERENCE" f32 "$SCRATCH/render.f32")
+  [[ $ref_lufs =~ ^-?[0-9]+(\.[0-9]+)?$ ]] || { fail "$file: the render measured '$ref_lufs $ref_peak'"; return 1; }
 }
 # within A B TOLERANCE: |A - B| <= TOLERANCE.
 within() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
@@ -35,7 +40,7 @@ L=$D/levels.txt
 # Each entry's loudness and peak as libebur128 finds them on openmpt123's render at the
 # program's settings (60 % separation for MOD, the sinc filter), and the gain to -18 LUFS.
 for entry in Chip/loud.mod Chip/quiet.mod Tracked/area1-game.mod Tracked/tecnoballz.mod; do
-  read -r ref_lufs ref_peak <<<"$(reference "$D/$entry" --stereo 60)"
+  reference "$D/$entry" --stereo 60 || continue
   lufs=$(levels_field "$L" "$entry" loudness)
   peak=$(levels_field "$L" "$entry" peak)
   gain=$(levels_field "$L" "$entry" gain)
@@ -58,14 +63,14 @@ run "$BALLOT" levels --separation Chip=100 --interpolation Tracked/area1-game.mo
 expect_status 0 "levels with settings"
 expect_out "$D/levels.txt: 4 entries levelled to -20.0 LUFS" "levels to another target"
 grep -qx 'Chip: separation 100%' "$L" || fail "the category's separation: $(cat "$L")"
-read -r ref_lufs _ <<<"$(reference "$D/Chip/loud.mod" --stereo 100)"
-within "$(levels_field "$L" Chip/loud.mod loudness)" "$ref_lufs" 0.5 \
-  || fail "loud.mod at 100 %: $(levels_field "$L" Chip/loud.mod loudness), the reference $ref_lufs"
+reference "$D/Chip/loud.mod" --stereo 100 \
+  && { within "$(levels_field "$L" Chip/loud.mod loudness)" "$ref_lufs" 0.5 \
+  || fail "loud.mod at 100 %: $(levels_field "$L" Chip/loud.mod loudness), the reference $ref_lufs"; }
 within "$(levels_field "$L" Chip/loud.mod loudness)" "$loud" 0.3 \
   && fail "the separation made no difference to loud.mod ($loud LUFS)"
-read -r ref_lufs _ <<<"$(reference "$D/Tracked/area1-game.mod" --stereo 60 --filter 1)"
-within "$(levels_field "$L" Tracked/area1-game.mod loudness)" "$ref_lufs" 0.5 \
-  || fail "area1-game.mod without interpolation: $(levels_field "$L" Tracked/area1-game.mod loudness), the reference $ref_lufs"
+reference "$D/Tracked/area1-game.mod" --stereo 60 --filter 1 \
+  && { within "$(levels_field "$L" Tracked/area1-game.mod loudness)" "$ref_lufs" 0.5 \
+  || fail "area1-game.mod without interpolation: $(levels_field "$L" Tracked/area1-game.mod loudness), the reference $ref_lufs"; }
 grep -q '^Tracked/area1-game.mod: gain [-0-9.]* dB, interpolation none,' "$L" || fail "the entry's filter: $(cat "$L")"
 grep -q '^Tracked/tecnoballz.mod: gain [-0-9.]* dB, amiga on,' "$L" || fail "the entry's Amiga resampler: $(cat "$L")"
 run "$BALLOT" levels "$D"

@@ -43,6 +43,7 @@ wait_line() { # the probe printed this line
 lines_between() {
     awk -v from="$1" -v to="$2" 'on && $0 == to { exit } on { print } $0 == from { on = 1 }' "$log"
 }
+pointer_at() { [ "$(xdotool getmouselocation --shell | grep -E '^[XY]=' | tr '\n' ' ')" = "X=$1 Y=$2 " ]; }
 wait_exit() { # expected status
     local status
     xsession_poll 30 sh -c "! kill -0 $probe_pid 2>/dev/null" || { fail "probe still runs"; return 1; }
@@ -131,7 +132,10 @@ pointer)
     # Leaving straight from a point delivers no motion at the window's edge.
     xdotool mousemove 60 360
     wait_line "WM_MOUSEMOVE 60 360" || exit 1
-    xdotool mousemove 700 700 sleep 0.5 mousemove 40 340
+    # The pointer is back only once the server has it outside, so that the leave comes first.
+    xdotool mousemove 700 700
+    check "the pointer did not leave" xsession_poll 30 pointer_at 700 700
+    xdotool mousemove 40 340
     wait_line "WM_MOUSEMOVE 40 340" || exit 1
     check "no motion when leaving: $(lines_between "WM_MOUSEMOVE 60 360" "WM_MOUSEMOVE 40 340" | tr '\n' ' ')" \
         [ -z "$(lines_between "WM_MOUSEMOVE 60 360" "WM_MOUSEMOVE 40 340")" ]

@@ -176,23 +176,11 @@ vx_wait opened 0
 vx_mail_link "$WORK/opened.0" "$(realpath "$folder")/vote.txt"
 vx_close
 # A folder whose name has a letter of the ANSI code page beyond ASCII: the notice's path shows
-# it as the category line shows the same letters of the ballot ("M\xfcller", Windows-1252).
-vx_folder "no-association-M$(printf '\xc3\xbc')ller"
-vx_block "$(printf 'M\xfcller')" "a.mod:[x]"
-vx_start
-vx_park
-vx_wait vx_painted
-vx_face "$WORK/category.ppm"
-vx_info "$WORK/normal.ppm"
+# it as the category line shows the same letters of the ballot.
+vx_umlaut_start no-association
 vx_click votefile
 vote_file=$("$(dirname "$0")/wine-run.sh" winepath -w "$folder/vote.txt" 2>/dev/null | tr -d '\r')
 xsession_poll 30 notice_shown || fail "no association, M\xfcller: stderr was '$(vx_stderr)'"
-vx_park
-vx_wait vx_info_not "$WORK/normal.ppm"
-vx_face "$WORK/notice.ppm"
-shown=$(printf '%s' "$vote_file" | iconv -f UTF-8 -t CP1252 | wc -c)
-column=$(( (shown > 39 ? 39 : shown) - 15 ))
-vx_same_text "$WORK/category.ppm" 0 "$WORK/notice.ppm" "$column" 6 \
-    || fail "no association: the notice does not show the folder's name as the category line does"
+vx_notice_shows_path "$vote_file" "no association"
 vx_close
 echo "session: borderless window, every close and the session's end save once, read-only refused, hand-over without start, a prefix without a .txt association"
