@@ -15,6 +15,23 @@ inline std::string Lower(std::string_view text)
     return lower;
 }
 
+// Windows editors start a UTF-8 file they save with a byte-order mark, which is no part of its
+// text: true, and the mark taken off, when `text` starts with one.
+inline bool SkipByteOrderMark(std::string_view& text)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (!text.starts_with(mark)) return false;
+    text.remove_prefix(mark.size());
+    return true;
+}
+inline bool SkipByteOrderMark(std::string& text)
+{
+    std::string_view view = text;
+    if (!SkipByteOrderMark(view)) return false;
+    text.erase(0, text.size() - view.size());
+    return true;
+}
+
 // The lines of a text, each without its LF or CR LF; a last line without an end counts too.
 inline std::vector<std::string_view> Lines(std::string_view text)
 {

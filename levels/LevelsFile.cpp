@@ -215,7 +215,7 @@ LevelsSound Levels::SoundFor(std::string_view category, std::string_view entry) 
 Levels ReadLevels(std::string_view text)
 {
     Levels levels;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    SkipByteOrderMark(text);
     int number = 0;
     while (!text.empty()) {
         size_t end = text.find('\n');

@@ -1,6 +1,7 @@
 // The vote file reader: a first pass collects the category headers, a second pass the entries
 // of each block. Its leniencies (header name scan, lost lines) are what existing ballots rely on.
 #include "RegularFile.h"
+#include "Text.h"
 #include "VoteSheet.h"
 
 #include <cerrno>
@@ -76,9 +77,9 @@ void VoteSheet::Load()
 void VoteSheet::Read(std::string_view text)
 {
     loaded = true;
-    // Windows editors start a file they save with a byte-order mark; it is no part of a line.
-    size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-    hadByteOrderMark = start > 0;
+    std::string_view afterMark = text;
+    hadByteOrderMark = SkipByteOrderMark(afterMark);
+    size_t start = text.size() - afterMark.size();
     std::vector<size_t> headerStarts;
     ReadCategories(text, start, headerStarts);
     ReadEntries(text, start, headerStarts);

@@ -99,7 +99,7 @@ bool ReadEntrants(const std::string& path, std::vector<Entrant>& entrants, std::
 {
     std::string bytes;
     if (!ReadWholeFile(path, bytes, error)) return false;
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+    SkipByteOrderMark(bytes);
     int number = 0;
     for (size_t start = 0; start < bytes.size();) {
         size_t end = bytes.find('\n', start);

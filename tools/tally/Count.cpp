@@ -14,6 +14,7 @@
 #include "RegularFile.h"
 #include "Release.h"
 #include "Tally.h"
+#include "Text.h"
 #include "Voters.h"
 
 #include <cerrno>
@@ -55,7 +56,7 @@ bool IsOwnOutput(const std::string& bytes)
 // The hash of VotesKey(bytes), without making the key.
 std::uint64_t VotesHash(std::string_view bytes)
 {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    SkipByteOrderMark(bytes);
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (size_t i = 0; i < bytes.size(); ++i)
         if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))

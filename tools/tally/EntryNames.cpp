@@ -3,6 +3,7 @@
 
 #include "Folders.h"
 #include "ModuleTexts.h"
+#include "Text.h"
 #include "Windows1252.h"
 
 #include <set>
@@ -76,7 +77,7 @@ bool ReadEntriesFile(const std::string& path, EntriesFile& entries, Messages& me
         messages.Error(path, "cannot read: " + error);
         return false;
     }
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);  // a Windows editor's mark
+    SkipByteOrderMark(bytes);
     int bad = 0, number = 0;
     for (size_t start = 0; start < bytes.size(); ++number) {
         size_t end = bytes.find('\n', start);

@@ -2,6 +2,7 @@
 #include "Tally.h"
 
 #include "Messages.h"
+#include "Text.h"
 #include "VoteFile.h"
 
 #include <algorithm>
@@ -275,7 +276,7 @@ std::string BallotBytes(std::string_view bytes, bool& wasUtf16)
 
 std::string VotesKey(std::string_view bytes)
 {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    SkipByteOrderMark(bytes);
     std::string key;
     key.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i)
