@@ -120,10 +120,8 @@ void LoadCurrentTrack(PlayList& list)
     list.currentEntry = r;
     ClearDesktopNotice(list);
     if (list.isPlaying) BASSMOD_MusicStop();
-    // The one place a module's path is built: <category>/<entry>, from the voting folder.
-    std::string modulePath = sheet.GetCategoryName(c);
-    modulePath += '/';
-    modulePath += sheet.GetEntryName(c, r);
+    const std::string modulePath
+        = ModulePath("", sheet.GetCategoryName(c), sheet.GetEntryName(c, r));
     BASSMOD_MusicFree();
     BASSMOD_MusicLoad(0 /* from a file */, modulePath.c_str(), 0, 0,
         BASSMOD_MUSIC_RAMPS | BASSMOD_MUSIC_LOOP | BASSMOD_MUSIC_POSRESET);
@@ -249,10 +247,7 @@ bool NextUnratedTrack(PlayList& list)
 
 int RatedTrackCount(const PlayList& list)
 {
-    if (list.trackCount == 0) return 0;
-    int rated = 0;
-    ForEachScore(list, [&](int, int score) { rated += score != 0; });
-    return rated;
+    return list.trackCount == 0 ? 0 : list.voteSheet->GetVoteCount();
 }
 
 void SeekTo(PlayList& list, double seconds)

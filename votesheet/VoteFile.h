@@ -2,11 +2,22 @@
 // field and the score marks the program writes.
 #pragma once
 
+#include "Paths.h"
+
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // The ballot in the voter's folder, beside the program.
 inline constexpr char voteFileName[] = "vote.txt";
+
+// Where an entry's module lies: <category>/<entry> in the voting folder `folder` (relative to
+// the working folder when empty). The same '/' on both platforms, which Windows takes too.
+inline std::string ModulePath(
+    const std::string& folder, const std::string& category, const std::string& entry)
+{
+    return JoinPath(JoinPath(folder, category), entry);
+}
 
 // An entry line is the name and its colon padded with spaces to this width, then the mark.
 inline constexpr std::size_t nameFieldWidth = 32;

@@ -50,6 +50,14 @@ void VoteSheet::SetScore(int c, int e, int score)
     if (score >= 0 && score <= 10) scores[c][e] = score;
 }
 
+int VoteSheet::GetVoteCount() const
+{
+    int votes = 0;
+    for (const std::vector<int>& category : scores)
+        for (int score : category) votes += score > 0;
+    return votes;
+}
+
 bool VoteSheet::IsLoaded() const { return loaded; }
 const char* VoteSheet::GetSaveError() const { return saveError.c_str(); }
 int VoteSheet::GetCategoryLine(int c) const { return categoryLines[c]; }

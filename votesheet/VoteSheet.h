@@ -20,6 +20,7 @@ public:
     const char* GetEntryName(int c, int e) const;
     int GetScore(int c, int e) const;
     void SetScore(int c, int e, int score);  // ignores scores outside 0..10
+    int GetVoteCount() const;                // entries scored 1 to 10
 
     // Replaces the file atomically; false (and the file untouched) when that failed. In a
     // folder that may not be written, a vote file that may is rewritten in place instead,

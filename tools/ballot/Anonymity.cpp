@@ -236,10 +236,9 @@ int RunAnonymityCheck(const std::string& dir, const std::string& entrantsFile)
     auto sheet = VoteSheet::FromBytes(votePath.c_str(), bytes);
     int entries = 0, hits = 0, named = 0;
     for (int c = 0; c < sheet->GetCategoryCount(); ++c) {
-        std::string folder = JoinPath(dir, sheet->GetCategoryName(c));
         for (int e = 0; e < sheet->GetEntryCount(c); ++e) {
             std::string name = sheet->GetEntryName(c, e);
-            std::string path = JoinPath(folder, name);
+            std::string path = ModulePath(dir, sheet->GetCategoryName(c), name);
             ModuleTexts texts;
             bool read = ReadModuleTexts(path, texts, error);
             if (!read) messages.Warning(path, "texts not checked: " + error);

@@ -56,10 +56,9 @@ int RunCheck(const std::string& dir, double maxSeconds)
         return exitProblems;
     }
 
-    int entries = 0, loading = 0, missing = 0, failing = 0, votes = 0;
+    int entries = 0, loading = 0, missing = 0, failing = 0;
     for (int c = 0; c < sheet->GetCategoryCount(); ++c) {
         std::string category = sheet->GetCategoryName(c);
-        std::string folder = JoinPath(dir, category);
         int count = sheet->GetEntryCount(c);
         std::printf(
             "%s (%d %s)\n", Printable(category).c_str(), count, count == 1 ? "entry" : "entries");
@@ -67,9 +66,8 @@ int RunCheck(const std::string& dir, double maxSeconds)
             messages.Warning(votePath, "category " + Quoted(category) + " has no entries");
         for (int e = 0; e < count; ++e) {
             std::string name = sheet->GetEntryName(c, e);
-            std::string path = JoinPath(folder, name);
+            std::string path = ModulePath(dir, category, name);
             ++entries;
-            votes += sheet->GetScore(c, e) > 0;
             if (name.size() > longestEntryName)
                 messages.Error(path,
                     "name is longer than " + std::to_string(longestEntryName)
@@ -105,7 +103,7 @@ int RunCheck(const std::string& dir, double maxSeconds)
         }
     }
     if (entries == 0) messages.Error(votePath, "holds no entries: nothing to vote on");
-    if (votes > 0)
+    if (const int votes = sheet->GetVoteCount(); votes > 0)
         messages.Warning(votePath,
             "already holds " + std::to_string(votes) + (votes == 1 ? " vote" : " votes")
                 + ", which every voter would get");

@@ -4,6 +4,7 @@
 #include "Folders.h"
 #include "LevelsFile.h"
 #include "ModuleProbe.h"
+#include "VoteFile.h"
 #include "VoteSheet.h"
 
 #include <cmath>
@@ -43,8 +44,8 @@ void ReportLevels(
         std::string category = sheet.GetCategoryName(c);
         for (int e = 0; e < sheet.GetEntryCount(c); ++e) {
             std::string entry = sheet.GetEntryName(c, e);
-            std::string path = JoinPath(JoinPath(dir, category), entry);
-            std::string name = category + "/" + entry;
+            std::string path = ModulePath(dir, category, entry);
+            std::string name = ModulePath("", category, entry);
             ModuleInfo module = KindOf(path) == PathKind::File ? ProbeModule(path) : ModuleInfo{};
             std::string length
                 = module.status == ModuleInfo::Loads ? FormatLength(module.seconds) : "-";

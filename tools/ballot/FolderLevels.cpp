@@ -7,6 +7,7 @@
 #include "Folders.h"
 #include "LevelsFile.h"
 #include "Loudness.h"
+#include "VoteFile.h"
 #include "VoteSheet.h"
 
 #include <atomic>
@@ -229,7 +230,7 @@ bool WriteLevels(const std::string& dir, const VoteSheet& sheet, const LevelsOpt
     std::vector<Job> jobs;
     for (const LevelsLine& line : levels.lines) {
         if (line.entry.empty()) continue;
-        std::string path = JoinPath(JoinPath(dir, line.category), line.entry);
+        std::string path = ModulePath(dir, line.category, line.entry);
         jobs.push_back({line.category, line.entry, path,
             RenderSound(levels.SoundFor(line.category, line.entry)), {}});
     }
@@ -238,7 +239,7 @@ bool WriteLevels(const std::string& dir, const VoteSheet& sheet, const LevelsOpt
     int levelled = 0, held = 0, unmeasured = 0;
     for (Job& job : jobs) {
         LevelsLine& line = levels.Add(job.category, job.entry);
-        std::string where = JoinPath(JoinPath(dir, job.category), job.entry);
+        std::string where = ModulePath(dir, job.category, job.entry);
         const Loudness& r = job.result;
         if (!r.measured) {
             ++unmeasured;
@@ -286,7 +287,7 @@ bool WriteLevels(const std::string& dir, const VoteSheet& sheet, const LevelsOpt
 int RunLevels(const std::string& dir, const LevelsOptions& options)
 {
     Messages messages;
-    std::string votePath = JoinPath(dir, "vote.txt"), bytes, error;
+    std::string votePath = JoinPath(dir, voteFileName), bytes, error;
     if (KindOf(votePath) != PathKind::File || !ReadWholeFile(votePath, bytes, error)) {
         messages.Error(votePath, error.empty() ? "not a regular file" : "cannot read: " + error);
         return exitFailed;

@@ -159,7 +159,7 @@ void ApplyOrderFile(
         std::vector<std::string> entries = listedEntries->second;
         for (const std::string& entry : category.entries) {
             if (std::find(entries.begin(), entries.end(), entry) != entries.end()) continue;
-            messages.Warning(JoinPath(JoinPath(dir, category.name), entry),
+            messages.Warning(ModulePath(dir, category.name, entry),
                 "not in order.txt: placed after the entries it lists");
             entries.push_back(entry);
         }
@@ -190,9 +190,7 @@ void CheckOldBallot(const std::string& path, bool force, Messages& messages)
         return;
     }
     auto sheet = VoteSheet::FromBytes(path.c_str(), bytes);
-    int votes = 0;
-    for (int c = 0; c < sheet->GetCategoryCount(); ++c)
-        for (int e = 0; e < sheet->GetEntryCount(c); ++e) votes += sheet->GetScore(c, e) > 0;
+    const int votes = sheet->GetVoteCount();
     if (votes > 0)
         messages.Error(path,
             "already holds " + std::to_string(votes) + (votes == 1 ? " vote" : " votes")

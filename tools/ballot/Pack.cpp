@@ -145,7 +145,7 @@ int RunPack(const std::string& dir, const std::string& output)
         std::string category = sheet->GetCategoryName(c);
         folders.push_back(top + "/" + category + "/");
         for (int e = 0; e < sheet->GetEntryCount(c); ++e) {
-            std::string entry = category + "/" + sheet->GetEntryName(c, e);
+            std::string entry = ModulePath("", category, sheet->GetEntryName(c, e));
             files.push_back({JoinPath(folder, entry), entry});
         }
     }

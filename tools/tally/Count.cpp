@@ -360,11 +360,7 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
             messages.Error(masterPath, error);
             return exitFailed;
         }
-        int masterVotes = 0;
-        for (int c = 0; c < master->GetCategoryCount(); ++c)
-            for (int e = 0; e < master->GetEntryCount(c); ++e)
-                masterVotes += master->GetScore(c, e) > 0;
-        if (masterVotes > 0)
+        if (master->GetVoteCount() > 0)
             messages.Warning(masterPath, "holds votes: is it the ballot that was sent out?");
     }
 

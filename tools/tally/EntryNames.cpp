@@ -4,6 +4,7 @@
 #include "Folders.h"
 #include "ModuleTexts.h"
 #include "Text.h"
+#include "VoteFile.h"
 #include "Windows1252.h"
 
 #include <set>
@@ -126,7 +127,7 @@ std::vector<std::vector<std::string>> EntryLabels(const std::vector<CategoryResu
             } else if (!moduleFolder.empty()) {
                 ModuleTexts texts;
                 std::string problem;
-                std::string path = JoinPath(JoinPath(moduleFolder, category.name), entry.name);
+                std::string path = ModulePath(moduleFolder, category.name, entry.name);
                 if (ReadModuleTexts(path, texts, problem)) label = {texts.title, texts.artist};
             }
             labels.back().push_back(LabelText(label, entry.name));
