@@ -40,5 +40,5 @@ int OpenRegularFile(const char* path, struct stat& info)
 
 std::string OpenFileError(int error)
 {
-    return error == ENODEV ? "not a regular file" : std::strerror(error);
+    return error == ENODEV ? notRegularFile : std::strerror(error);
 }

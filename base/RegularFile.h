@@ -12,5 +12,8 @@
 // not inherited by programs started later, and reads its bytes as they are.
 int OpenRegularFile(const char* path, struct stat& info);
 
-// The reason for errno after OpenRegularFile: "not a regular file" for ENODEV.
+// The one wording of that reason, wherever a file is refused for it.
+inline constexpr char notRegularFile[] = "not a regular file";
+
+// The reason for errno after OpenRegularFile: notRegularFile for ENODEV.
 std::string OpenFileError(int error);

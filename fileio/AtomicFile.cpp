@@ -2,6 +2,8 @@
 // disk and renamed over the target, then the folder flushed so that the rename is kept too.
 #include "AtomicFile.h"
 
+#include "RegularFile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -57,8 +59,7 @@ bool CheckTarget(const std::string& target, mode_t newFileMode, mode_t& mode, st
     struct stat status;
     if (stat(target.c_str(), &status) == 0) {
         if (!S_ISREG(status.st_mode))
-            return Fail(
-                error, S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
+            return Fail(error, S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : notRegularFile);
         if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
             return Fail(error,
                 errno == EACCES || errno == EPERM ? "File is read-only" : std::strerror(errno));
@@ -103,7 +104,7 @@ bool RewriteInPlace(const std::string& target, std::string_view bytes, std::stri
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
-        return Fail(error, "Not a regular file");
+        return Fail(error, notRegularFile);
     }
     size_t oldSize = static_cast<size_t>(status.st_size);
     if (bytes.size() > oldSize) {

@@ -2,6 +2,8 @@
 // flushed to disk (FlushFileBuffers) and moved over the target with a write-through move.
 #include "AtomicFile.h"
 
+#include "RegularFile.h"
+
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -91,7 +93,7 @@ bool CheckTarget(
     }
     bool regular = GetFileType(file) == FILE_TYPE_DISK;
     CloseHandle(file);
-    return regular || Fail(error, "Not a regular file");
+    return regular || Fail(error, notRegularFile);
 }
 
 // The temporary file's name is longer than the target's, so in a folder as deep as the target

@@ -2,14 +2,13 @@
 // and tabs anywhere between words, CR LF or LF, a byte-order mark, any case for words and units.
 #include "LevelsFile.h"
 
-#include "RegularFile.h"
 #include "Text.h"
+#include "WholeFile.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -263,28 +262,8 @@ Levels ReadLevels(std::string_view text)
 
 bool ReadLevelsFile(const char* path, Levels& levels, std::string& error)
 {
-    struct stat info;
-    int fd = OpenRegularFile(path, info);
-    if (fd < 0) {
-        error = OpenFileError(errno);
-        return false;
-    }
-    std::FILE* file = fdopen(fd, "rb");
-    if (!file) {
-        error = OpenFileError(errno);
-        close(fd);
-        return false;
-    }
     std::string text;
-    char buffer[16384];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed) {
-        error = "cannot be read";
-        return false;
-    }
+    if (!ReadWholeFile(path, text, error)) return false;
     levels = ReadLevels(text);
     return true;
 }

@@ -61,7 +61,7 @@ struct Levels {
 };
 
 // Reads the file at `path` (a regular file only, so a FIFO there never blocks). False, with
-// the system's reason, when it cannot be read; a missing file gives ENOENT's reason.
+// the reason (ReadWholeFile's), when it cannot be opened or read; a missing file gives ENOENT's.
 bool ReadLevelsFile(const char* path, Levels& levels, std::string& error);
 
 // Reads every line it understands; a line or setting it does not is left out, with a problem.

@@ -1,15 +1,10 @@
 // The vote file reader: a first pass collects the category headers, a second pass the entries
 // of each block. Its leniencies (header name scan, lost lines) are what existing ballots rely on.
-#include "RegularFile.h"
 #include "Text.h"
 #include "VoteSheet.h"
+#include "WholeFile.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -51,26 +46,14 @@ int ReadScore(const char* text)
     return value > 10 ? 10 : static_cast<int>(value);
 }
 
-bool ReadAll(int fd, std::string& text)
-{
-    char chunk[65536];
-    for (;;) {
-        ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return got == 0;
-        text.append(chunk, static_cast<size_t>(got));
-    }
-}
-
 }  // namespace
 
+// Read-only, so that a ballot on a read-only medium still loads; only a regular file, as a
+// FIFO or a device could block for ever or never end. The file is open only while it is read.
 void VoteSheet::Load()
 {
     std::string text;
-    if (!ReadWholeFile(text)) {
-        loadError = errno == ENODEV ? "Not a regular file" : std::strerror(errno);
-        return;
-    }
+    if (!ReadWholeFile(fileName, text, loadError)) return;
     Read(text);
 }
 
@@ -83,19 +66,6 @@ void VoteSheet::Read(std::string_view text)
     std::vector<size_t> headerStarts;
     ReadCategories(text, start, headerStarts);
     ReadEntries(text, start, headerStarts);
-}
-
-// Read-only, so that a ballot on a read-only medium still loads; only a regular file, as a
-// FIFO or a device could block for ever or never end.
-bool VoteSheet::ReadWholeFile(std::string& text)
-{
-    struct stat info;
-    stream.Reset(OpenRegularFile(fileName.c_str(), info));
-    bool read = stream.Get() >= 0 && ReadAll(stream.Get(), text);
-    int readError = errno;
-    stream.Close();
-    errno = readError;
-    return read;
 }
 
 // Fills lineBuffer with the line at pos and returns the position after it. A line ends at LF;

@@ -5,8 +5,6 @@
 
 #include "VoteFile.h"
 
-#include <unistd.h>
-
 VoteSheet::VoteSheet(const char* path) : fileName(path) { Load(); }
 
 VoteSheet::VoteSheet(const char* path, Unloaded) : fileName(path) { }
@@ -64,11 +62,3 @@ int VoteSheet::GetCategoryLine(int c) const { return categoryLines[c]; }
 int VoteSheet::GetEntryLine(int c, int e) const { return entryLines[c][e]; }
 const char* VoteSheet::GetEntryMark(int c, int e) const { return entryMarks[c][e].c_str(); }
 bool VoteSheet::HadByteOrderMark() const { return hadByteOrderMark; }
-
-int VoteSheet::FileHandle::Close()
-{
-    if (fd < 0) return 0;
-    int result = close(fd);
-    fd = -1;
-    return result;
-}

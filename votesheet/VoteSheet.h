@@ -52,31 +52,12 @@ public:
     std::string GetText() const;  // the vote file's bytes for the sheet as it is now
 
 private:
-    // A POSIX file descriptor, closed when it goes out of use.
-    class FileHandle {
-    public:
-        FileHandle() = default;
-        ~FileHandle() { Close(); }
-        FileHandle(const FileHandle&) = delete;
-        FileHandle& operator=(const FileHandle&) = delete;
-        void Reset(int newFd)
-        {
-            Close();
-            fd = newFd;
-        }
-        int Get() const { return fd; }
-        int Close();  // close's result, 0 when nothing was open
-    private:
-        int fd = -1;
-    };
-
     struct Unloaded { };
     VoteSheet(const char* path, Unloaded);
 
     // VoteFileReader.cpp
     void Load();
     void Read(std::string_view text);
-    bool ReadWholeFile(std::string& text);
     size_t ReadLine(std::string_view text, size_t pos, bool& hasLineEnd);
     void ReadCategories(std::string_view text, size_t start, std::vector<size_t>& headerStarts);
     void ReadEntries(std::string_view text, size_t start, const std::vector<size_t>& headerStarts);
@@ -87,7 +68,6 @@ private:
     std::vector<std::string> categoryNames;
     std::vector<std::vector<std::string>> entryNames;
     std::vector<std::vector<int>> scores;
-    FileHandle stream;       // open only while the file is read
     std::string lineBuffer;  // the line being read, without its line end
     bool loaded = false;
     std::string loadError;  // why the file could not be read

@@ -3,10 +3,13 @@
 #include "WholeFile.h"
 #include "Windows1252.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -109,6 +112,47 @@ TEST_F(WholeFileTest, MissingFileAndFolderFailWithTheReason)
     EXPECT_EQ(error, "No such file or directory");
     EXPECT_FALSE(ReadWholeFile(folder, bytes, error));
     EXPECT_EQ(error, "Is a directory");
+    EXPECT_EQ(bytes, "");
+}
+
+// A FIFO without a writer would hold a plain open() for ever: as a regular file only, it is
+// refused at once; a pipe that is being written is read whole where pipes are asked for; a
+// device never, so /dev/zero cannot fill memory; and a file over the limit is refused.
+TEST_F(WholeFileTest, OnlyTheKindsAskedForAndNoMoreThanTheLimit)
+{
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string bytes, error;
+    EXPECT_FALSE(ReadWholeFile(fifo, bytes, error));
+    EXPECT_EQ(error, "not a regular file");
+
+    // The writer waits for a reader without blocking, so that a reader that refuses the pipe
+    // fails the test instead of holding it.
+    std::thread writer([&] {
+        for (int tries = 0; tries < 1000; ++tries) {
+            int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                EXPECT_EQ(write(fd, "piped ballot", 12), 12);
+                close(fd);
+                return;
+            }
+            usleep(10000);
+        }
+    });
+    EXPECT_TRUE(ReadWholeFile(fifo, bytes, error, FileKinds::RegularOrPipe)) << error;
+    writer.join();
+    EXPECT_EQ(bytes, "piped ballot");
+
+    EXPECT_FALSE(ReadWholeFile("/dev/zero", bytes, error));
+    EXPECT_EQ(error, "not a regular file");
+    EXPECT_FALSE(ReadWholeFile("/dev/zero", bytes, error, FileKinds::RegularOrPipe));
+    EXPECT_EQ(error, "not a regular file or pipe");
+
+    const std::string path = folder / "four";
+    std::ofstream(path) << "four";
+    EXPECT_TRUE(ReadWholeFile(path, bytes, error, FileKinds::Regular, 4)) << error;
+    EXPECT_FALSE(ReadWholeFile(path, bytes, error, FileKinds::Regular, 3));
+    EXPECT_EQ(error, "longer than 3 bytes");
     EXPECT_EQ(bytes, "");
 }
 

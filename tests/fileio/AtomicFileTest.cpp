@@ -30,9 +30,9 @@ TEST(AtomicFile, RefusesWhatIsNotARegularFile)
         std::string path;
         std::string reason;
     } cases[] = {
-        {(folder / "pipe").string(), "Not a regular file"},
-        {(folder / "link-to-pipe").string(), "Not a regular file"},
-        {"/dev/null", "Not a regular file"},
+        {(folder / "pipe").string(), "not a regular file"},
+        {(folder / "link-to-pipe").string(), "not a regular file"},
+        {"/dev/null", "not a regular file"},
         {(folder / "sub").string(), "Is a directory"},
         {(folder / "sub/").string(), "Is a directory"},
     };

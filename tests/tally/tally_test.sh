@@ -199,7 +199,7 @@ ln -s fifo "$O/to-fifo"
 for target in "$O/fifo" "$O/to-fifo" /dev/null; do
   run timeout 60 "$TALLY" -o "$target" "$W/vote.txt" "$W/b6.txt"
   expect_status 2 "output $target"
-  expect_err "$target: cannot be written: Not a regular file" "output $target"
+  expect_err "$target: cannot be written: not a regular file" "output $target"
 done
 [ -p "$O/fifo" ] && [ -L "$O/to-fifo" ] && [ -c /dev/null ] || fail "a refused output was replaced"
 echo keep >"$O/x"

@@ -22,9 +22,9 @@ TEST(VoteFileReading, OnlyRegularFilesAreRead)
         const char* name;
         const char* error;
     } cases[] = {
-        {"fifo", "Not a regular file"},
-        {"link-to-fifo", "Not a regular file"},
-        {"link-to-device", "Not a regular file"},
+        {"fifo", "not a regular file"},
+        {"link-to-fifo", "not a regular file"},
+        {"link-to-device", "not a regular file"},
         {"dangling", "No such file or directory"},
         {"loop", "Too many levels of symbolic links"},
         {"folder", "Is a directory"},

@@ -26,7 +26,7 @@ TEST(WindowsAtomicFile, RefusesFoldersDevicesAndTheReadOnlyAttribute)
         {(folder / "sub").string(), "Is a directory"},
         {(folder / "sub").string() + "\\", "Is a directory"},
         {(folder / "locked.txt").string(), "File is read-only"},
-        {"NUL", "Not a regular file"},
+        {"NUL", "not a regular file"},
     };
     for (const auto& test : cases) {
         std::string error;

@@ -41,51 +41,6 @@ bool ListFolder(
     return true;
 }
 
-bool ReadWholeFile(
-    const std::string& path, std::string& bytes, std::string& error, bool anyKind, size_t limit)
-{
-    bytes.clear();
-    struct stat info;
-    // A device is not even opened: opening some has effects of its own.
-    if (anyKind && stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)
-        && !S_ISFIFO(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file or pipe";
-        return false;
-    }
-    int fd
-        = anyKind ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : OpenRegularFile(path.c_str(), info);
-    if (fd < 0 || (anyKind && fstat(fd, &info) != 0)) {
-        error = OpenFileError(errno);
-        if (fd >= 0) close(fd);
-        return false;
-    }
-    if (S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) <= limit)
-        bytes.reserve(static_cast<size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::strerror(errno);  // EISDIR lands here
-            close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-        if (bytes.size() > limit) {
-            error = limit >= (1 << 20)
-                ? "longer than " + std::to_string(limit >> 20) + " MB: no ballot is that long"
-                : "longer than " + std::to_string(limit)
-                    + " bytes: no ballot of this competition is";
-            bytes.clear();
-            close(fd);
-            return false;
-        }
-    }
-    close(fd);
-    return true;
-}
-
 bool IsDanglingLink(const std::string& path)
 {
     struct stat info;

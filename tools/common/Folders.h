@@ -1,8 +1,9 @@
 // Files and folders for the organiser's tools: listings in byte order with hidden names left
-// out, path kinds, whole-file reads and file identities.
+// out, path kinds and file identities; whole-file reads are base's (WholeFile.h).
 #pragma once
 
 #include "Paths.h"
+#include "WholeFile.h"
 
 #include <cstdint>
 #include <string>
@@ -18,12 +19,6 @@ PathKind KindOf(const std::string& path);
 // ".."), in byte order.
 bool ListFolder(const std::string& folder, std::vector<std::string>& names, std::string& error,
     bool hidden = false);
-
-// The whole file. Anything but a regular file is refused unless `anyKind`: then a pipe (that
-// can be read once) is read too, but never a device; so that a FIFO never blocks the tool.
-// A file longer than `limit` bytes is refused.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error,
-    bool anyKind = false, size_t limit = SIZE_MAX);
 
 // A symbolic link that leads nowhere: replacing it would replace the link itself.
 bool IsDanglingLink(const std::string& path);

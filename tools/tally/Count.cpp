@@ -349,7 +349,7 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
 
     // The master is read once, so that it may come from a pipe.
     std::string masterBytes, error;
-    if (!ReadWholeFile(masterPath, masterBytes, error, true, largestBallot)) {
+    if (!ReadWholeFile(masterPath, masterBytes, error, FileKinds::RegularOrPipe, largestBallot)) {
         messages.Error(masterPath, "cannot read: " + error);
         return exitFailed;
     }

@@ -153,7 +153,7 @@ bool ReadVoterList(
     const std::string& path, VoterList& voters, std::vector<int>& linesWithout, std::string& error)
 {
     std::string text;
-    if (!ReadWholeFile(path, text, error, true)) {
+    if (!ReadWholeFile(path, text, error, FileKinds::RegularOrPipe)) {
         error = "cannot read: " + error;
         return false;
     }
