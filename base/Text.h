@@ -32,6 +32,16 @@ inline bool SkipByteOrderMark(std::string& text)
     return true;
 }
 
+// The text without the blanks at either end: spaces, tabs, CRs, vertical tabs and form feeds,
+// what a hand-edited list may carry around a word.
+inline std::string_view Trimmed(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\v\f";
+    const size_t start = text.find_first_not_of(blanks);
+    if (start == std::string_view::npos) return {};
+    return text.substr(start, text.find_last_not_of(blanks) - start + 1);
+}
+
 // The lines of a text, each without its LF or CR LF; a last line without an end counts too.
 inline std::vector<std::string_view> Lines(std::string_view text)
 {

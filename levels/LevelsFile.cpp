@@ -16,13 +16,6 @@ constexpr double gainMostDb = 40, gainLeastDb = -60;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // The words of a setting, split at spaces.
 std::vector<std::string_view> Words(std::string_view text)
 {

@@ -1,5 +1,7 @@
-// The shared basics: UTF-8 decoding and the Windows-1252 table, path joining, whole-file reads.
+// The shared basics: UTF-8 decoding and the Windows-1252 table, path joining and splitting, the
+// text helpers, whole-file reads.
 #include "Paths.h"
+#include "Text.h"
 #include "WholeFile.h"
 #include "Windows1252.h"
 
@@ -76,6 +78,41 @@ TEST(JoinPath, OneSlashBetween)
     };
     for (const auto& c : cases)
         EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
+}
+
+// The folder is what JoinPath puts the name back into: a bare name has none, a name in the
+// root has "/".
+TEST(FolderOfAndNameOf, SplitAtTheLastSlash)
+{
+    const struct {
+        const char *path, *folder, *name;
+    } cases[] = {
+        {"vote.txt", "", "vote.txt"},
+        {"party/vote.txt", "party", "vote.txt"},
+        {"/srv/party/vote.txt", "/srv/party", "vote.txt"},
+        {"/vote.txt", "/", "vote.txt"},
+        {"party/", "party", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+        EXPECT_EQ(NameOf(c.path), c.name) << c.path;
+    }
+}
+
+// Only the blanks at the ends go, and only a mark at the very start.
+TEST(TextHelpers, TrimmedAndByteOrderMark)
+{
+    EXPECT_EQ(Trimmed(" \t a b \r\v\f"), "a b");
+    EXPECT_EQ(Trimmed(" \t\r"), "");
+    std::string_view marked = "\xEF\xBB\xBF- Category A -";
+    EXPECT_TRUE(SkipByteOrderMark(marked));
+    EXPECT_EQ(marked, "- Category A -");
+    EXPECT_FALSE(SkipByteOrderMark(marked));
+    std::string inside = "x\xEF\xBB\xBF", twice = "\xEF\xBB\xBF\xEF\xBB\xBF";
+    EXPECT_FALSE(SkipByteOrderMark(inside));
+    EXPECT_EQ(inside, "x\xEF\xBB\xBF");
+    EXPECT_TRUE(SkipByteOrderMark(twice));
+    EXPECT_EQ(twice, "\xEF\xBB\xBF");  // the second is text
 }
 
 class WholeFileTest : public ::testing::Test {

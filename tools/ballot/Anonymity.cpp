@@ -22,13 +22,6 @@ bool IsWordByte(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
 }
 
-std::string Trimmed(const std::string& text)
-{
-    size_t start = text.find_first_not_of(" \t\r");
-    if (start == std::string::npos) return "";
-    return text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
-}
-
 // The words of a text in the search form.
 std::vector<std::string> Words(const std::string& text)
 {
@@ -103,7 +96,8 @@ bool ReadEntrants(const std::string& path, std::vector<Entrant>& entrants, std::
     int number = 0;
     for (size_t start = 0; start < bytes.size();) {
         size_t end = bytes.find('\n', start);
-        std::string line = Trimmed(bytes.substr(start, end == bytes.npos ? end : end - start));
+        std::string line(
+            Trimmed(std::string_view(bytes).substr(start, end == bytes.npos ? end : end - start)));
         start = end == bytes.npos ? bytes.size() : end + 1;
         ++number;
         if (line.empty() || line[0] == '#') continue;
@@ -111,8 +105,8 @@ bool ReadEntrants(const std::string& path, std::vector<Entrant>& entrants, std::
         entrant.line = number;
         for (size_t from = 0; from <= line.size();) {
             size_t comma = line.find(',', from);
-            std::string name
-                = Trimmed(line.substr(from, comma == line.npos ? comma : comma - from));
+            std::string name = std::string(Trimmed(
+                std::string_view(line).substr(from, comma == line.npos ? comma : comma - from)));
             from = comma == line.npos ? line.size() + 1 : comma + 1;
             if (!SearchForm(name).empty()) entrant.names.push_back(name);
         }

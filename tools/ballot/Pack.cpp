@@ -84,13 +84,12 @@ std::string InsideFolder(const std::string& path, const std::string& folder)
 {
     FileId packed, above;
     if (!IdOf(folder, packed)) return "";
-    size_t slash = path.rfind('/');
-    std::string start = Resolved(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    const std::string pathFolder = FolderOf(path);
+    std::string start = Resolved(pathFolder.empty() ? "." : pathFolder);
     for (std::string at = start; !at.empty();) {
         if (IdOf(at, above) && above == packed) return folder;
         if (at == "/") break;
-        size_t up = at.rfind('/');
-        at = up == 0 ? "/" : at.substr(0, up);
+        at = FolderOf(at);
     }
     return "";
 }
@@ -105,7 +104,7 @@ int RunPack(const std::string& dir, const std::string& output)
         messages.Error(dir, "not a folder");
         return exitFailed;
     }
-    std::string top = folder.substr(folder.rfind('/') + 1);
+    std::string top = NameOf(folder);
     if (top.empty()) {
         messages.Error(dir, "the top folder of the zip needs a name: pack a folder below /");
         return exitFailed;

@@ -20,7 +20,7 @@ std::string OwnFolder()
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return "";
     std::string self(path, static_cast<size_t>(n));
-    return self.substr(0, self.rfind('/'));
+    return FolderOf(self);
 }
 
 }  // namespace

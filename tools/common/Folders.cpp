@@ -60,11 +60,10 @@ std::string FileIdentity(const std::string& path)
 {
     FileId id;
     if (IdOf(path, id)) return "file " + std::to_string(id.device) + ":" + std::to_string(id.inode);
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string folder = FolderOf(path);
+    if (folder.empty()) folder = ".";
     char* real = realpath(folder.c_str(), nullptr);
-    std::string identity = "path " + std::string(real ? real : folder) + "/"
-        + path.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string identity = "path " + std::string(real ? real : folder) + "/" + NameOf(path);
     std::free(real);
     return identity;
 }

@@ -370,11 +370,8 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
     FileId votersId;
     bool haveVotersId = !options.voters.empty() && IdOf(options.voters, votersId);
     // The voting folder's levels.txt, when the ballots are searched for in that folder.
-    size_t slash = masterPath.rfind('/');
     FileId levelsId;
-    bool haveLevelsId = IdOf(
-        JoinPath(slash == std::string::npos ? "" : masterPath.substr(0, slash), levelsFileName),
-        levelsId);
+    bool haveLevelsId = IdOf(JoinPath(FolderOf(masterPath), levelsFileName), levelsId);
     std::map<FileId, const Output*> outputIds;
     for (const Output& output : outputs)
         if (output.path != "-" && IdOf(output.path, outputId)) outputIds[outputId] = &output;
@@ -439,7 +436,8 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
     ReleaseInfo release;
     std::string moduleFolder;
     if (KindOf(masterPath) == PathKind::File) {
-        moduleFolder = slash == masterPath.npos ? "." : masterPath.substr(0, slash + 1);
+        moduleFolder = FolderOf(masterPath);
+        if (moduleFolder.empty()) moduleFolder = ".";
     }
     release.labels
         = EntryLabels(tally.GetResults(), entries, options.entries, moduleFolder, messages);

@@ -11,17 +11,6 @@
 #include <ctime>
 #include <map>
 
-namespace {
-
-std::string Trimmed(const std::string& text)
-{
-    size_t start = text.find_first_not_of(" \t\r");
-    if (start == std::string::npos) return "";
-    return text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
-}
-
-}  // namespace
-
 std::string Where(const BallotRow& row)
 {
     return row.isMail && !row.shownVoter.empty() ? row.source + " (" + row.shownVoter + ")"
@@ -160,7 +149,8 @@ bool ReadVoterList(
     int number = 0;
     for (size_t pos = 0; pos < text.size();) {
         size_t end = text.find('\n', pos);
-        std::string line = Trimmed(text.substr(pos, end == std::string::npos ? end : end - pos));
+        std::string line(Trimmed(
+            std::string_view(text).substr(pos, end == std::string::npos ? end : end - pos)));
         pos = end == std::string::npos ? text.size() : end + 1;
         ++number;
         if (line.empty() || line[0] == '#') continue;
@@ -186,7 +176,7 @@ bool ParseDeadline(const std::string& text, long long& when, long& zone)
     std::string rest = text.substr(static_cast<size_t>(consumed));
     if (std::sscanf(rest.c_str(), ":%2d%n", &seconds, &more) == 1)
         rest = rest.substr(static_cast<size_t>(more));
-    rest = Trimmed(rest);
+    rest = std::string(Trimmed(rest));
     if (time.tm_mon < 1 || time.tm_mon > 12 || time.tm_mday < 1 || time.tm_mday > 31
         || time.tm_hour > 23 || time.tm_min > 59 || seconds > 59 || time.tm_hour < 0
         || time.tm_min < 0 || seconds < 0)
