@@ -2,35 +2,21 @@
 // ballot by hand, with its path to find it in the mail program's file picker.
 #include "MailLink.h"
 
-std::string PercentEncode(std::string_view text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-            || c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 15];
-        }
-    }
-    return encoded;
-}
+#include "Text.h"
+#include "VoteFile.h"
 
 std::string MailLink(
     std::string_view address, std::string_view competition, std::string_view voteFilePath)
 {
     std::string link = "mailto:" + std::string(address)
-        + "?subject=" + PercentEncode("Votes for " + std::string(competition));
+        + "?subject=" + PercentEncoded("Votes for " + std::string(competition));
     if (voteFilePath.empty()) return link;
     // Mail bodies take CR LF line ends in a link.
-    static const std::string attach = "Please attach your ballot, vote.txt, before sending.";
+    static const std::string attach
+        = "Please attach your ballot, " + std::string(voteFileName) + ", before sending.";
     std::string withPath = link + "&body="
-        + PercentEncode(attach + "\r\nIt is this file:\r\n" + std::string(voteFilePath) + "\r\n");
+        + PercentEncoded(attach + "\r\nIt is this file:\r\n" + std::string(voteFilePath) + "\r\n");
     if (withPath.size() <= maxMailLinkLength) return withPath;
     return link
-        + "&body=" + PercentEncode(attach + "\r\nIt is in the voting folder, beside Vexomir.\r\n");
+        + "&body=" + PercentEncoded(attach + "\r\nIt is in the voting folder, beside Vexomir.\r\n");
 }

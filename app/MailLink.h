@@ -9,9 +9,6 @@
 // than about 2000 characters.
 constexpr std::size_t maxMailLinkLength = 2000;
 
-// Bytes outside the letters, digits and "-._~" become %XX.
-std::string PercentEncode(std::string_view text);
-
 // voteFilePath is the ballot's full path in UTF-8, or empty when there is no ballot; a path too
 // long for the link is left out of the body, which then names only the file.
 std::string MailLink(

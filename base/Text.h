@@ -42,6 +42,27 @@ inline std::string_view Trimmed(std::string_view text)
     return text.substr(start, text.find_last_not_of(blanks) - start + 1);
 }
 
+// For a URL: every byte but the letters, digits and "-._~" (and those of `kept`, such as '/'
+// in a path) becomes %XX, whatever the locale.
+inline std::string PercentEncoded(std::string_view text, std::string_view kept = "")
+{
+    constexpr char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : text) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
+            || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~'
+            || kept.find(static_cast<char>(c)) != std::string_view::npos;
+        if (unreserved) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 15];
+        }
+    }
+    return encoded;
+}
+
 // The lines of a text, each without its LF or CR LF; a last line without an end counts too.
 inline std::vector<std::string_view> Lines(std::string_view text)
 {

@@ -3,6 +3,7 @@
 // fails when xdg-open is missing or fails; while one for the same target is still starting,
 // no other is started.
 #include "Paths.h"
+#include "Text.h"
 #include "layer.h"
 
 #include <cctype>
@@ -40,22 +41,6 @@ bool HasUrlScheme(const std::string& text)
         if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
     }
     return true;
-}
-
-std::string PercentEncodePath(const std::string& path)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string url;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || std::strchr("/-._~", c)) {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += hex[c >> 4];
-            url += hex[c & 15];
-        }
-    }
-    return url;
 }
 
 std::string CurrentDirectory()
@@ -172,7 +157,7 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR, LPCSTR file, LPCSTR, LPCSTR directory, INT
         struct stat info;
         if (stat(path.c_str(), &info) != 0) return ShellResult(shellFileNotFound);
         char* real = realpath(path.c_str(), nullptr);
-        opened = "file://" + PercentEncodePath(real ? real : path.c_str());
+        opened = "file://" + PercentEncoded(real ? real : path.c_str(), "/");
         std::free(real);
     }
     return ShellResult(StartOpener(opened));

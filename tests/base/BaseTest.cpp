@@ -115,6 +115,14 @@ TEST(TextHelpers, TrimmedAndByteOrderMark)
     EXPECT_EQ(twice, "\xEF\xBB\xBF");  // the second is text
 }
 
+// Bytes above 127 are encoded whatever the locale says of them.
+TEST(TextHelpers, PercentEncoded)
+{
+    EXPECT_EQ(PercentEncoded("Votes for A-Z_0.9~"), "Votes%20for%20A-Z_0.9~");
+    EXPECT_EQ(PercentEncoded("/M\xc3\xbcller/a&b?\r\n"), "%2FM%C3%BCller%2Fa%26b%3F%0D%0A");
+    EXPECT_EQ(PercentEncoded("/M\xc3\xbcller/vote.txt", "/"), "/M%C3%BCller/vote.txt");
+}
+
 class WholeFileTest : public ::testing::Test {
 protected:
     void SetUp() override
