@@ -18,8 +18,10 @@ static void CopyLitHotspot(const App& app, HDC dc, int id)
         dc, r.left, r.top, r.right - r.left, r.bottom - r.top, app.skinDC, r.left, r.top, SRCCOPY);
 }
 
-// The system's fixed-pitch font is 8 pixels wide: this many characters fill a line.
-constexpr size_t infoColumns = (INFO_RECT.right - INFO_RECT.left) / 8;
+// The system's fixed-pitch font is this many pixels wide a character.
+constexpr int glyphWidth = 8;
+// This many characters fill a line of the information area.
+constexpr size_t infoColumns = (INFO_RECT.right - INFO_RECT.left) / glyphWidth;
 // No more of a text than fills both lines is ever laid out, so a name of any length costs a
 // paint no more than a short one.
 constexpr size_t shownChars = 2 * (infoColumns + 1);
@@ -130,7 +132,7 @@ static std::string RatedText(const PlayList& list)
 {
     const std::string rated = std::to_string(RatedTrackCount(list)),
                       all = std::to_string(list.trackCount);
-    constexpr size_t columns = (RATED_RECT.right - RATED_RECT.left) / 8;
+    constexpr size_t columns = (RATED_RECT.right - RATED_RECT.left) / glyphWidth;
     const std::string text = rated + " of " + all + " rated";
     return text.size() <= columns ? text : rated + "/" + all;
 }
@@ -198,14 +200,14 @@ static void PaintFace(App& app, HDC dc)
     if (list.trackCount > 0) {
         const std::string rated = RatedText(list);
         RECT ratedRect = RATED_RECT;
-        ratedRect.left = ratedRect.right - 8 * static_cast<int>(rated.size());
+        ratedRect.left = ratedRect.right - glyphWidth * static_cast<int>(rated.size());
         DrawTextA(dc, rated.c_str(), static_cast<int>(rated.size()), &ratedRect, DT_NOPREFIX);
     }
     if (list.trackCount > 0 && list.levelling.present) {
         const char* levels = list.levelling.on ? "levels on" : "levels off";
         const int length = static_cast<int>(std::strlen(levels));
         RECT levelsRect = LEVELS_RECT;
-        levelsRect.left = levelsRect.right - 8 * length;  // right-aligned, 8 pixels a character
+        levelsRect.left = levelsRect.right - glyphWidth * length;  // right-aligned
         DrawTextA(dc, levels, length, &levelsRect, DT_NOPREFIX);
     }
     SelectObject(dc, keptFont);

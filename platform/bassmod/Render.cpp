@@ -14,8 +14,6 @@ namespace {
 // each ear heard a different band on headphones, so these play at amigaSeparation.
 constexpr const char* amigaTypes[] = {"mod", "m15", "stk", "st26", "pt36", "ice", "nst", "wow",
     "flt", "sfx", "sfx2", "mms", "kris", "unic", "digi", "med"};
-constexpr int amigaSeparation = 60;
-constexpr int fullSeparation = 100;
 
 std::string TypeOf(openmpt_module* module)
 {

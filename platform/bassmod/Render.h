@@ -24,7 +24,10 @@ void SetUpModule(openmpt_module* module, unsigned flags);
 // Applies every attribute of `sound`; false (and nothing changed) when one is out of range.
 bool ApplySound(openmpt_module* module, const Sound& sound);
 
-// Stereo separation in percent for a libopenmpt format type such as "mod" or "xm".
+// Stereo separation in percent for a libopenmpt format type such as "mod" or "xm": the Amiga
+// family's (MOD and its kin), or the full one for every other format.
+inline constexpr int amigaSeparation = 60;
+inline constexpr int fullSeparation = 100;
 int StereoSeparationFor(const std::string& type);
 
 // Whether an attribute's value is in range, and whether all of a sound's are.

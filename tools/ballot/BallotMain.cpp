@@ -4,6 +4,7 @@
 #include "BallotCommands.h"
 #include "CommandLine.h"
 #include "Programs.h"
+#include "Render.h"
 #include "Version.h"
 #include "VoteFile.h"
 
@@ -22,6 +23,14 @@ struct Command {
     std::vector<OptionRow> options;
     std::function<int(const std::string& dir)> run;  // with the one folder given
 };
+
+// A setting's value as the help shows it: "-18", "-18.5".
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
 
 // What every command takes besides its own options.
 OptionRow HelpRow(bool& help)
@@ -106,7 +115,9 @@ int main(int argc, char** argv)
             };
         };
         return std::vector<OptionRow>{
-            {"target", 0, "LUFS", "the loudness every entry is levelled to (default -18)",
+            {"target", 0, "LUFS",
+                "the loudness every entry is levelled to (default " + Number(defaultTargetLufs)
+                    + ")",
                 [&](const char* value) {
                     std::string error;
                     if (!SetLevelsTarget(value, levels, error) && valueProblem.empty())
@@ -114,7 +125,9 @@ int main(int argc, char** argv)
                 }},
             {"separation", 0, "[NAME=]PERCENT",
                 "stereo separation, 0 to 200, for every category or the category or\n"
-                "CATEGORY/ENTRY named (default: 60 for MOD, 100 for the rest)",
+                "CATEGORY/ENTRY named (default: "
+                    + std::to_string(bassmod::amigaSeparation) + " for MOD, "
+                    + std::to_string(bassmod::fullSeparation) + " for the rest)",
                 setting("separation")},
             {"interpolation", 0, "[NAME=]FILTER",
                 "none, linear, cubic or sinc (the default), likewise", setting("interpolation")},
