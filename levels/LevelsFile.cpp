@@ -63,73 +63,107 @@ std::optional<bool> Switch(std::string_view text)
     return std::nullopt;
 }
 
+// The settings a line may hold, one row each: the word, the units its value may carry (which
+// may be left out), whether only an entry's line takes it, and how the value is kept: "" when
+// it is, else what the value should be.
+struct Setting {
+    const char* name;
+    std::vector<const char*> units;
+    bool entryOnly;
+    std::string (*keep)(std::string_view value, LevelsLine& line);
+};
+const Setting settings[] = {
+    {"gain", {"db"}, true,
+        [](std::string_view value, LevelsLine& line) -> std::string {
+            auto gain = Number(value);
+            if (!gain) return "the gain is a number of decibels, such as -4.5";
+            if (*gain < gainLeastDb || *gain > gainMostDb)
+                return "the gain lies outside -60..40 dB";
+            line.sound.gainDb = *gain;
+            return "";
+        }},
+    {"separation", {"%", "percent"}, false,
+        [](std::string_view value, LevelsLine& line) -> std::string {
+            auto percent = Number(value);
+            if (!percent || *percent != std::floor(*percent) || *percent < 0 || *percent > 200)
+                return "the stereo separation is a whole percentage from 0 to 200";
+            line.sound.separation = static_cast<int>(*percent);
+            return "";
+        }},
+    {"interpolation", {}, false,
+        [](std::string_view value, LevelsLine& line) -> std::string {
+            auto filter = InterpolationNamed(Lower(value));
+            if (!filter) return "the interpolation is none, linear, cubic or sinc";
+            line.sound.interpolation = *filter;
+            return "";
+        }},
+    {"amiga", {}, false,
+        [](std::string_view value, LevelsLine& line) -> std::string {
+            auto on = Switch(value);
+            if (!on) return "amiga is on or off";
+            line.sound.amiga = *on;
+            return "";
+        }},
+    {"loudness", {"lufs", "lu"}, false,
+        [](std::string_view value, LevelsLine& line) -> std::string {
+            auto lufs = Number(value);
+            if (!lufs) return "the loudness is a number of LUFS";
+            line.measured.loudnessLufs = *lufs;
+            return "";
+        }},
+    {"peak", {"dbfs", "db"}, false,
+        [](std::string_view value, LevelsLine& line) -> std::string {
+            auto dbfs = Number(value);
+            if (!dbfs) return "the peak is a number of dBFS";
+            line.measured.peakDbfs = *dbfs;
+            return "";
+        }},
+    {"length", {}, false,
+        [](std::string_view value, LevelsLine& line) -> std::string {
+            auto seconds = Length(value);
+            if (!seconds) return "the length is minutes:seconds, such as 3:12";
+            line.measured.seconds = *seconds;
+            return "";
+        }},
+};
+
+// The value of a setting's words: the second word, without a unit of `units` right after the
+// number ("80%", "-4.2dB"), or the second of three words whose third is such a unit.
+std::optional<std::string_view> ValueOf(
+    const std::vector<std::string_view>& words, const std::vector<const char*>& units)
+{
+    if (words.size() == 2) {
+        std::string lower = Lower(words[1]);
+        for (std::string_view unit : units)
+            if (lower.size() > unit.size()
+                && lower.compare(lower.size() - unit.size(), unit.size(), unit) == 0)
+                return words[1].substr(0, words[1].size() - unit.size());
+        return words[1];
+    }
+    if (words.size() == 3)
+        for (const char* unit : units)
+            if (Lower(words[2]) == unit) return words[1];
+    return std::nullopt;
+}
+
 // One setting of a line, or the reason it cannot be read.
 std::string ReadSetting(std::string_view text, bool isEntry, LevelsLine& line)
 {
     std::vector<std::string_view> words = Words(text);
     if (words.empty()) return "an empty setting";
-    std::string key = Lower(words[0]);
-    // The value and, for some settings, a unit that may be left out.
-    auto value = [&](std::initializer_list<const char*> units) -> std::optional<std::string_view> {
-        if (words.size() == 2) {
-            // A unit may also stand right after the number ("80%", "-4.2dB").
-            std::string lower = Lower(words[1]);
-            for (std::string_view unit : units)
-                if (lower.size() > unit.size()
-                    && lower.compare(lower.size() - unit.size(), unit.size(), unit) == 0)
-                    return words[1].substr(0, words[1].size() - unit.size());
-            return words[1];
-        }
-        if (words.size() == 3)
-            for (const char* unit : units)
-                if (Lower(words[2]) == unit) return words[1];
-        return std::nullopt;
-    };
-    auto bad = [&](const char* what) { return "'" + std::string(text) + "': " + what; };
-    if (key == "gain") {
-        if (!isEntry) return "gain belongs on an entry's line, not a category's";
-        auto number = value({"db"});
-        auto gain = number ? Number(*number) : std::nullopt;
-        if (!gain) return bad("the gain is a number of decibels, such as -4.5");
-        if (*gain < gainLeastDb || *gain > gainMostDb)
-            return bad("the gain lies outside -60..40 dB");
-        line.sound.gainDb = *gain;
-    } else if (key == "separation") {
-        auto number = value({"%", "percent"});
-        auto percent = number ? Number(*number) : std::nullopt;
-        if (!percent || *percent != std::floor(*percent) || *percent < 0 || *percent > 200)
-            return bad("the stereo separation is a whole percentage from 0 to 200");
-        line.sound.separation = static_cast<int>(*percent);
-    } else if (key == "interpolation") {
-        auto name = value({});
-        auto filter = name ? InterpolationNamed(Lower(*name)) : std::nullopt;
-        if (!filter) return bad("the interpolation is none, linear, cubic or sinc");
-        line.sound.interpolation = *filter;
-    } else if (key == "amiga") {
-        auto word = value({});
-        auto on = word ? Switch(*word) : std::nullopt;
-        if (!on) return bad("amiga is on or off");
-        line.sound.amiga = *on;
-    } else if (key == "loudness") {
-        auto number = value({"lufs", "lu"});
-        auto lufs = number ? Number(*number) : std::nullopt;
-        if (!lufs) return bad("the loudness is a number of LUFS");
-        line.measured.loudnessLufs = *lufs;
-    } else if (key == "peak") {
-        auto number = value({"dbfs", "db"});
-        auto dbfs = number ? Number(*number) : std::nullopt;
-        if (!dbfs) return bad("the peak is a number of dBFS");
-        line.measured.peakDbfs = *dbfs;
-    } else if (key == "length") {
-        auto written = value({});
-        auto seconds = written ? Length(*written) : std::nullopt;
-        if (!seconds) return bad("the length is minutes:seconds, such as 3:12");
-        line.measured.seconds = *seconds;
-    } else {
-        return "unknown setting '" + std::string(words[0])
-            + "' (known: gain, separation, interpolation, amiga, loudness, peak, length)";
+    const std::string key = Lower(words[0]);
+    std::string known;
+    for (const Setting& setting : settings) {
+        known += (known.empty() ? "" : ", ") + std::string(setting.name);
+        if (key != setting.name) continue;
+        if (setting.entryOnly && !isEntry)
+            return key + " belongs on an entry's line, not a category's";
+        std::optional<std::string_view> value = ValueOf(words, setting.units);
+        // A value in the wrong shape gets the same message as one out of range.
+        std::string problem = value ? setting.keep(*value, line) : setting.keep("", line);
+        return problem.empty() ? "" : "'" + std::string(text) + "': " + problem;
     }
-    return "";
+    return "unknown setting '" + std::string(words[0]) + "' (known: " + known + ")";
 }
 
 std::string Fixed(double value)

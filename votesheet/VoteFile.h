@@ -19,6 +19,13 @@ inline std::string ModulePath(
     return JoinPath(JoinPath(folder, category), entry);
 }
 
+// A category's header: "- Category NAME -", the rule lines around its entries as long as it.
+// A reader takes any line that starts with '-' and holds the word for a header, and the name
+// from one character after the word.
+inline constexpr std::string_view categoryWord = "Category";
+inline constexpr std::string_view headerBefore = "- Category ", headerAfter = " -";
+static_assert(headerBefore.substr(2, categoryWord.size()) == categoryWord);
+
 // An entry line is the name and its colon padded with spaces to this width, then the mark.
 inline constexpr std::size_t nameFieldWidth = 32;
 // The longest entry name, in bytes, that fits the field with its colon.

@@ -1,6 +1,7 @@
 // The vote file reader: a first pass collects the category headers, a second pass the entries
 // of each block. Its leniencies (header name scan, lost lines) are what existing ballots rely on.
 #include "Text.h"
+#include "VoteFile.h"
 #include "VoteSheet.h"
 #include "WholeFile.h"
 
@@ -12,7 +13,7 @@ bool BeginsWithDash(const std::string& line) { return !line.empty() && line[0] =
 
 bool IsHeaderLine(const std::string& line)
 {
-    return BeginsWithDash(line) && line.find("Category") != std::string::npos;
+    return BeginsWithDash(line) && line.find(categoryWord) != std::string::npos;
 }
 
 // The name starts one character after the word; the scan starts where the closing " -" of a
@@ -20,7 +21,7 @@ bool IsHeaderLine(const std::string& line)
 // spaces and dashes. A last line without line end therefore loses its last two characters.
 std::string HeaderName(const std::string& line, bool hasLineEnd)
 {
-    long nameStart = static_cast<long>(line.find("Category")) + 9;
+    long nameStart = static_cast<long>(line.find(categoryWord) + categoryWord.size() + 1);
     long scan = static_cast<long>(line.size()) - (hasLineEnd ? 2 : 4);
     while (scan > nameStart && (line[scan] == ' ' || line[scan] == '-')) scan--;
     if (scan < nameStart) return std::string();

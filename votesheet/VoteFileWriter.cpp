@@ -24,10 +24,11 @@ std::string VoteSheet::GetText() const
     std::string out;
     for (int c = 0; c < categoryCount; c++) {
         const std::string& name = categoryNames[c];
-        std::string rule(name.size() + 13, '-');
-        out += "- Category ";
+        std::string rule(headerBefore.size() + name.size() + headerAfter.size(), '-');
+        out += headerBefore;
         out += name;
-        out += " -\r\n\r\n";
+        out += headerAfter;
+        out += "\r\n\r\n";
         out += rule;
         out += "\r\n";
         for (int e = 0; e < entryCounts[c]; e++)
