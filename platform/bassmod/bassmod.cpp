@@ -19,13 +19,19 @@ namespace bassmod {
 
 namespace {
 
+// What a module was loaded as: its title, the stamp of the file it came from and the load's
+// arguments.
+struct Load {
+    std::string title;
+    FileStamp stamp;
+    unsigned offset = 0, length = 0, flags = 0;
+};
+
 // A module set aside by BASSMOD_MusicFree: loading the same unchanged file again takes it
 // back rewound instead of decoding the file again.
 struct KeptModule {
     Module module;
-    std::string title;
-    FileStamp stamp;
-    unsigned offset = 0, length = 0, flags = 0;
+    Load load;
 };
 
 struct Player {
@@ -52,10 +58,8 @@ struct Player {
     std::mutex closeLock;
     std::condition_variable closed;
     bool closingDone = true;
-    std::string title;
-    bool fromFile = false;  // the loaded module came from a file, whose stamp this is
-    FileStamp stamp;
-    unsigned offset = 0, length = 0, flags = 0;
+    Load load;
+    bool fromFile = false;  // the loaded module came from a file, whose stamp load holds
     bool loaded = false;
     // Loaded by its summary only while `path` is set: `module` is null until DecodeWhole reads
     // that file again.
@@ -170,7 +174,7 @@ Module SwapModule(Player& p, Module next)
         p.playing = false;
         p.ended = false;
     }
-    p.title.clear();
+    p.load.title.clear();
     p.loaded = false;
     p.path.clear();
     return next;
@@ -182,8 +186,9 @@ bool DecodeWhole(Player& p)
 {
     if (p.path.empty()) return static_cast<bool>(p.module);
     ModuleFile file;
-    Module module
-        = file.Open(p.path.c_str()) ? OpenModule(file, p.offset, p.length, p.flags) : nullptr;
+    Module module = file.Open(p.path.c_str())
+        ? OpenModule(file, p.load.offset, p.load.length, p.load.flags)
+        : nullptr;
     if (!module) return false;
     Sound sound;
     {
@@ -195,7 +200,7 @@ bool DecodeWhole(Player& p)
         std::lock_guard<std::mutex> guard(p.lock);
         p.module = std::move(module);
     }
-    p.stamp = file.Stamp();  // what a free keeps is what was decoded
+    p.load.stamp = file.Stamp();  // what a free keeps is what was decoded
     p.path.clear();
     return true;
 }
@@ -203,8 +208,9 @@ bool DecodeWhole(Player& p)
 bool SameLoad(const KeptModule& kept, const FileStamp& stamp, unsigned offset, unsigned length,
     unsigned flags)
 {
-    return kept.module && kept.stamp == stamp && kept.offset == offset && kept.length == length
-        && kept.flags == flags;
+    const Load& load = kept.load;
+    return kept.module && load.stamp == stamp && load.offset == offset && load.length == length
+        && load.flags == flags;
 }
 
 }  // namespace
@@ -239,7 +245,7 @@ int BASSMOD_MusicLoad(
     bool fromFile = !fromMemory && opened.Open(file);
     if (fromFile && bassmod::SameLoad(player.kept, opened.Stamp(), offset, length, flags)) {
         module = std::move(player.kept.module);
-        title = std::move(player.kept.title);
+        title = std::move(player.kept.load.title);
         bassmod::RewindModule(module.get());
         bassmod::ApplySound(module.get(), bassmod::Sound{});
     }
@@ -257,17 +263,17 @@ int BASSMOD_MusicLoad(
     bassmod::SwapModule(player, std::move(module));
     player.path = summaryOnly ? file : "";
     player.summaryLength = summary.lengthSeconds;
-    player.title = std::move(title);
+    player.load = {
+        std::move(title), fromFile ? opened.Stamp() : bassmod::FileStamp{}, offset, length, flags};
     player.fromFile = fromFile;
-    player.stamp = fromFile ? opened.Stamp() : bassmod::FileStamp{};
-    player.offset = offset;
-    player.length = length;
-    player.flags = flags;
     player.loaded = true;
     return 1;
 }
 
-const char* BASSMOD_MusicGetName(void) { return player.loaded ? player.title.c_str() : nullptr; }
+const char* BASSMOD_MusicGetName(void)
+{
+    return player.loaded ? player.load.title.c_str() : nullptr;
+}
 
 int BASSMOD_MusicSetAttribute(unsigned int attrib, int value)
 {
@@ -361,12 +367,11 @@ int BASSMOD_MusicSetPositionSeconds(double seconds)
 void BASSMOD_MusicFree(void)
 {
     bool keep = player.loaded && player.fromFile;
-    std::string title = player.title;
+    bassmod::Load load = player.load;
     bassmod::Module module = bassmod::SwapModule(player, nullptr);
     if (!module) return;  // nothing loaded: what was set aside before stays
     if (keep)
-        player.kept = {std::move(module), std::move(title), player.stamp, player.offset,
-            player.length, player.flags};
+        player.kept = {std::move(module), std::move(load)};
     else
         player.kept = {};
 }
