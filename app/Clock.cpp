@@ -20,7 +20,7 @@ static void ArmClock(App& app)
 void UpdateClock(App& app, const PlayListChange& change)
 {
     const PlayList& list = app.playList;
-    const bool wanted = list.isPlaying && list.moduleTitle;
+    const bool wanted = list.isPlaying && ModuleLoaded(list);
     if (wanted && (!app.clockRunning || change.time || change.playButton)) ArmClock(app);
     if (!wanted && app.clockRunning) {
         KillTimer(app.mainWindow, clockTimer);
@@ -33,7 +33,7 @@ void ClockTick(App& app)
     PlayListChange moved;
     moved.time = true;
     RepaintChanges(app, moved);
-    if (app.playList.isPlaying && app.playList.moduleTitle)
+    if (app.playList.isPlaying && ModuleLoaded(app.playList))
         ArmClock(app);
     else
         UpdateClock(app, moved);

@@ -30,7 +30,7 @@ void First(App& app, int) { FirstTrack(app.playList); }
 void Last(App& app, int) { LastTrack(app.playList); }
 void Seek(App& app, int direction) { SeekBy(app.playList, direction * seekSeconds); }
 void Rate(App& app, int score) { RateCurrentTrack(app.playList, score); }
-void Level(App& app, int) { ToggleTrackLevels(app.playList); }
+void LevelsOnOff(App& app, int) { ToggleTrackLevels(app.playList); }
 
 void NextUnrated(App& app, int)
 {
@@ -57,7 +57,7 @@ const KeyRow keyTable[] = {
     {VK_HOME,               Shift::Up,    false,   First,       0,   "first track"},
     {VK_END,                Shift::Up,    false,   Last,        0,   "last track"},
     {'U',                   Shift::Up,    true,    NextUnrated, 0,   "next entry without a vote"},
-    {'L',                   Shift::Up,    false,   Level,       0,   "loudness levelling off / on"},
+    {'L',                   Shift::Up,    false,   LevelsOnOff, 0,   "loudness levelling off / on"},
     // Scores: the digits (some layouts need Shift for them) and the keypad's; 0 is 10.
     {'1',                   Shift::Either, true,   Rate,        1,   "score 1"},
     {'2',                   Shift::Either, true,   Rate,        2,   "score 2"},
@@ -92,6 +92,13 @@ bool ShiftMatches(Shift wanted, bool down)
 }
 
 }  // namespace
+
+std::vector<WPARAM> BoundKeys()
+{
+    std::vector<WPARAM> keys;
+    for (const KeyRow& row : keyTable) keys.push_back(row.key);
+    return keys;
+}
 
 LRESULT OnKeyDown(App& app, HWND, WPARAM key, LPARAM flags)
 {

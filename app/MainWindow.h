@@ -5,6 +5,8 @@
 #include "Hotspots.h"
 #include "PlayList.h"
 
+#include <vector>
+
 // The main window's timers (WM_TIMER's wParam).
 enum : UINT_PTR {
     autosaveTimer = 1,  // the votes given since the last save go to disk
@@ -40,6 +42,8 @@ LRESULT OnMouseMove(App& app, HWND window, WPARAM wParam, LPARAM lParam);
 LRESULT OnLeftButtonDown(App& app, HWND window, WPARAM wParam, LPARAM lParam);
 LRESULT OnLeftButtonUp(App& app, HWND window, WPARAM wParam, LPARAM lParam);
 LRESULT OnKeyDown(App& app, HWND window, WPARAM wParam, LPARAM lParam);
+// Every key the key table binds (virtual-key codes), for the test that holds the READMEs to it.
+std::vector<WPARAM> BoundKeys();
 
 // Requests the repaint of what the play list changed.
 void RepaintChanges(App& app, const PlayListChange& change);

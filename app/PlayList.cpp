@@ -252,14 +252,14 @@ int RatedTrackCount(const PlayList& list)
 
 void SeekTo(PlayList& list, double seconds)
 {
-    if (list.trackCount == 0 || !list.moduleTitle) return;
+    if (list.trackCount == 0 || !ModuleLoaded(list)) return;
     BASSMOD_MusicSetPositionSeconds(seconds);
     list.changed.time = true;
 }
 
 void SeekBy(PlayList& list, double seconds)
 {
-    if (list.trackCount == 0 || !list.moduleTitle) return;
+    if (list.trackCount == 0 || !ModuleLoaded(list)) return;
     SeekTo(list, BASSMOD_MusicGetPositionSeconds() + seconds);
 }
 
@@ -310,13 +310,13 @@ void FreePlayList(PlayList& list)
 
 double TrackLength(const PlayList& list)
 {
-    if (list.trackCount == 0 || !list.moduleTitle) return -1;
+    if (list.trackCount == 0 || !ModuleLoaded(list)) return -1;
     return BASSMOD_MusicGetLengthSeconds();
 }
 
 double TrackPosition(const PlayList& list)
 {
-    if (list.trackCount == 0 || !list.moduleTitle) return -1;
+    if (list.trackCount == 0 || !ModuleLoaded(list)) return -1;
     const double length = BASSMOD_MusicGetLengthSeconds();
     const double position = BASSMOD_MusicGetPositionSeconds();
     if (position < 0) return 0;

@@ -68,6 +68,9 @@ struct PlayList {
     PlayListChange TakeChange();
 };
 
+// The music layer holds a module: it gives a title ("" for none) exactly while it does.
+inline bool ModuleLoaded(const PlayList& list) { return list.moduleTitle != nullptr; }
+
 void SetDesktopNotice(PlayList& list, std::string notice, std::string target);
 void ClearDesktopNotice(PlayList& list);
 

@@ -2,11 +2,15 @@
 // driver): each row from the same starting point, auto-repeats, and the keys that do nothing.
 #include "MainWindow.h"
 #include "ModWriter.h"
+#include "VoterKeys.h"
 #include "bassmod.h"
 #include "program_testing.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -204,6 +208,55 @@ TEST_F(KeyTable, VotesAreReportedForSaving)
         for (const Key& key : c.keys) Press(key);
         EXPECT_EQ(app.playList.TakeChange().votes, c.votes);
     }
+}
+
+// The READMEs and the key table agree: README.md's keys paragraph names every key the table
+// binds, and each key the voter's README.txt names is bound. Each key as the docs write it:
+TEST(KeyDocs, TheReadmesNameTheKeysTheTableBinds)
+{
+    std::vector<std::pair<WPARAM, const char*>> written
+        = {{VK_SPACE, "`Space`"}, {VK_LEFT, "`Left`"}, {VK_RIGHT, "`Right`"}, {VK_OEM_COMMA, "`,`"},
+            {VK_OEM_PERIOD, "`.`"}, {VK_HOME, "`Home`"}, {VK_END, "`End`"}, {'0', "`0`"},
+            {'X', "`X`"}, {VK_BACK, "`Backspace`"}, {'U', "`U`"}, {'L', "`L`"},
+            {VK_MEDIA_PLAY_PAUSE, "media keys"}, {VK_MEDIA_STOP, "media keys"},
+            {VK_MEDIA_PREV_TRACK, "media keys"}, {VK_MEDIA_NEXT_TRACK, "media keys"}};
+    for (WPARAM digit = '1'; digit <= '9'; ++digit) written.push_back({digit, "`1` to `9`"});
+    for (WPARAM pad = VK_NUMPAD0; pad <= VK_NUMPAD0 + 9; ++pad) written.push_back({pad, "keypad"});
+
+    std::ifstream file(VEXOMIR_SOURCE_DIR "/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(file)), {});
+    const size_t start = readme.find("Keys (`app/Keys.cpp`):");
+    ASSERT_NE(start, std::string::npos) << "README.md has no keys paragraph";
+    const std::string keys = readme.substr(start, readme.find("\n\n", start) - start);
+    const std::vector<WPARAM> bound = BoundKeys();
+    for (WPARAM key : bound) {
+        auto name = std::find_if(
+            written.begin(), written.end(), [&](const auto& w) { return w.first == key; });
+        ASSERT_NE(name, written.end()) << "key " << key << " is bound: add how the docs name it";
+        EXPECT_NE(keys.find(name->second), std::string::npos)
+            << "README.md's keys paragraph lacks " << name->second;
+    }
+    for (const auto& [key, name] : written) {
+        bool anyBound = false;
+        for (const auto& [other, otherName] : written)
+            if (std::string_view(otherName) == name)
+                anyBound |= std::find(bound.begin(), bound.end(), other) != bound.end();
+        EXPECT_TRUE(keys.find(name) == std::string::npos || anyBound)
+            << "README.md names " << name << ", which no key row binds";
+    }
+
+    const std::pair<const char*, std::vector<WPARAM>> voterKeys[]
+        = {{"Space", {VK_SPACE}}, {"arrows", {VK_LEFT, VK_RIGHT}},
+            {"1-9", {'1', '2', '3', '4', '5', '6', '7', '8', '9'}}, {" 0 ", {'0'}}, {" U ", {'U'}}};
+    const std::string line = voterKeysLine;
+    for (const auto& [word, keysOfWord] : voterKeys) {
+        EXPECT_NE(line.find(word), std::string::npos) << "README.txt's line lacks " << word;
+        for (WPARAM key : keysOfWord)
+            EXPECT_NE(std::find(bound.begin(), bound.end(), key), bound.end())
+                << "README.txt names " << word << ", which no key row binds";
+    }
+    EXPECT_NE(std::string(voterLevelsLine).find(" L "), std::string::npos);
+    EXPECT_NE(std::find(bound.begin(), bound.end(), WPARAM('L')), bound.end());
 }
 
 }  // namespace

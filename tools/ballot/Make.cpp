@@ -14,6 +14,7 @@
 #include "Version.h"
 #include "VoteFile.h"
 #include "VoteSheet.h"
+#include "VoterKeys.h"
 
 #include <algorithm>
 #include <map>
@@ -242,8 +243,8 @@ std::string VoterReadme(const std::vector<std::string>& libraries, bool levelled
         "Listen to every entry (\"previous\", \"stop\", \"play\", \"next\"), and rate",
         "each from 1 (very bad) to 10 (excellent), or \"no vote\", by how well it fits",
         "its category. Your votes are saved in " + vote + " as you give them.",
-        "Keys: Space play/pause, arrows previous/next, 1-9 0 score, U next unrated.",
-        levelled ? "Every entry plays at the same loudness; L turns that off and on." : skipped,
+        voterKeysLine,
+        levelled ? voterLevelsLine : skipped,
         "Then mail " + vote + " to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at",
         "the bottom of the window starts the mail; attach " + vote + " to it yourself).",
         "Please do not edit " + vote + " by hand.",
