@@ -257,23 +257,17 @@ std::string VoterReadme(const std::vector<std::string>& libraries, bool levelled
     return text;
 }
 
-}  // namespace
-
-int RunMake(const MakeOptions& options)
+// The categories of DIR, each a folder holding modules, in byte order or order.txt's, with
+// every name and file checked; false when DIR cannot be listed at all.
+bool FindCategories(const std::string& dir, const MakeOptions& options,
+    std::vector<BallotCategory>& categories, Messages& messages)
 {
-    const std::string& dir = options.dir;
-    Messages messages;
-    if (KindOf(dir) != PathKind::Folder) {
-        messages.Error(dir, "not a folder");
-        return exitFailed;
-    }
     std::vector<std::string> names;
     std::string error;
     if (!ListFolder(dir, names, error)) {
         messages.Error(dir, "cannot list: " + error);
-        return exitFailed;
+        return false;
     }
-    std::vector<BallotCategory> categories;
     std::vector<std::string> categoryNames;
     std::map<FileId, std::string> categoryFolders;  // a link to a category is not a second one
     for (const std::string& name : names) {
@@ -338,76 +332,80 @@ int RunMake(const MakeOptions& options)
     if (categories.empty())
         messages.Error(dir, "no category folder holds a module: nothing to vote on");
     ApplyOrderFile(dir, categories, messages);
+    return true;
+}
 
-    std::string votePath = JoinPath(dir, voteFileName);
-    CheckOldBallot(votePath, options.force, messages);
-    if (KindOf(votePath) != PathKind::Other) CheckReplaceable(votePath, messages);
+// What --copy-program puts beside the ballot: the programs found and the voter's README.txt.
+struct ProgramCopy {
+    std::string program, windowsProgram;  // the Windows program's empty when none was built
+    std::string readme, readmePath;
+};
 
-    std::string program, windowsProgram, readme, readmePath = JoinPath(dir, "README.txt");
-    if (options.copyProgram) {
-        bool needsLibraries = false;
-        program = options.program.empty() ? FindProgram(needsLibraries) : options.program;
-        if (program.empty())
-            messages.Error("vexomir",
-                "the program is not next to vexomir-ballot nor on PATH; "
-                "name it with --program");
-        else if (KindOf(program) != PathKind::File)
-            messages.Error(program, "the program to copy is not a file");
-        std::vector<std::string> libraries;
-        if (!program.empty() && KindOf(program) == PathKind::File)
-            libraries = LibrariesToInstall(program);
-        if (!libraries.empty()) {
-            std::string list;
-            for (const std::string& library : libraries)
-                list += (list.empty() ? "" : ", ") + library;
-            messages.Warning(program,
-                "NOT PORTABLE: runs only where " + list + " are installed, and README.txt says so"
-                    + (needsLibraries ? "; the portable program has not been built "
-                                        "(scripts/setup builds it into build-portable/)"
-                                      : ""));
-        }
-        windowsProgram
-            = options.windowsProgram.empty() ? FindWindowsProgram() : options.windowsProgram;
-        if (windowsProgram.empty())
-            messages.Warning("vexomir.exe",
-                "the Windows program has not been built (scripts/setup "
-                "builds it into build-windows/); the folder gets "
-                "only the Linux program");
-        else if (KindOf(windowsProgram) != PathKind::File)
-            messages.Error(windowsProgram, "the program to copy is not a file");
-        readme = VoterReadme(
-            libraries, options.level || KindOf(JoinPath(dir, levelsFileName)) == PathKind::File);
-        std::string oldReadme;
-        PathKind readmeKind = KindOf(readmePath);
-        if (readmeKind == PathKind::Other)
-            messages.Error(readmePath, "not a regular file: not replaced");
-        else if (readmeKind != PathKind::Missing && !options.force
-            && (!ReadWholeFile(readmePath, oldReadme, error) || oldReadme != readme))
-            messages.Error(readmePath, "exists with other text; --force replaces it");
-        else
-            CheckReplaceable(readmePath, messages);
-        CheckReplaceable(JoinPath(dir, "vexomir"), messages);
-        if (!windowsProgram.empty()) CheckReplaceable(JoinPath(dir, "vexomir.exe"), messages);
+// Finds the programs and makes the README, and checks that each may be written, before
+// anything is.
+ProgramCopy PlanProgramCopy(const std::string& dir, const MakeOptions& options, Messages& messages)
+{
+    ProgramCopy copy;
+    copy.readmePath = JoinPath(dir, "README.txt");
+    bool needsLibraries = false;
+    copy.program = options.program.empty() ? FindProgram(needsLibraries) : options.program;
+    if (copy.program.empty())
+        messages.Error("vexomir",
+            "the program is not next to vexomir-ballot nor on PATH; "
+            "name it with --program");
+    else if (KindOf(copy.program) != PathKind::File)
+        messages.Error(copy.program, "the program to copy is not a file");
+    std::vector<std::string> libraries;
+    if (!copy.program.empty() && KindOf(copy.program) == PathKind::File)
+        libraries = LibrariesToInstall(copy.program);
+    if (!libraries.empty()) {
+        std::string list;
+        for (const std::string& library : libraries) list += (list.empty() ? "" : ", ") + library;
+        messages.Warning(copy.program,
+            "NOT PORTABLE: runs only where " + list + " are installed, and README.txt says so"
+                + (needsLibraries ? "; the portable program has not been built "
+                                    "(scripts/setup builds it into build-portable/)"
+                                  : ""));
     }
+    copy.windowsProgram
+        = options.windowsProgram.empty() ? FindWindowsProgram() : options.windowsProgram;
+    if (copy.windowsProgram.empty())
+        messages.Warning("vexomir.exe",
+            "the Windows program has not been built (scripts/setup "
+            "builds it into build-windows/); the folder gets "
+            "only the Linux program");
+    else if (KindOf(copy.windowsProgram) != PathKind::File)
+        messages.Error(copy.windowsProgram, "the program to copy is not a file");
+    copy.readme = VoterReadme(
+        libraries, options.level || KindOf(JoinPath(dir, levelsFileName)) == PathKind::File);
+    std::string oldReadme, error;
+    PathKind readmeKind = KindOf(copy.readmePath);
+    if (readmeKind == PathKind::Other)
+        messages.Error(copy.readmePath, "not a regular file: not replaced");
+    else if (readmeKind != PathKind::Missing && !options.force
+        && (!ReadWholeFile(copy.readmePath, oldReadme, error) || oldReadme != copy.readme))
+        messages.Error(copy.readmePath, "exists with other text; --force replaces it");
+    else
+        CheckReplaceable(copy.readmePath, messages);
+    CheckReplaceable(JoinPath(dir, "vexomir"), messages);
+    if (!copy.windowsProgram.empty()) CheckReplaceable(JoinPath(dir, "vexomir.exe"), messages);
+    return copy;
+}
 
-    auto ballot = VoteSheet::FromCategories(votePath.c_str(), categories);
-    if (options.level) CheckLevelsSettings(dir, *ballot, options.levels, messages);
-
-    if (messages.errors > 0) {
-        std::fprintf(stderr, "%s: not written: %d %s\n", Printable(votePath).c_str(),
-            messages.errors, messages.errors == 1 ? "problem" : "problems");
-        return exitProblems;
-    }
-
+// Writes the ballot, checking that it reads back as meant, and says what it holds.
+bool WriteBallot(const std::string& votePath, const VoteSheet& ballot,
+    const std::vector<BallotCategory>& categories, Messages& messages)
+{
     AtomicFileOptions readsBack;
     readsBack.verify = [&](const std::string& written, std::string& why) {
         VoteSheet sheet(written.c_str());
         why = "the ballot does not read back as written";
         return sheet.IsLoaded() && ReadsBackAsMeant(sheet, categories);
     };
-    if (!ReplaceFile(votePath, ballot->GetText(), error, readsBack)) {
+    std::string error;
+    if (!ReplaceFile(votePath, ballot.GetText(), error, readsBack)) {
         messages.Error(votePath, "cannot write: " + error);
-        return exitFailed;
+        return false;
     }
     int entryCount = 0;
     for (const BallotCategory& category : categories)
@@ -415,35 +413,72 @@ int RunMake(const MakeOptions& options)
     std::printf("%s: %zu %s, %d %s\n", Printable(votePath).c_str(), categories.size(),
         categories.size() == 1 ? "category" : "categories", entryCount,
         entryCount == 1 ? "entry" : "entries");
-    if (options.level && !WriteLevels(dir, *ballot, options.levels, messages)) return exitProblems;
+    return true;
+}
 
-    if (options.copyProgram) {
-        struct Copy {
-            std::string from, to;
-        };
-        std::vector<Copy> copies = {{program, JoinPath(dir, "vexomir")}};
-        if (!windowsProgram.empty())
-            copies.push_back({windowsProgram, JoinPath(dir, "vexomir.exe")});
-        AtomicFileOptions executable;
-        executable.newFileMode = 0777;
-        for (const Copy& copy : copies) {
-            std::string bytes;
-            if (!ReadWholeFile(copy.from, bytes, error)) {
-                messages.Error(copy.from, "cannot read: " + error);
-                return exitFailed;
-            }
-            if (!ReplaceFile(copy.to, bytes, error, executable)) {
-                messages.Error(copy.to, "cannot write: " + error);
-                return exitFailed;
-            }
-            std::printf(
-                "%s: copied from %s\n", Printable(copy.to).c_str(), Printable(copy.from).c_str());
+// Copies the programs into DIR, executable, then writes the README.
+bool CopyPrograms(const std::string& dir, const ProgramCopy& copy, Messages& messages)
+{
+    struct Copy {
+        std::string from, to;
+    };
+    std::vector<Copy> copies = {{copy.program, JoinPath(dir, "vexomir")}};
+    if (!copy.windowsProgram.empty())
+        copies.push_back({copy.windowsProgram, JoinPath(dir, "vexomir.exe")});
+    AtomicFileOptions executable;
+    executable.newFileMode = 0777;
+    std::string error;
+    for (const Copy& program : copies) {
+        std::string bytes;
+        if (!ReadWholeFile(program.from, bytes, error)) {
+            messages.Error(program.from, "cannot read: " + error);
+            return false;
         }
-        if (!ReplaceFile(readmePath, readme, error)) {
-            messages.Error(readmePath, "cannot write: " + error);
-            return exitFailed;
+        if (!ReplaceFile(program.to, bytes, error, executable)) {
+            messages.Error(program.to, "cannot write: " + error);
+            return false;
         }
-        std::printf("%s: written\n", Printable(readmePath).c_str());
+        std::printf(
+            "%s: copied from %s\n", Printable(program.to).c_str(), Printable(program.from).c_str());
     }
+    if (!ReplaceFile(copy.readmePath, copy.readme, error)) {
+        messages.Error(copy.readmePath, "cannot write: " + error);
+        return false;
+    }
+    std::printf("%s: written\n", Printable(copy.readmePath).c_str());
+    return true;
+}
+
+}  // namespace
+
+// Three phases: what DIR holds, checked; what will be written, checked; only then, with no
+// problem found, the writing.
+int RunMake(const MakeOptions& options)
+{
+    const std::string& dir = options.dir;
+    Messages messages;
+    if (KindOf(dir) != PathKind::Folder) {
+        messages.Error(dir, "not a folder");
+        return exitFailed;
+    }
+    std::vector<BallotCategory> categories;
+    if (!FindCategories(dir, options, categories, messages)) return exitFailed;
+
+    std::string votePath = JoinPath(dir, voteFileName);
+    CheckOldBallot(votePath, options.force, messages);
+    if (KindOf(votePath) != PathKind::Other) CheckReplaceable(votePath, messages);
+    ProgramCopy copy;
+    if (options.copyProgram) copy = PlanProgramCopy(dir, options, messages);
+    auto ballot = VoteSheet::FromCategories(votePath.c_str(), categories);
+    if (options.level) CheckLevelsSettings(dir, *ballot, options.levels, messages);
+    if (messages.errors > 0) {
+        std::fprintf(stderr, "%s: not written: %d %s\n", Printable(votePath).c_str(),
+            messages.errors, messages.errors == 1 ? "problem" : "problems");
+        return exitProblems;
+    }
+
+    if (!WriteBallot(votePath, *ballot, categories, messages)) return exitFailed;
+    if (options.level && !WriteLevels(dir, *ballot, options.levels, messages)) return exitProblems;
+    if (options.copyProgram && !CopyPrograms(dir, copy, messages)) return exitFailed;
     return exitOk;
 }

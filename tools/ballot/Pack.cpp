@@ -94,8 +94,125 @@ std::string InsideFolder(const std::string& path, const std::string& folder)
     return "";
 }
 
+// Where the zip goes: OUTPUT, or DIR.zip beside the folder; a link there is written through.
+// False when nothing may be written there.
+bool ZipPathFor(
+    const std::string& folder, const std::string& output, std::string& zipPath, Messages& messages)
+{
+    zipPath = output.empty() ? folder + ".zip" : output;
+    PathKind outputKind = KindOf(zipPath);
+    if (outputKind != PathKind::Missing && outputKind != PathKind::File) {
+        messages.Error(zipPath, "exists and is not a regular file: not written over");
+        return false;
+    }
+    if (IsDanglingLink(zipPath)) {
+        messages.Error(
+            zipPath, "a symbolic link to nothing: not written (the link would be replaced)");
+        return false;
+    }
+    if (outputKind == PathKind::File)
+        zipPath = Resolved(zipPath);  // a symbolic link is written through, not replaced
+    return true;
+}
+
+// What the zip holds: the ballot, its modules, the programs, levels.txt and README.txt, and
+// the category folders. False when the folder (DIR as given) has no program to vote with.
+bool ListPacked(const std::string& dir, const std::string& folder, const std::string& top,
+    std::vector<PackedFile>& files, std::vector<std::string>& folders, Messages& messages)
+{
+    files = {{JoinPath(folder, voteFileName), voteFileName}};
+    auto sheet = std::make_unique<VoteSheet>(JoinPath(folder, voteFileName).c_str());
+    for (int c = 0; c < sheet->GetCategoryCount(); ++c) {
+        std::string category = sheet->GetCategoryName(c);
+        folders.push_back(top + "/" + category + "/");
+        for (int e = 0; e < sheet->GetEntryCount(c); ++e) {
+            std::string entry = ModulePath("", category, sheet->GetEntryName(c, e));
+            files.push_back({JoinPath(folder, entry), entry});
+        }
+    }
+    int programs = 0;
+    for (const char* program : {"vexomir", "vexomir.exe"}) {
+        std::string path = JoinPath(folder, program);
+        if (KindOf(path) == PathKind::File) {
+            files.push_back({path, program});
+            ++programs;
+        } else {
+            messages.Warning(path,
+                "missing: voters on that system cannot vote "
+                "(make --copy-program puts it there)");
+        }
+    }
+    if (programs == 0) {
+        messages.Error(dir, "holds no program to vote with: run make --copy-program first");
+        return false;
+    }
+    // The gains and playback settings, when the folder has them (check has read them).
+    std::string levels = JoinPath(folder, levelsFileName);
+    if (KindOf(levels) == PathKind::File) files.push_back({levels, levelsFileName});
+    std::string readme = JoinPath(folder, "README.txt");
+    if (KindOf(readme) == PathKind::File)
+        files.push_back({readme, "README.txt"});
+    else
+        messages.Warning(readme, "missing: voters get no instructions");
+    return true;
+}
+
+// The zip may be none of the files it holds, nor lie inside the folder it packs: false when it
+// would.
+bool ZipStandsApart(const std::string& zipPath, const std::string& folder,
+    const std::vector<PackedFile>& files, Messages& messages)
+{
+    FileId zipId, fileId;
+    bool zipExists = IdOf(zipPath, zipId);
+    for (const PackedFile& file : files) {
+        if (zipExists && IdOf(file.path, fileId) && fileId == zipId) {
+            messages.Error(
+                zipPath, "is " + file.path + ", which the zip is to hold: not written over");
+            return false;
+        }
+    }
+    if (std::string inside = InsideFolder(zipPath, folder); !inside.empty()) {
+        messages.Error(zipPath, "is inside " + inside + ", the folder being packed: not written");
+        return false;
+    }
+    return true;
+}
+
+// Writes the zip: the folders, then every file read and deflated; the zip replaces its path
+// only when all went well.
+bool WriteZip(const std::string& zipPath, const std::string& top,
+    const std::vector<PackedFile>& files, const std::vector<std::string>& folders,
+    Messages& messages)
+{
+    int zipError = 0;
+    zip_t* zip = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zipError);
+    if (!zip) {
+        zip_error_t reason;
+        zip_error_init_with_code(&reason, zipError);
+        messages.Error(zipPath, std::string("cannot write: ") + zip_error_strerror(&reason));
+        zip_error_fini(&reason);
+        return false;
+    }
+    std::string error;
+    bool added = AddFolder(zip, top + "/", error);
+    for (size_t i = 0; added && i < folders.size(); ++i) added = AddFolder(zip, folders[i], error);
+    for (size_t i = 0; added && i < files.size(); ++i)
+        if (!AddFile(zip, files[i], top, error))
+            messages.Error(files[i].path, "cannot pack: " + error);
+    if (messages.errors > 0 || !added || zip_close(zip) != 0) {
+        if (!added || messages.errors == 0)
+            messages.Error(
+                zipPath, "cannot write: " + (added ? std::string(zip_strerror(zip)) : error));
+        zip_discard(zip);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
+// The folder checked as `check` does, then where the zip goes and what it holds, each
+// checked, and only then the zip written.
 int RunPack(const std::string& dir, const std::string& output)
 {
     Messages messages;
@@ -123,70 +240,12 @@ int RunPack(const std::string& dir, const std::string& output)
         return checked;
     }
 
-    std::string zipPath = output.empty() ? folder + ".zip" : output;
-    PathKind outputKind = KindOf(zipPath);
-    if (outputKind != PathKind::Missing && outputKind != PathKind::File) {
-        messages.Error(zipPath, "exists and is not a regular file: not written over");
-        return exitFailed;
-    }
-    if (IsDanglingLink(zipPath)) {
-        messages.Error(
-            zipPath, "a symbolic link to nothing: not written (the link would be replaced)");
-        return exitFailed;
-    }
-    if (outputKind == PathKind::File)
-        zipPath = Resolved(zipPath);  // a symbolic link is written through, not replaced
-
-    std::vector<PackedFile> files = {{JoinPath(folder, voteFileName), voteFileName}};
+    std::string zipPath;
+    if (!ZipPathFor(folder, output, zipPath, messages)) return exitFailed;
+    std::vector<PackedFile> files;
     std::vector<std::string> folders;
-    auto sheet = std::make_unique<VoteSheet>(JoinPath(folder, voteFileName).c_str());
-    for (int c = 0; c < sheet->GetCategoryCount(); ++c) {
-        std::string category = sheet->GetCategoryName(c);
-        folders.push_back(top + "/" + category + "/");
-        for (int e = 0; e < sheet->GetEntryCount(c); ++e) {
-            std::string entry = ModulePath("", category, sheet->GetEntryName(c, e));
-            files.push_back({JoinPath(folder, entry), entry});
-        }
-    }
-    int programs = 0;
-    for (const char* program : {"vexomir", "vexomir.exe"}) {
-        std::string path = JoinPath(folder, program);
-        if (KindOf(path) == PathKind::File) {
-            files.push_back({path, program});
-            ++programs;
-        } else {
-            messages.Warning(path,
-                "missing: voters on that system cannot vote "
-                "(make --copy-program puts it there)");
-        }
-    }
-    if (programs == 0) {
-        messages.Error(dir, "holds no program to vote with: run make --copy-program first");
-        return exitProblems;
-    }
-    // The gains and playback settings, when the folder has them (check has read them).
-    std::string levels = JoinPath(folder, levelsFileName);
-    if (KindOf(levels) == PathKind::File) files.push_back({levels, levelsFileName});
-    std::string readme = JoinPath(folder, "README.txt");
-    if (KindOf(readme) == PathKind::File)
-        files.push_back({readme, "README.txt"});
-    else
-        messages.Warning(readme, "missing: voters get no instructions");
-
-    // The zip may be none of the files it holds, nor lie inside the folder it packs.
-    FileId zipId, fileId;
-    bool zipExists = IdOf(zipPath, zipId);
-    for (const PackedFile& file : files) {
-        if (zipExists && IdOf(file.path, fileId) && fileId == zipId) {
-            messages.Error(
-                zipPath, "is " + file.path + ", which the zip is to hold: not written over");
-            return exitFailed;
-        }
-    }
-    if (std::string inside = InsideFolder(zipPath, folder); !inside.empty()) {
-        messages.Error(zipPath, "is inside " + inside + ", the folder being packed: not written");
-        return exitFailed;
-    }
+    if (!ListPacked(dir, folder, top, files, folders, messages)) return exitProblems;
+    if (!ZipStandsApart(zipPath, folder, files, messages)) return exitFailed;
     // What the zip holds must fit Windows' paths once unpacked.
     for (const PackedFile& file : files) {
         std::string inZip = top + "/" + file.name;
@@ -202,29 +261,7 @@ int RunPack(const std::string& dir, const std::string& output)
         return exitProblems;
     }
 
-    int zipError = 0;
-    zip_t* zip = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zipError);
-    if (!zip) {
-        zip_error_t reason;
-        zip_error_init_with_code(&reason, zipError);
-        messages.Error(zipPath, std::string("cannot write: ") + zip_error_strerror(&reason));
-        zip_error_fini(&reason);
-        return exitFailed;
-    }
-    std::string error;
-    bool added = AddFolder(zip, top + "/", error);
-    for (size_t i = 0; added && i < folders.size(); ++i) added = AddFolder(zip, folders[i], error);
-    for (size_t i = 0; added && i < files.size(); ++i)
-        if (!AddFile(zip, files[i], top, error))
-            messages.Error(files[i].path, "cannot pack: " + error);
-    // The files are read and deflated here; the zip replaces its path only when all went well.
-    if (messages.errors > 0 || !added || zip_close(zip) != 0) {
-        if (!added || messages.errors == 0)
-            messages.Error(
-                zipPath, "cannot write: " + (added ? std::string(zip_strerror(zip)) : error));
-        zip_discard(zip);
-        return exitFailed;
-    }
+    if (!WriteZip(zipPath, top, files, folders, messages)) return exitFailed;
     struct stat info;
     long long size = stat(zipPath.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
     std::printf("%s: %zu files in %s/, %lld bytes\n", Printable(zipPath).c_str(), files.size(),
