@@ -158,11 +158,12 @@ void CheckLevelsSettings(const std::string& dir, const VoteSheet& sheet,
     ApplyOptions(sheet, options, scratch, levelsPath, messages);
 }
 
-bool WriteLevels(const std::string& dir, const VoteSheet& sheet, const LevelsOptions& options,
-    Messages& messages)
+namespace {
+
+// Phase one: the settings DIR/levels.txt holds now, if any; false when it cannot be replaced.
+bool ReadOldLevels(const std::string& levelsPath, Levels& old, Messages& messages)
 {
-    std::string levelsPath = JoinPath(dir, levelsFileName), bytes, error;
-    Levels old;
+    std::string bytes, error;
     PathKind kind = KindOf(levelsPath);
     if (kind == PathKind::Other || kind == PathKind::Folder) {
         messages.Error(levelsPath, "not a regular file: not replaced");
@@ -177,9 +178,14 @@ bool WriteLevels(const std::string& dir, const VoteSheet& sheet, const LevelsOpt
         for (const LevelsProblem& problem : old.problems)
             messages.Warning(levelsPath + ":" + std::to_string(problem.line), problem.text);
     }
+    return true;
+}
 
-    // Every category's and entry's settings, as the file held them, under the options.
-    Levels levels;
+// Phase two: every category's and entry's line of the ballot, with the settings the file held
+// under the options', in ballot order; false when an option names what is not on the ballot.
+bool BallotLevels(const std::string& dir, const VoteSheet& sheet, const LevelsOptions& options,
+    const std::string& levelsPath, Levels old, Levels& levels, Messages& messages)
+{
     for (const std::string& text : options.settings)
         if (text[0] == ':')
             for (int c = 0; c < sheet.GetCategoryCount(); ++c)
@@ -226,7 +232,17 @@ bool WriteLevels(const std::string& dir, const VoteSheet& sheet, const LevelsOpt
                 ordered.lines.push_back(*line);
     }
     levels = std::move(ordered);
+    return true;
+}
 
+// Phase three: each entry measured as the program plays it, and the gain that brings it to
+// the target, held where its peak allows no more.
+struct GainCounts {
+    int levelled = 0, held = 0, unmeasured = 0;
+};
+GainCounts SetGains(
+    const std::string& dir, const LevelsOptions& options, Levels& levels, Messages& messages)
+{
     std::vector<Job> jobs;
     for (const LevelsLine& line : levels.lines) {
         if (line.entry.empty()) continue;
@@ -236,19 +252,19 @@ bool WriteLevels(const std::string& dir, const VoteSheet& sheet, const LevelsOpt
     }
     MeasureAll(jobs);
 
-    int levelled = 0, held = 0, unmeasured = 0;
+    GainCounts counts;
     for (Job& job : jobs) {
         LevelsLine& line = levels.Add(job.category, job.entry);
         std::string where = ModulePath(dir, job.category, job.entry);
         const Loudness& r = job.result;
         if (!r.measured) {
-            ++unmeasured;
+            ++counts.unmeasured;
             messages.Warning(where, "not measured (" + r.problem + "): plays without a gain");
             continue;
         }
         line.measured.seconds = r.seconds;
         if (!std::isfinite(r.lufs) || r.peak <= 0) {
-            ++unmeasured;
+            ++counts.unmeasured;
             messages.Warning(where, "silent: plays without a gain");
             continue;
         }
@@ -259,7 +275,7 @@ bool WriteLevels(const std::string& dir, const VoteSheet& sheet, const LevelsOpt
         double gain = std::round((options.targetLufs - r.lufs) * 100) / 100;
         double most = std::floor((peakCeilingDbfs - peakDb) * 100) / 100;
         if (gain > most) {
-            ++held;
+            ++counts.held;
             gain = most;
             char text[160];
             std::snprintf(text, sizeof text,
@@ -269,17 +285,33 @@ bool WriteLevels(const std::string& dir, const VoteSheet& sheet, const LevelsOpt
         }
         gain = std::clamp(gain, -60.0, 40.0);
         line.sound.gainDb = gain;
-        ++levelled;
+        ++counts.levelled;
     }
+    return counts;
+}
 
+}  // namespace
+
+bool WriteLevels(const std::string& dir, const VoteSheet& sheet, const LevelsOptions& options,
+    Messages& messages)
+{
+    const std::string levelsPath = JoinPath(dir, levelsFileName);
+    Levels old, levels;
+    if (!ReadOldLevels(levelsPath, old, messages)
+        || !BallotLevels(dir, sheet, options, levelsPath, std::move(old), levels, messages))
+        return false;
+    const GainCounts counts = SetGains(dir, options, levels, messages);
+
+    std::string error;
     if (!ReplaceFile(levelsPath, FormatLevels(levels, options.targetLufs), error)) {
         messages.Error(levelsPath, "cannot write: " + error);
         return false;
     }
-    std::printf("%s: %d %s levelled to %.1f LUFS", Printable(levelsPath).c_str(), levelled,
-        levelled == 1 ? "entry" : "entries", options.targetLufs);
-    if (held > 0) std::printf(", %d of them quieter (their peaks allow no more)", held);
-    if (unmeasured > 0) std::printf(", %d not measured", unmeasured);
+    std::printf("%s: %d %s levelled to %.1f LUFS", Printable(levelsPath).c_str(), counts.levelled,
+        counts.levelled == 1 ? "entry" : "entries", options.targetLufs);
+    if (counts.held > 0)
+        std::printf(", %d of them quieter (their peaks allow no more)", counts.held);
+    if (counts.unmeasured > 0) std::printf(", %d not measured", counts.unmeasured);
     std::printf("\n");
     return true;
 }
