@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Listens to raw 16-bit stereo on stdin (a sink's monitor, read with a small latency) and
 prints when sound starts and stops, as CLOCK_REALTIME nanoseconds:
+  listening NS the first bytes read: the monitor delivers from here on
   sound NS     the first block with a sample not zero after silence
   silence NS   the first block of a zero run of at least SILENCE_MS after sound
   gap NS MS    a zero run of at least GAP_MS while sound plays (an underrun of a sound without
@@ -19,11 +20,15 @@ zero_frames = 0
 zero_since = 0
 out = sys.stdout
 pending = b""
+listening = False
 while True:
     data = os.read(0, 65536)
     if not data:
         break
     now = time.time_ns()
+    if not listening:
+        print("listening", now, file=out, flush=True)
+        listening = True
     pending += data
     while len(pending) >= block_bytes:
         block, pending = pending[:block_bytes], pending[block_bytes:]
