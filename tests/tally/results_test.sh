@@ -55,7 +55,7 @@ expect_status 0 "--html among the ballots"
 run "$TALLY" "${rules[@]}" --html "$W/ballots/page.html" -o "$SCRATCH/r.txt" "$W/vote.txt" "$W/ballots"
 expect_status 0 "--html among the ballots again"
 expect_err "$W/ballots/page.html: warning: is this run's output (--html): skipped" "own page"
-grep -q "<li data-rank=\"1\"><span class=\"rank\">1</span><span class=\"name\">Neon Pulse<" "$W/ballots/page.html" \
+grep -q "<li data-rank=\"1\"><span class=\"rank\">1</span><span class=\"name\"><span class=\"title\">Neon Pulse<" "$W/ballots/page.html" \
   || fail "--html: Neon Pulse not first on the page"
 printf '<!DOCTYPE html>\n<p>my own notes</p>\n' >"$W/ballots/page.html"
 run "$TALLY" "${rules[@]}" --html "$W/ballots/page.html" -o "$SCRATCH/r.txt" "$W/vote.txt" "$W/ballots"
