@@ -89,7 +89,7 @@ function show(){
  for(var i=0;i<n;i++)rows[i].classList.add('hidden');
  if(k)rows[n-k].classList.add('current');
  var room=footer.getBoundingClientRect().top,last=n-k-1;
- function fits(){var b=note?note.getBoundingClientRect().bottom:last>=n-k?rows[last].getBoundingClientRect().bottom:0;return b<=room;}
+ function fits(){var b=note?note.getBoundingClientRect().bottom:last>=n-k?rows[last].getBoundingClientRect().bottom:0;return b<=room&&d.documentElement.scrollHeight<=window.innerHeight;}
  while(last+1<n){rows[last+1].classList.remove('hidden');last++;
   if(last>n-k&&!fits()){rows[last].classList.add('hidden');last--;break;}}
  d.body.setAttribute('data-step',at);
