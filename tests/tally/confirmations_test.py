@@ -46,6 +46,16 @@ try:
     party = os.path.join(work, "party")
     subprocess.run([sys.executable, FIXTURE, "party", party], check=True, stdout=subprocess.DEVNULL)
     sources = [os.path.join(party, name) for name in ("vote.txt", "Maildir", "inbox", "henry.eml", "hand")]
+    # A sender whose encoded name holds a line end and a header of its own.
+    with open(os.path.join(party, "henry.eml"), "rb") as f:
+        henry = f.read()
+    start = henry.index(b"From: ")
+    end = henry.index(b"\n", start)
+    hostile = henry[:start] + (b"From: =?utf-8?q?Ivy=0D=0ABcc=3A_evil=40example=2Enet?= "
+                               b"<ivy@example.org>") + henry[end:]
+    with open(os.path.join(party, "ivy.eml"), "wb") as f:
+        f.write(hostile)
+    sources.append(os.path.join(party, "ivy.eml"))
     rules = ["--voters", os.path.join(party, "voters.txt"), "--deadline", "2027-03-01 23:59 +0100",
              "--competition", "Müller Party"]
     out = os.path.join(work, "out")
@@ -84,6 +94,8 @@ try:
         if b"\r" in raw or not raw.isascii():
             fail("%s: not 7-bit with LF line ends, as sendmail -t reads it" % path)
         message = email.message_from_bytes(raw, policy=email.policy.default)
+        if b"\nbcc:" in b"\n" + raw.split(b"\n\n")[0].lower():
+            fail("%s: the sender's name made a header of its own:\n%s" % (path, raw.decode()))
         if message.defects or any(message[h].defects for h in message.keys()):
             fail("%s: defects %s" % (path, message.defects))
         counted = [r for r in own if r["status"].startswith("counted")]
@@ -93,6 +105,9 @@ try:
             "From": (message["From"].addresses[0].addr_spec, ORGANISER),
             "From name": (message["From"].addresses[0].display_name, "Müller Party"),
             "To": ([a.addr_spec for a in message["To"].addresses], [address]),
+            "To's name": (message["To"].addresses[0].display_name,
+                          "Ivy Bcc: evil@example.net" if address == "ivy@example.org"
+                          else message["To"].addresses[0].display_name),
             "Subject": (message["Subject"], subject),
             "charset": (message.get_content_type() + "; " + str(message.get_content_charset()), "text/plain; utf-8"),
             "Auto-Submitted": (message["Auto-Submitted"], "auto-generated"),

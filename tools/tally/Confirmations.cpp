@@ -31,14 +31,21 @@ bool IsCounted(const BallotRow& row)
 // else that names its voter, this is the one place that gives the address.
 std::string Recipient(const BallotRow& row) { return row.voter; }
 
-// The sender's name as the mail gave it, when there was one.
+// The sender's name as the mail gave it, when there was one; a line end or other control
+// character in it (a hostile sender's) becomes a space.
 std::string RecipientName(const BallotRow& row)
 {
     std::string tail = " <" + row.voter + ">";
     const std::string& shown = row.shownVoter;
-    if (shown.size() > tail.size() && Lower(shown.substr(shown.size() - tail.size())) == tail)
-        return shown.substr(0, shown.size() - tail.size());
-    return "";
+    if (shown.size() <= tail.size() || Lower(shown.substr(shown.size() - tail.size())) != tail)
+        return "";
+    std::string name;
+    for (char c : shown.substr(0, shown.size() - tail.size())) {
+        bool control = static_cast<unsigned char>(c) < 32 || c == 127;
+        if (!control || (!name.empty() && name.back() != ' ')) name += control ? ' ' : c;
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
 }
 
 std::string Sent(const BallotRow& row)
