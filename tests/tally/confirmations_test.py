@@ -29,6 +29,10 @@ def tally(*args):
     return subprocess.run([TALLY, *args], capture_output=True, text=True, env=ENV)
 
 
+def address_of(mailbox):
+    return mailbox.username + "@" + mailbox.domain
+
+
 def snapshot(folder):
     """Every file under folder with its bytes."""
     files = {}
@@ -102,9 +106,9 @@ try:
         subject = "Your votes for Müller Party: " + ("counted" if counted else "not counted")
         sent = email.utils.parsedate_to_datetime(message["Date"])
         checks = {
-            "From": (message["From"].addresses[0].addr_spec, ORGANISER),
+            "From": (address_of(message["From"].addresses[0]), ORGANISER),
             "From name": (message["From"].addresses[0].display_name, "Müller Party"),
-            "To": ([a.addr_spec for a in message["To"].addresses], [address]),
+            "To": ([address_of(a) for a in message["To"].addresses], [address]),
             "To's name": (message["To"].addresses[0].display_name,
                           "Ivy Bcc: evil@example.net" if address == "ivy@example.org"
                           else message["To"].addresses[0].display_name),
@@ -154,7 +158,7 @@ try:
         fail("the second run left %s" % sorted(os.listdir(out)))
     with open(os.path.join(out, names[0]), "rb") as f:
         message = email.message_from_bytes(f.read(), policy=email.policy.default)
-    if message["From"].addresses[0].addr_spec != "results@party.example" or message["Message-ID"] in ids:
+    if address_of(message["From"].addresses[0]) != "results@party.example" or message["Message-ID"] in ids:
         fail("the second run did not replace %s: From %s, %s" % (names[0], message["From"], message["Message-ID"]))
 
     # Refusals: nothing written, nothing changed, the tool's usual status for a bad output.
