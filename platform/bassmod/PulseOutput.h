@@ -31,12 +31,19 @@ public:
     // the flush, and both the server and the thread wake about 20 times a second (bench/sound).
     static constexpr int targetMs = 200;
     static constexpr int requestsPerTarget = 4;
+    // A stream held this long is closed, and opened again at the next Drop that sounds: the
+    // server keeps mixing a held stream's sink at the stream's latency, and an idle connection
+    // costs it nothing (bench/sound).
+    static constexpr int closeHeldMs = 2000;
 
 private:
     PulseOutput(const Pulse& pulse, Fill fill, void* user)
         : pa_(pulse), fill_(fill), user_(user) { }
     bool Connect(int frequency, int targetMs, std::string& note);
-    void Run();  // the audio thread
+    // With the mainloop locked: a new stream, held, once the server has it ready.
+    bool OpenStream(std::string& note);
+    void CloseStream();  // with the mainloop locked
+    void Run();          // the audio thread
     bool StreamReady() const;
     void Wait(pa_operation* operation);  // until it is done; with the mainloop locked
 
@@ -45,10 +52,13 @@ private:
     void* user_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
-    pa_stream* stream_ = nullptr;
+    pa_sample_spec format_{};
+    pa_buffer_attr wanted_{};
     std::vector<std::int16_t> buffer_;  // the audio thread's
     std::thread thread_;
     // Guarded by the mainloop's lock.
+    pa_stream* stream_ = nullptr;          // null while closed for being held
+    pa_time_event* closeTimer_ = nullptr;  // armed while the stream is held
     unsigned cut_ = 0;
     bool closing_ = false;
 };
