@@ -168,7 +168,8 @@ bool PulseOutput::Connect(int frequency, int ms, std::string& note)
         std::snprintf(text, sizeof text, "stream of %.0f ms, requests of %.0f ms",
             granted->tlength / bytesPerMs, granted->minreq / bytesPerMs);
         note = text;
-        buffer_.resize(std::max(granted->tlength, granted->minreq) / 2);
+        // One request at a time: the first after a flush starts the stream.
+        buffer_.resize(granted->minreq / 2);
     }
     pa.pa_threaded_mainloop_unlock(loop_);
     return ready;
@@ -258,8 +259,11 @@ void PulseOutput::Run()
         pa.pa_threaded_mainloop_lock(loop_);
         // A cut since this was rendered: it belongs to what the cut dropped. The stream may have
         // been closed meanwhile, and opened again only at a cut.
-        if (!closing_ && stream_ && static_cast<int>(rendered - cut_) >= 0)
+        if (!closing_ && stream_ && static_cast<int>(rendered - cut_) >= 0) {
             pa.pa_stream_write(stream_, buffer_.data(), bytes, nullptr, 0, PA_SEEK_RELATIVE);
+            // Sent with the write, so the server wakes once for both: Queued interpolates from it.
+            pa.pa_operation_unref(pa.pa_stream_update_timing_info(stream_, nullptr, nullptr));
+        }
     }
     pa.pa_threaded_mainloop_unlock(loop_);
 }
@@ -304,6 +308,19 @@ double PulseOutput::Drop(unsigned cut, bool sounding)
     }
     pa.pa_threaded_mainloop_unlock(loop_);
     return dropped;
+}
+
+double PulseOutput::Queued()
+{
+    const Pulse& pa = pa_;
+    if (!loop_) return 0;
+    pa_usec_t queued = 0;
+    int negative = 0;
+    pa.pa_threaded_mainloop_lock(loop_);
+    if (!StreamReady() || pa.pa_stream_get_latency(stream_, &queued, &negative) != 0 || negative)
+        queued = 0;
+    pa.pa_threaded_mainloop_unlock(loop_);
+    return static_cast<double>(queued) / 1e6;
 }
 
 void PulseOutput::CloseDevice()

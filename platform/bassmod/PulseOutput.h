@@ -25,11 +25,13 @@ public:
     ~PulseOutput() override;
 
     double Drop(unsigned cut, bool sounding) override;
+    double Queued() override;
     void CloseDevice() override;  // drops what is queued: nothing waits for it
 
-    // About 200 ms queued, asked for in four pieces: Stop and the rest are heard at once through
-    // the flush, and both the server and the thread wake about 20 times a second (bench/sound).
-    static constexpr int targetMs = 200;
+    // About a second queued, asked for in four pieces: Stop and the rest are heard at once
+    // through the flush, the server mixes the stream's sink about twice a second and the
+    // threads wake about 8 times (bench/sound).
+    static constexpr int targetMs = 1000;
     static constexpr int requestsPerTarget = 4;
     // A stream held this long is closed, and opened again at the next Drop that sounds: the
     // server keeps mixing a held stream's sink at the stream's latency, and an idle connection
