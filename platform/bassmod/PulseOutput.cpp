@@ -227,7 +227,7 @@ void PulseOutput::CloseStream()
 
 bool PulseOutput::StreamReady() const
 {
-    return pa_.pa_stream_get_state(stream_) == PA_STREAM_READY;
+    return stream_ && pa_.pa_stream_get_state(stream_) == PA_STREAM_READY;
 }
 
 void PulseOutput::Wait(pa_operation* operation)

@@ -62,6 +62,8 @@ expect() { # what (sound or silence), lines heard before the step, step
 steps=(
   "first Play|load tone;play|sound"
   "Stop|stop|silence"
+  "a load with the stream closed, then Play|load tone;play|sound"
+  "Stop again|stop|silence"
   "Play again|play|sound"
   "seek into the silent half|seek 15|silence"
   "seek back to the tone|seek 1|sound"
