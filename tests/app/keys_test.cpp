@@ -220,6 +220,12 @@ TEST(KeyDocs, TheReadmesNameTheKeysTheTableBinds)
             {'X', "`X`"}, {VK_BACK, "`Backspace`"}, {'U', "`U`"}, {'L', "`L`"},
             {VK_MEDIA_PLAY_PAUSE, "media keys"}, {VK_MEDIA_STOP, "media keys"},
             {VK_MEDIA_PREV_TRACK, "media keys"}, {VK_MEDIA_NEXT_TRACK, "media keys"}};
+    // Keys a row may bind, as the docs would name them: the hand-in's, the volume's.
+    for (auto [key, word] : std::vector<std::pair<WPARAM, const char*>>{{'M', "`M`"}, {'C', "`C`"},
+             {'B', "`B`"}, {VK_OEM_PLUS, "`+`"}, {VK_OEM_MINUS, "`-`"}, {VK_ADD, "keypad"},
+             {VK_SUBTRACT, "keypad"}, {0xAF /* volume up */, "volume keys"},
+             {0xAE /* volume down */, "volume keys"}, {0xAD /* mute */, "volume keys"}})
+        written.push_back({key, word});
     for (WPARAM digit = '1'; digit <= '9'; ++digit) written.push_back({digit, "`1` to `9`"});
     for (WPARAM pad = VK_NUMPAD0; pad <= VK_NUMPAD0 + 9; ++pad) written.push_back({pad, "keypad"});
 
