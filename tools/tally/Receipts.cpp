@@ -20,7 +20,7 @@ std::string Plural(size_t count, const char* one, const char* many)
 
 }  // namespace
 
-void ExplainCounted(std::vector<BallotRow>& rows, bool first)
+void ExplainCounted(std::vector<BallotRow>& rows, bool earliestCounts)
 {
     struct Ballots {
         size_t all = 0, inTime = 0;  // messages, and those that the rules weighed
@@ -46,7 +46,7 @@ void ExplainCounted(std::vector<BallotRow>& rows, bool first)
                 why = "the one message from " + row.voter + " of " + std::to_string(ballots.all)
                     + " that the rules took";
             else
-                why = std::string(first ? "the earliest" : "the latest") + " of "
+                why = std::string(earliestCounts ? "the earliest" : "the latest") + " of "
                     + std::to_string(ballots.inTime) + " messages from " + row.voter + " by Date";
         }
         if (row.status == BallotRow::CountedInPart) why += "; counted in part (" + row.reason + ")";
@@ -57,7 +57,7 @@ void ExplainCounted(std::vector<BallotRow>& rows, bool first)
 std::string ReportCsv(
     const std::vector<BallotRow>& rows, const std::vector<CategoryResult>& results)
 {
-    std::string csv = "source,voter,date,status,reason,entries counted";
+    std::string csv(reportCsvHeader);
     for (const CategoryResult& category : results)
         for (const EntryResult& entry : category.entries)
             csv += "," + CsvField(category.name + "/" + entry.name);
@@ -69,7 +69,7 @@ std::string ReportCsv(
         size_t at = 0;
         for (const CategoryResult& category : results)
             for (size_t e = 0; e < category.entries.size(); ++e, ++at)
-                csv += "," + (at < row.counted.size() ? ScoreText(row.counted[at]) : "");
+                csv += "," + (at < row.scores.size() ? ScoreText(row.scores[at]) : "");
         csv += "\r\n";
     }
     return csv;
@@ -105,7 +105,7 @@ bool VoterReceipt(const std::vector<BallotRow>& rows, const std::vector<Category
     for (const CategoryResult& category : results) {
         text += "  " + Printable(category.name) + "\n";
         for (const EntryResult& entry : category.entries) {
-            signed char score = at < counted->counted.size() ? counted->counted[at] : -1;
+            signed char score = at < counted->scores.size() ? counted->scores[at] : -1;
             ++at;
             text += "    " + PadRight(Printable(entry.name), nameWidth) + "  "
                 + (score < 0 ? "-" : ScoreText(score)) + "\n";
