@@ -218,8 +218,8 @@ bool ReadsBackAsMeant(const VoteSheet& sheet, const std::vector<BallotCategory>&
 }
 
 // With `libraries`, the Linux program's libraries the voter has to install; `levelled` when
-// the folder gets a levels.txt.
-std::string VoterReadme(const std::vector<std::string>& libraries, bool levelled)
+// the folder gets a levels.txt; `keys` when each voter was handed a vote key.
+std::string VoterReadme(const std::vector<std::string>& libraries, bool levelled, bool keys)
 {
     const std::string vote = voteFileName;
     std::string needs;
@@ -248,6 +248,9 @@ std::string VoterReadme(const std::vector<std::string>& libraries, bool levelled
         levelled ? "Every entry plays at the same loudness; L turns that off and on." : skipped,
         "Then mail " + vote + " to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at",
         "the bottom of the window starts the mail; attach " + vote + " to it yourself).",
+        keys ? "Write the vote key you were given (such as 7KQM-X3PA-RT9W) into the mail's"
+             : skipped,
+        keys ? "subject: only a ballot with its key counts, one ballot per key." : skipped,
         "Please do not edit " + vote + " by hand.",
         "",
         "Vexomir " VEXOMIR_VERSION,
@@ -376,8 +379,8 @@ int RunMake(const MakeOptions& options)
                 "only the Linux program");
         else if (KindOf(windowsProgram) != PathKind::File)
             messages.Error(windowsProgram, "the program to copy is not a file");
-        readme = VoterReadme(
-            libraries, options.level || KindOf(JoinPath(dir, levelsFileName)) == PathKind::File);
+        readme = VoterReadme(libraries,
+            options.level || KindOf(JoinPath(dir, levelsFileName)) == PathKind::File, options.keys);
         std::string oldReadme;
         PathKind readmeKind = KindOf(readmePath);
         if (readmeKind == PathKind::Other)

@@ -6,6 +6,9 @@
 #include "PastedBallots.h"
 #include "Text.h"
 #include "VoteFile.h"
+#include "VoteKeys.h"
+
+#include <iterator>
 
 std::string Where(const BallotRow& row)
 {
@@ -25,6 +28,11 @@ const char* StatusName(BallotRow::Status status)
     }
 }
 
+std::string CountsFor(const BallotRow& row)
+{
+    return row.key.empty() ? row.voter : "vote key " + row.key;
+}
+
 BallotRow FailedRow(const std::string& source, const std::string& reason)
 {
     BallotRow row;
@@ -42,7 +50,72 @@ BallotRow PlainRow(const std::string& path)
     return row;
 }
 
-BallotRow MailRow(const MailMessage& message, const Tally& tally)
+namespace {
+
+// "5 days", "3 hours": how far apart two times are, for a message.
+std::string Apart(long long seconds)
+{
+    long long hours = (seconds < 0 ? -seconds : seconds) / 3600;
+    if (hours >= 48) return std::to_string(hours / 24) + " days";
+    return std::to_string(hours) + (hours == 1 ? " hour" : " hours");
+}
+
+// A Date that far from the arrival is the sender's clock, or the sender's doing.
+constexpr long long farFromArrival = 24 * 3600;
+
+// The rules beyond the ballot; false, with the row rejected, when the message fails them.
+bool FollowsRules(const MailMessage& message, const MailRules& rules, BallotRow& row)
+{
+    auto reject = [&](const std::string& why) {
+        row.status = BallotRow::Rejected;
+        row.reason = why;
+        return false;
+    };
+    if (!message.problem.empty()) return reject(message.problem);
+    if (!rules.authservId.empty()) {
+        if (!message.authenticated)
+            return reject("sender not authenticated: " + message.authentication);
+        if (!message.hasArrival)
+            return reject("no arrival time: its topmost Received header has no readable date");
+        row.hasDate = true;
+        row.date = message.arrival;
+        row.dateText = message.arrivalText;
+        row.dateWord = "arrived";
+        long long apart = message.date - message.arrival;
+        if (message.hasDate && (apart > farFromArrival || -apart > farFromArrival))
+            row.notice = "its Date, " + message.dateText + ", is " + Apart(apart)
+                + (apart < 0 ? " before" : " after") + " it arrived, " + message.arrivalText
+                + ": the arrival counts";
+    } else if (!message.dateProblem.empty()) {
+        return reject(message.dateProblem + ", so it cannot be weighed against other ballots");
+    }
+    if (!rules.keys) return true;
+    std::set<std::string> listed;
+    std::string unlisted, mistyped;
+    for (const std::string& word : message.keyWords) {
+        if (rules.keys->count(word))
+            listed.insert(word);
+        else if (!KeyChecks(word) && mistyped.empty())
+            mistyped = word;
+        else if (KeyChecks(word) && unlisted.empty())
+            unlisted = word;
+    }
+    if (listed.size() > 1)
+        return reject("two vote keys, " + *listed.begin() + " and " + *std::next(listed.begin())
+            + ": one ballot is one key's");
+    if (listed.size() == 1) {
+        row.key = *listed.begin();
+        return true;
+    }
+    if (!unlisted.empty()) return reject("vote key " + unlisted + " is not on the list of keys");
+    if (!mistyped.empty())
+        return reject("vote key " + mistyped + " is mistyped: its check character does not match");
+    return reject("no vote key in its Subject or text");
+}
+
+}  // namespace
+
+BallotRow MailRow(const MailMessage& message, const Tally& tally, const MailRules& rules)
 {
     BallotRow row;
     row.source = message.source;
@@ -54,12 +127,7 @@ BallotRow MailRow(const MailMessage& message, const Tally& tally)
     row.hasDate = message.hasDate;
     row.date = message.date;
     row.dateText = message.dateText;
-
-    if (!message.dateProblem.empty()) {
-        row.status = BallotRow::Rejected;
-        row.reason = message.dateProblem + ", so it cannot be weighed against other ballots";
-        return row;
-    }
+    if (!FollowsRules(message, rules, row)) return row;
 
     // One ballot however often attached: the same votes in another encoding or line ends.
     const Attachment* chosen = nullptr;

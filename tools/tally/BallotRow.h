@@ -6,6 +6,7 @@
 #include "MailBallots.h"
 #include "Tally.h"
 
+#include <set>
 #include <string>
 
 struct BallotRow {
@@ -14,6 +15,9 @@ struct BallotRow {
     std::string voter;       // the sender's address, or the file's path for a plain ballot
     std::string shownVoter;  // with the display name
     std::string dateText;
+    std::string dateWord = "sent";  // "arrived" when the date is the server's arrival stamp
+    std::string key;                // the listed vote key it carries; empty without keys
+    std::string notice;             // a warning about it, said when it is read
     bool isMail = false;
     bool hasDate = false;
     long long date = 0;
@@ -31,9 +35,18 @@ const char* StatusName(BallotRow::Status status);  // as in the report
 // Where a message says the ballot is: its source, and for mail its sender.
 std::string Where(const BallotRow& row);
 
+// Whom a ballot counts for: its vote key when there are keys, else its voter.
+std::string CountsFor(const BallotRow& row);
+
 BallotRow FailedRow(const std::string& source, const std::string& reason);
 BallotRow PlainRow(const std::string& path);
+// What a message must show beyond its ballot: with an authserv-id, an authenticated sender
+// and an arrival stamp; with keys, one listed key.
+struct MailRules {
+    std::string authservId;  // "" for none
+    const std::set<std::string>* keys = nullptr;
+};
 // The ballot of a message: its attachment named vote.txt (any case), else its one attachment
 // that reads as a ballot of this master, else one pasted into its text; none, or two different
-// ones, leave the message out.
-BallotRow MailRow(const MailMessage& message, const Tally& tally);
+// ones, leave the message out, and so does a message that fails the rules.
+BallotRow MailRow(const MailMessage& message, const Tally& tally, const MailRules& rules);

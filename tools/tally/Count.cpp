@@ -16,13 +16,17 @@
 #include "RegularFile.h"
 #include "Release.h"
 #include "Tally.h"
+#include "VoteKeys.h"
 #include "Voters.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -99,20 +103,39 @@ private:
     std::unordered_map<std::uint64_t, std::vector<std::string>> seen_;
 };
 
+// Whether the first line of a file (after a byte-order mark, in UTF-8 or UTF-16) is a
+// category header, where every ballot starts; and whether it holds one anywhere.
+bool StartsAsBallot(const std::string& head)
+{
+    bool wasUtf16 = false;
+    std::string text = BallotBytes(head.substr(0, 4096), wasUtf16);
+    auto sheet = VoteSheet::FromBytes("", text.substr(0, text.find('\n')));
+    return sheet->GetCategoryCount() > 0 && sheet->GetCategoryLine(0) == 1;
+}
+
+bool HoldsBallot(const std::string& head)
+{
+    bool wasUtf16 = false;
+    return VoteSheet::FromBytes("", BallotBytes(head, wasUtf16))->GetCategoryCount() > 0;
+}
+
 // Every file found as rows: each plain ballot, each mail message with the ballot it carries
 // (all mail is read first, so that each voter's ballots can be weighed), and what failed. Mail
 // is read from the file one message at a time, keeping only what may be a ballot.
-std::vector<BallotRow> ReadBallots(
-    const BallotSources& sources, const Tally& tally, size_t largest, Messages& messages)
+std::vector<BallotRow> ReadBallots(const BallotSources& sources, const Tally& tally,
+    MailReading& reading, const MailRules& rules, Messages& messages)
 {
     std::vector<BallotRow> rows;
     for (const SourceFailure& failure : sources.failures)
         rows.push_back(FailedRow(failure.path, failure.reason));
-    auto mayBeBallot = [&](std::string_view bytes) {
+    reading.mayBeBallot = [&](std::string_view bytes) {
         bool wasUtf16 = false;
         return tally.Recognises(*VoteSheet::FromBytes("", BallotBytes(bytes, wasUtf16)));
     };
-    auto take = [&](MailMessage& message) { rows.push_back(MailRow(message, tally)); };
+    auto take = [&](MailMessage& message) {
+        rows.push_back(MailRow(message, tally, rules));
+        if (!rows.back().notice.empty()) messages.Warning(Where(rows.back()), rows.back().notice);
+    };
     std::string head;
     for (const SourceFile& file : sources.files) {
         // Opened once: its first bytes tell what it is, and mail is then read from it.
@@ -131,18 +154,29 @@ std::vector<BallotRow> ReadBallots(
             continue;
         }
         head.resize(static_cast<size_t>(got));
-        MailKind kind = head.empty() ? MailKind::None : MailKindOf(head);
-        if (kind == MailKind::None) close(fd);
         if (head.empty()) {
+            close(fd);
             messages.Warning(file.path, "empty: holds no ballot and no mail");
             continue;
         }
-        if (kind == MailKind::None) {
+        // A file of a mailbox is mail; any other is a ballot only when it starts as one.
+        MailKind kind = MailKindOf(head);
+        if (file.inMailbox && kind == MailKind::None) kind = MailKind::Message;
+        if (kind == MailKind::None || StartsAsBallot(head)) {
+            close(fd);
             rows.push_back(PlainRow(file.path));
+            if (rules.keys) {
+                rows.back().status = BallotRow::Rejected;
+                rows.back().reason = "a ballot file carries no vote key (mail does)";
+            } else if (!StartsAsBallot(head) && HoldsBallot(head)) {
+                rows.back().status = BallotRow::Rejected;
+                rows.back().reason = "not a ballot: a ballot starts with its first category's "
+                                     "header, and this is no mail message either";
+            }
             continue;
         }
         int count = 0;
-        ReadMail(fd, file.path, kind, mayBeBallot, largest, take, count);
+        ReadMail(fd, file.path, kind, reading, take, count);
         if (count == 0 && kind == MailKind::Mbox) {
             messages.Warning(file.path, "an empty mailbox: holds no message");
         } else if (count == 0) {
@@ -245,16 +279,16 @@ void ReportBlankReplacements(const std::vector<BallotRow>& rows, Messages& messa
 {
     std::map<std::string, const BallotRow*> counting;
     for (const BallotRow& row : rows)
-        if (row.isMail && row.status == BallotRow::Pending) counting[row.voter] = &row;
+        if (row.isMail && row.status == BallotRow::Pending) counting[CountsFor(row)] = &row;
     for (const BallotRow& row : rows) {
         int given = Given(row.scores);
         if (!row.isMail || row.status != BallotRow::Replaced || given == 0) continue;
-        auto found = counting.find(row.voter);
+        auto found = counting.find(CountsFor(row));
         if (found == counting.end() || Given(found->second->scores) > 0) continue;
         messages.Warning(Where(*found->second),
             "holds no vote at all, yet replaces the " + std::to_string(given)
-                + (given == 1 ? " vote" : " votes") + " of " + row.source + ", sent "
-                + row.dateText);
+                + (given == 1 ? " vote" : " votes") + " of " + row.source + ", " + row.dateWord
+                + " " + row.dateText);
     }
 }
 
@@ -296,12 +330,16 @@ TallySummary CountBallots(
     return summary;
 }
 
-// What the count reads beside the ballots: the voter list and the entries file.
-bool ReadLists(
-    const TallyOptions& options, VoterList& voters, EntriesFile& entries, Messages& messages)
+// What the count reads beside the ballots: the voter list, the vote keys and the entries file.
+bool ReadLists(const TallyOptions& options, VoterList& voters, std::set<std::string>& keys,
+    EntriesFile& entries, Messages& messages)
 {
+    std::string error;
+    if (!options.keys.empty() && !ReadKeys(options.keys, keys, error)) {
+        messages.Error(options.keys, error);
+        return false;
+    }
     if (!options.voters.empty()) {
-        std::string error;
         std::vector<int> linesWithout;
         if (!ReadVoterList(options.voters, voters, linesWithout, error)) {
             messages.Error(options.voters, error);
@@ -335,6 +373,12 @@ bool CheckOutputs(const TallyOptions& options, std::vector<OutputFile>& outputs,
         }
         if (!CanReplaceFile(output.path, error)) {
             messages.Error(output.path, "cannot be written: " + error);
+            return false;
+        }
+        // Written through, a link would overwrite whatever it leads to.
+        if (struct stat link; lstat(output.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            messages.Error(
+                output.path, "is a symbolic link: not written through it (name the file itself)");
             return false;
         }
         auto [it, fresh] = outputFiles.emplace(FileIdentity(output.path), &output);
@@ -384,16 +428,17 @@ bool FindSources(const TallyOptions& options, const std::string& masterPath,
     const std::vector<std::string>& ballots, const std::vector<OutputFile>& outputs,
     BallotSources& sources, Messages& messages)
 {
-    FileId masterId, outputId, inputId, votersId, levelsId;
+    FileId masterId, outputId, inputId, votersId, keysId, levelsId;
     bool haveMasterId = IdOf(masterPath, masterId);
     bool haveVotersId = !options.voters.empty() && IdOf(options.voters, votersId);
+    bool haveKeysId = !options.keys.empty() && IdOf(options.keys, keysId);
     // The voting folder's levels.txt, when the ballots are searched for in that folder.
     bool haveLevelsId = IdOf(JoinPath(MasterFolder(masterPath), levelsFileName), levelsId);
     std::map<FileId, const OutputFile*> outputIds;
     for (const OutputFile& output : outputs)
         if (output.path != "-" && IdOf(output.path, outputId)) outputIds[outputId] = &output;
-    for (const auto& [input, what] :
-        {std::pair{masterPath, "the ballot sent out"}, {options.voters, "the voter list"}}) {
+    for (const auto& [input, what] : {std::pair{masterPath, "the ballot sent out"},
+             {options.voters, "the voter list"}, {options.keys, "the list of vote keys"}}) {
         auto output
             = input.empty() || !IdOf(input, inputId) ? outputIds.end() : outputIds.find(inputId);
         if (output == outputIds.end()) continue;
@@ -405,6 +450,7 @@ bool FindSources(const TallyOptions& options, const std::string& masterPath,
     auto skip = [&](const SourceFile& file) -> std::string {
         if (haveMasterId && file.id == masterId) return "is the ballot sent out: left out";
         if (haveVotersId && file.id == votersId) return "is the voter list: left out";
+        if (haveKeysId && file.id == keysId) return "is the list of vote keys: left out";
         if (haveLevelsId && file.id == levelsId) return "is the voting folder's levels: left out";
         auto output = outputIds.find(file.id);
         std::string bytes, ignored;
@@ -453,7 +499,9 @@ int WriteOutputs(const TallyOptions& options, const std::string& masterPath,
             output.text = ReleaseText(tally.GetResults(), release, summary);
             break;
         case Output::Csv: output.text = ResultsCsv(tally.GetResults(), options.rule); break;
-        case Output::Report: output.text = ReportCsv(rows, tally.GetResults()); break;
+        case Output::Report:
+            output.text = ReportCsv(rows, tally.GetResults(), !options.keys.empty());
+            break;
         case Output::Page: output.text = ReleasePage(tally.GetResults(), release); break;
         }
         if (output.path == "-") {
@@ -465,12 +513,23 @@ int WriteOutputs(const TallyOptions& options, const std::string& masterPath,
             return exitFailed;
         }
     }
+    // Standard output holds an output alone when one goes there.
     const std::string& results = options.Path(Output::Results);
+    bool oneOnStandardOutput = false;
+    for (const OutputFile& output : outputs) oneOnStandardOutput |= output.path == "-";
+    FILE* said = oneOnStandardOutput ? stderr : stdout;
     if (results != "-")
-        std::printf("%s: %s", Printable(results).c_str(), SummaryLine(summary).c_str());
+        std::fprintf(said, "%s: %s", Printable(results).c_str(), SummaryLine(summary).c_str());
     if (options.deadline)
-        std::fprintf(results != "-" ? stdout : stderr, "deadline: %s\n",
-            DeadlineText(*options.deadline, options.deadlineZone).c_str());
+        std::fprintf(said, "deadline: %s%s\n",
+            DeadlineText(*options.deadline, options.deadlineZone).c_str(),
+            options.authservId.empty() ? "" : ", judged on each mail's arrival");
+    if (options.authservId.empty()
+        && std::any_of(rows.begin(), rows.end(), [](const BallotRow& row) { return row.isMail; }))
+        std::fprintf(said,
+            "senders not authenticated: each mail's From and Date are as its sender wrote "
+            "them%s (--authserv-id reads what your server found)\n",
+            options.deadline ? ", and the deadline was judged on the Date" : "");
     return summary.rejected > 0 || summary.countedInPart > 0 ? exitProblems : exitOk;
 }
 
@@ -481,23 +540,30 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
 {
     Messages messages;
     VoterList voters;
+    std::set<std::string> keys;
     EntriesFile entries;
     std::vector<OutputFile> outputs;
     Tally tally;
     std::string masterBytes;
     BallotSources sources;
-    if (!ReadLists(options, voters, entries, messages) || !CheckOutputs(options, outputs, messages)
+    if (!ReadLists(options, voters, keys, entries, messages)
+        || !CheckOutputs(options, outputs, messages)
         || !ReadMaster(masterPath, tally, masterBytes, messages)
         || !FindSources(options, masterPath, ballots, outputs, sources, messages))
         return exitFailed;
 
     MailLibrary mailLibrary;
+    MailReading reading;
     // Larger than the master in UTF-16 with every mark "[10]": no ballot of this competition.
-    const size_t largest = 8 * masterBytes.size() + 65536;
-    std::vector<BallotRow> rows = ReadBallots(sources, tally, largest, messages);
+    reading.largest = 8 * masterBytes.size() + 65536;
+    reading.authservId = options.authservId;
+    reading.findKeys = !options.keys.empty();
+    MailRules rules{options.authservId, options.keys.empty() ? nullptr : &keys};
+    std::vector<BallotRow> rows = ReadBallots(sources, tally, reading, rules, messages);
     CheckBallots(rows, tally, options.partialCounts, messages);
     ChooseBallots(rows, voters, options.voters, options.deadline ? &*options.deadline : nullptr,
         options.earliestCounts);
+    ReportSharedKeys(rows, messages);
     ReportBlankReplacements(rows, messages);
     bool receipts = !options.Path(Output::Report).empty() || !options.voter.empty();
     TallySummary summary = CountBallots(rows, tally, options.verbose, receipts, messages);

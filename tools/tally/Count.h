@@ -25,6 +25,8 @@ struct TallyOptions {
     // for; results.txt is always written.
     std::array<std::string, outputCount> outputs = {"results.txt"};
     std::string voters;                 // the voter list's file, empty for none
+    std::string keys;                   // the vote keys' file, empty for none
+    std::string authservId;             // the organiser's receiving server; empty for none
     std::optional<long long> deadline;  // mail sent later is late
     long deadlineZone = 0;              // the deadline's zone as given, seconds east of UTC
     std::string deadlineText;           // as given, for the results' heading

@@ -17,11 +17,12 @@ constexpr std::string_view reportCsvHeader = "source,voter,date,status,reason,en
 
 // The report: a CSV row per ballot or message (source, voter, date, status, reason, entries
 // counted), then one column per entry ("CATEGORY/FILE") with the score as counted: 1 to 10,
-// x for no vote, empty where nothing of the ballot was counted.
+// x for no vote, empty where nothing of the ballot was counted. With `keys`, a column for
+// each ballot's vote key after those.
 std::string ReportCsv(
-    const std::vector<BallotRow>& rows, const std::vector<CategoryResult>& results);
+    const std::vector<BallotRow>& rows, const std::vector<CategoryResult>& results, bool keys);
 
-// Every ballot of `voter` (an address in any case, or a ballot file's path) with its status and
-// reason, and the scores as counted. False when there is none.
+// Every ballot of `voter` (an address or a vote key in any case, or a ballot file's path) with its
+// status and reason, and the scores as counted. False when there is none.
 bool VoterReceipt(const std::vector<BallotRow>& rows, const std::vector<CategoryResult>& results,
     const std::string& voter, std::string& text);

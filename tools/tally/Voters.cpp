@@ -142,7 +142,7 @@ std::string DeadlineText(long long when, long zone)
 void ChooseBallots(std::vector<BallotRow>& rows, const VoterList& voters,
     const std::string& votersFile, const long long* deadline, bool earliestCounts)
 {
-    std::map<std::string, size_t> counting;  // by voter: the row that counts so far
+    std::map<std::string, size_t> counting;  // by voter or key: the row that counts so far
     for (size_t r = 0; r < rows.size(); ++r) {
         BallotRow& row = rows[r];
         if (!row.isMail || row.status != BallotRow::Pending) continue;
@@ -157,9 +157,9 @@ void ChooseBallots(std::vector<BallotRow>& rows, const VoterList& voters,
             row.reason = row.voter + " is not in " + votersFile;
         } else if (deadline && row.date > *deadline) {
             row.status = BallotRow::Late;
-            row.reason = "sent " + row.dateText + ", after the deadline";
+            row.reason = row.dateWord + " " + row.dateText + ", after the deadline";
         } else {
-            auto [it, fresh] = counting.emplace(row.voter, r);
+            auto [it, fresh] = counting.emplace(CountsFor(row), r);
             if (fresh) continue;
             BallotRow& earlier = rows[it->second];
             // Equal dates: the one found later is taken for the later one.
@@ -169,13 +169,28 @@ void ChooseBallots(std::vector<BallotRow>& rows, const VoterList& voters,
     }
     for (BallotRow& row : rows) {
         if (!row.isMail || row.status != BallotRow::Pending) continue;
-        const BallotRow& counted = rows[counting[row.voter]];
+        const BallotRow& counted = rows[counting[CountsFor(row)]];
         if (&counted == &row) continue;
         row.status = BallotRow::Replaced;
         row.bytes.clear();
-        row.reason = "sent " + row.dateText + ", replaced by the "
-            + (earliestCounts ? "first ballot" : "latest ballot") + " of " + row.voter + ", sent "
-            + counted.dateText + " (" + counted.source + ")";
+        row.reason = row.dateWord + " " + row.dateText + ", replaced by the "
+            + (earliestCounts ? "first ballot" : "latest ballot") + " of " + CountsFor(row) + ", "
+            + counted.dateWord + " " + counted.dateText + " (" + counted.source + ")";
+    }
+}
+
+void ReportSharedKeys(const std::vector<BallotRow>& rows, Messages& messages)
+{
+    std::map<std::string, std::set<std::string>> senders;  // of each key
+    for (const BallotRow& row : rows)
+        if (!row.key.empty()) senders[row.key].insert(row.voter);
+    for (const auto& [key, voters] : senders) {
+        if (voters.size() < 2) continue;
+        std::string list;
+        for (const std::string& voter : voters) list += (list.empty() ? "" : ", ") + voter;
+        messages.Warning("vote key " + key,
+            "used from " + std::to_string(voters.size()) + " addresses (" + list
+                + "): one ballot counts for it; was the key passed on?");
     }
 }
 

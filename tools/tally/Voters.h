@@ -30,5 +30,8 @@ std::string DeadlineText(long long when, long zone);
 void ChooseBallots(std::vector<BallotRow>& rows, const VoterList& voters,
     const std::string& votersFile, const long long* deadline, bool earliestCounts);
 
+// A warning for each vote key that came from more than one address.
+void ReportSharedKeys(const std::vector<BallotRow>& rows, Messages& messages);
+
 // The message for a ballot that ChooseBallots left out.
 void ReportLeftOut(const BallotRow& row, Messages& messages);
