@@ -88,7 +88,10 @@ void CollectPart(GMimeObject*, GMimeObject* object, gpointer data)
     if (reading.findKeys)
         for (std::string& key : KeyShapedWords(bytes))
             collecting.mail.keyWords.push_back(std::move(key));
-    if (g_mime_content_type_is_type(type, "text", "plain") && reading.mayBeBallot(bytes))
+    // Kept when a ballot may be pasted in it, as PastedBallots will tell; a mail program may
+    // have put a byte-order mark or spaces where the reader would not see a ballot.
+    if (g_mime_content_type_is_type(type, "text", "plain")
+        && bytes.find("- Category ") != std::string::npos)
         collecting.mail.bodies.push_back(std::move(bytes));
 }
 

@@ -59,8 +59,9 @@ constexpr long mostMimeParts = 1000;
 
 // Reads the messages of a file of that kind one at a time from the file itself and hands each
 // to `take`, keeping of its attachments those named vote.txt (any case) and those that
-// `mayBeBallot` accepts, and of its text parts those it accepts. An attachment larger than
-// `largest` bytes (a photo, say) is not even decoded: a vote.txt that large is kept as
+// `mayBeBallot` accepts, and of its text parts those that hold a category header line, to be
+// looked for pasted ballots (up to 16 MB, as a long quoted thread may be). An attachment larger
+// than `largest` bytes (a photo, say) is not even decoded: a vote.txt that large is kept as
 // `tooLarge`. Before GMime reads a message, its header block is checked (a message whose
 // block is broken holds no ballot, whatever it looks like), and so are its From fields and the
 // count of its parts. `count` tells how many messages were read. `fd` is the file opened for

@@ -60,6 +60,13 @@ int main(int argc, char** argv)
                 [&](const char*) { options.earliestCounts = true; }},
             {"voters", 0, "FILE", "count only mail from these addresses (one a line, # comments)",
                 [&](const char* file) { options.voters = file; }},
+            {"authserv-id", 0, "NAME",
+                "count only mail whose sender your server NAME authenticated (its\n"
+                "Authentication-Results), judged on its arrival (its Received stamp)",
+                [&](const char* name) { options.authservId = name; }},
+            {"keys", 0, "FILE",
+                "count only mail with a vote key of FILE (vexomir-ballot keys), one ballot a key",
+                [&](const char* file) { options.keys = file; }},
             {"deadline", 0, "TIME", "leave out mail sent after \"YYYY-MM-DD HH:MM[:SS] [+ZONE]\"",
                 [&](const char* time) { deadline = time; }},
             {"verbose", 'v', nullptr,
