@@ -559,12 +559,32 @@ def pack_refusals(scratch):
                   "characters long; Windows opens at most 259", [])
 
 
+def keys_receipts(scratch):
+    # The report names each ballot's key, and a voter who asks by key is shown its ballots.
+    d = os.path.join(scratch, "keys-receipts")
+    os.makedirs(d)
+    sources = keyed(d)
+    key = open(os.path.join(d, "keys.txt")).read().splitlines()[1]
+    report = os.path.join(d, "report.csv")
+    run([TALLY, "-o", os.path.join(d, "results.txt"), "--keys", os.path.join(d, "keys.txt"), "--report", report, master(d)] + sources)
+    rows = [line.split(",") for line in open(report).read().splitlines()]
+    if rows[0][:7] != ["source", "voter", "date", "status", "reason", "entries counted", "key"]:
+        fail(f"keys: report header {rows[0]}")
+    counted = [r for r in rows if "counted" in r and key in r]
+    if len(counted) != 1 or "carol@example.org" not in counted[0]:
+        fail(f"keys: the counted ballot of {key} is not carol's in the report:\n{open(report).read()}")
+    code, out, err = run([TALLY, "--keys", os.path.join(d, "keys.txt"), "--voter", key.lower(), master(d)] + sources)
+    if code != 0 or not out.startswith(f"vote key {key}: 2 ballots\n") or f"counted: {sources[0]}" not in out:
+        fail(f"keys: --voter {key.lower()}: status {code}\n{out}{err}")
+
+
 def main():
     scratch = tempfile.mkdtemp(prefix="vexomir-hostile.")
     try:
         for row in ROWS:
             check_row(scratch, *row)
         output_refusals(scratch)
+        keys_receipts(scratch)
         pack_refusals(scratch)
     finally:
         shutil.rmtree(scratch)

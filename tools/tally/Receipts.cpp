@@ -89,7 +89,9 @@ bool VoterReceipt(const std::vector<BallotRow>& rows, const std::vector<Category
                        : row.voter == voter)
             own.push_back(&row);
     if (own.empty()) return false;
-    text = Printable(own[0]->voter) + ": " + Plural(own.size(), "ballot", "ballots") + "\n";
+    bool byKey = Lower(own[0]->key) == wanted && !wanted.empty();
+    text = Printable(byKey ? CountsFor(*own[0]) : own[0]->voter) + ": "
+        + Plural(own.size(), "ballot", "ballots") + "\n";
     const BallotRow* counted = nullptr;
     for (const BallotRow* row : own) {
         text += "  " + std::string(StatusName(row->status)) + ": " + Printable(row->source);
