@@ -113,6 +113,7 @@ def broken_headers(d):
     box = copies(d, 1, raw(["From: alice@example.org", "X Foo: bar", "Date: Mon, 01 Mar 2027 10:00:00 +0000"], VOTES))
     write(os.path.join(box, "new", "indented.msg"), b" From: bob@example.org\r\n\r\n" + VOTES)
     write(os.path.join(box, "new", "empty-first.msg"), b"\r\n" + VOTES)
+    write(os.path.join(box, "new", "bare.msg"), VOTES)  # a ballot file put into the Maildir
     return [box, write(os.path.join(d, "loose.txt"), b"\r\n" + VOTES)]
 
 
@@ -364,9 +365,10 @@ ROWS = [
     ("no empty line before the body", no_blank_line, ["--deadline", "2027-03-01 23:59 +0100"],
      "0 ballots counted, 3 rejected",
      ["{d}/Maildir/new/0.msg: not a mail message as mail programs write them: line 3 of its header block, '- Category Chip -', is no header field (the header block ends at an empty line): left out"], 1),
-    ("header blocks that are none", broken_headers, [], "0 ballots counted, 4 rejected",
+    ("header blocks that are none", broken_headers, [], "0 ballots counted, 5 rejected",
      ["line 2 of its header block, 'X Foo: bar', is no header field",
       "{d}/Maildir/new/indented.msg: not a mail message as mail programs write them: its first line is indented: no header field: left out",
+      "{d}/Maildir/new/bare.msg: not a mail message as mail programs write them: line 1 of its header block, '- Category Chip -', is no header field (the header block ends at an empty line): left out",
       "{d}/Maildir/new/empty-first.msg: not a mail message as mail programs write them: it starts with an empty line, where its header fields belong: left out",
       "{d}/loose.txt: not a ballot: a ballot starts with its first category's header, and this is no mail message either: left out"], 1),
     ("more than one sender", two_senders, [], "0 ballots counted, 2 rejected",

@@ -162,7 +162,7 @@ std::vector<BallotRow> ReadBallots(const BallotSources& sources, const Tally& ta
         // A file of a mailbox is mail; any other is a ballot only when it starts as one.
         MailKind kind = MailKindOf(head);
         if (file.inMailbox && kind == MailKind::None) kind = MailKind::Message;
-        if (kind == MailKind::None || StartsAsBallot(head)) {
+        if (!file.inMailbox && (kind == MailKind::None || StartsAsBallot(head))) {
             close(fd);
             rows.push_back(PlainRow(file.path));
             if (rules.keys) {
