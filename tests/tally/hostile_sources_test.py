@@ -575,6 +575,13 @@ def keys_receipts(scratch):
     counted = [r for r in rows if "counted" in r and key in r]
     if len(counted) != 1 or "carol@example.org" not in counted[0]:
         fail(f"keys: the counted ballot of {key} is not carol's in the report:\n{open(report).read()}")
+    # Keys handed out are never lost to a second run, nor written through a link.
+    keys = os.path.join(d, "keys.txt")
+    check_refused("keys over a keys file", [BALLOT, "keys", "--count", "3", "-o", keys], 2,
+                  f"{keys}: exists: not written over (its keys may be handed out)", [keys])
+    os.symlink(keys, os.path.join(d, "keys-link.txt"))
+    check_refused("keys through a link", [BALLOT, "keys", "--count", "3", "-o", os.path.join(d, "keys-link.txt")], 2,
+                  f"{d}/keys-link.txt: is a symbolic link: not written through", [keys])
     code, out, err = run([TALLY, "--keys", os.path.join(d, "keys.txt"), "--voter", key.lower(), master(d)] + sources)
     if code != 0 or not out.startswith(f"vote key {key}: 2 ballots\n") or f"counted: {sources[0]}" not in out:
         fail(f"keys: --voter {key.lower()}: status {code}\n{out}{err}")
