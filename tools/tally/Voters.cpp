@@ -1,5 +1,5 @@
-// One voter, one ballot: the voter is the sender's address, and of a voter's ballots the
-// latest by the message's Date counts (the earliest with --first).
+// One voter, one ballot: the voter is the sender's address (or the vote key), and of a voter's
+// ballots the latest by the message's Date, or its arrival, counts (the earliest with --first).
 #include "Voters.h"
 
 #include "Folders.h"
