@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # The tally and pack against hostile sources: one row per case, each a mailbox or files made
-# here, the options, the expected counts (the summary line), the lines expected on stderr or
-# stdout, and the exit status; then the output paths that must be refused, with what must
-# stay untouched. Runs vexomir-tally ($TALLY) and vexomir-ballot ($BALLOT) for real.
+# here (forged senders and dates, broken header blocks, replies, vote keys), the options, the
+# expected counts (the summary line), the lines expected on stderr or stdout, and the exit
+# status; then the output paths that must be refused, with what must stay untouched, and the
+# vote keys' receipts. Runs vexomir-tally ($TALLY) and vexomir-ballot ($BALLOT) for real.
 import mailbox
 import os
 import re

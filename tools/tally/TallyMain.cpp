@@ -51,7 +51,8 @@ int main(int argc, char** argv)
             {"crlf", 0, nullptr, "results.txt with CR LF line ends",
                 [&](const char*) { options.crlf = true; }},
             {"voter", 0, "ADDRESS",
-                "show this voter's ballots and the scores as counted; write nothing",
+                "show this voter's (or vote key's) ballots and the scores as counted;\n"
+                "write nothing",
                 [&](const char* address) { options.voter = address; }},
             {"partial", 0, nullptr,
                 "count the matching entries of a ballot with problems, not none",
