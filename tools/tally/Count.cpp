@@ -292,6 +292,17 @@ void ReportBlankReplacements(const std::vector<BallotRow>& rows, Messages& messa
     }
 }
 
+// The message for a ballot that the rules left out, unless said already.
+void ReportLeftOut(const BallotRow& row, Messages& messages)
+{
+    if (row.reported) return;
+    if (row.status == BallotRow::Rejected)
+        messages.Error(Where(row), row.reason + ": left out");
+    else
+        messages.Warning(
+            Where(row), row.reason + (row.status == BallotRow::Replaced ? "" : ": left out"));
+}
+
 // In the order found, every ballot that counts is added, and every other one is reported;
 // each row gets its final status. Replaced ballots are one line in all unless `verbose`: each
 // is in the report anyway. Without `receipts` a row's scores are dropped once added.

@@ -193,13 +193,3 @@ void ReportSharedKeys(const std::vector<BallotRow>& rows, Messages& messages)
                 + "): one ballot counts for it; was the key passed on?");
     }
 }
-
-void ReportLeftOut(const BallotRow& row, Messages& messages)
-{
-    if (row.reported) return;
-    if (row.status == BallotRow::Rejected)
-        messages.Error(Where(row), row.reason + ": left out");
-    else
-        messages.Warning(
-            Where(row), row.reason + (row.status == BallotRow::Replaced ? "" : ": left out"));
-}

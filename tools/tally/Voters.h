@@ -32,6 +32,3 @@ void ChooseBallots(std::vector<BallotRow>& rows, const VoterList& voters,
 
 // A warning for each vote key that came from more than one address.
 void ReportSharedKeys(const std::vector<BallotRow>& rows, Messages& messages);
-
-// The message for a ballot that ChooseBallots left out.
-void ReportLeftOut(const BallotRow& row, Messages& messages);
