@@ -279,9 +279,11 @@ public:
     {
         ++number_;
         if (inBody_) {
-            // "--boundary": a rule line of dashes (a pasted ballot's) or "-- " delimits nothing.
+            // "--boundary", as mail programs make them: a rule line of dashes (a pasted
+            // ballot's), a signature's "-- " or a "-- comment" delimits nothing.
             if (line.size() > 2 && line[0] == '-' && line[1] == '-'
-                && line.find_first_not_of("- \t") != std::string::npos)
+                && line.find_first_not_of('-') != std::string::npos
+                && line.find_first_of(" \t") == std::string::npos)
                 ++span_.parts;
             return;
         }
