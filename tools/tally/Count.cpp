@@ -6,6 +6,7 @@
 #include "AtomicFile.h"
 #include "BallotRow.h"
 #include "BallotSources.h"
+#include "Confirmations.h"
 #include "EntryNames.h"
 #include "ExitStatus.h"
 #include "Folders.h"
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <set>
@@ -368,6 +370,11 @@ bool ReadLists(const TallyOptions& options, VoterList& voters, std::set<std::str
 bool CheckOutputs(const TallyOptions& options, std::vector<OutputFile>& outputs, Messages& messages)
 {
     if (!options.voter.empty()) return true;
+    std::string error;
+    if (!options.confirmations.empty() && !CanWriteConfirmations(options.confirmations, error)) {
+        messages.Error(options.confirmations, error);
+        return false;
+    }
     for (size_t o = 0; o < outputCount; ++o) {
         Output what = static_cast<Output>(o);
         if (!options.Path(what).empty())
@@ -376,7 +383,6 @@ bool CheckOutputs(const TallyOptions& options, std::vector<OutputFile>& outputs,
     std::map<std::string, const OutputFile*> outputFiles;
     for (const OutputFile& output : outputs) {
         if (output.path == "-") continue;  // given for one output at most (TallyMain.cpp)
-        std::string error;
         if (IsDanglingLink(output.path)) {
             messages.Error(output.path,
                 "a symbolic link to nothing: not written (the link would be replaced)");
@@ -435,7 +441,7 @@ std::string MasterFolder(const std::string& masterPath)
 
 // The ballot files, with every input that is no ballot left out; no output may be an input:
 // the master, the voter list or a ballot.
-bool FindSources(const TallyOptions& options, const std::string& masterPath,
+bool FindSources(const TallyOptions& options, bool confirm, const std::string& masterPath,
     const std::vector<std::string>& ballots, const std::vector<OutputFile>& outputs,
     BallotSources& sources, Messages& messages)
 {
@@ -465,6 +471,8 @@ bool FindSources(const TallyOptions& options, const std::string& masterPath,
         if (haveLevelsId && file.id == levelsId) return "is the voting folder's levels: left out";
         auto output = outputIds.find(file.id);
         std::string bytes, ignored;
+        if (confirm && IsConfirmationFile(file.path, options.confirmations))
+            return "is a confirmation of an earlier count (--confirmations): skipped";
         if (output != outputIds.end() && ReadWholeFile(file.path, bytes, ignored)
             && IsOwnOutput(bytes))
             return "is this run's output (" + output->second->option + "): skipped";
@@ -484,7 +492,7 @@ bool FindSources(const TallyOptions& options, const std::string& masterPath,
 
 // Every output made and written; then the summary, on standard output unless an output went
 // there.
-int WriteOutputs(const TallyOptions& options, const std::string& masterPath,
+int WriteOutputs(const TallyOptions& options, bool confirm, const std::string& masterPath,
     std::vector<OutputFile>& outputs, const Tally& tally, const std::vector<BallotRow>& rows,
     const EntriesFile& entries, const TallySummary& summary, Messages& messages)
 {
@@ -502,6 +510,15 @@ int WriteOutputs(const TallyOptions& options, const std::string& masterPath,
     release.voters = summary.counted;
     release.rule = options.rule;
     release.crlf = options.crlf;
+
+    // A confirmation is never written over a file that is none, so all are checked first.
+    std::vector<Confirmation> confirmations;
+    if (confirm) {
+        confirmations = Confirmations(rows, tally.GetResults(),
+            {options.competition, options.from, static_cast<long long>(std::time(nullptr))});
+        if (!MayWriteConfirmations(options.confirmations, confirmations, messages))
+            return exitFailed;
+    }
 
     std::string error;
     for (OutputFile& output : outputs) {
@@ -529,8 +546,18 @@ int WriteOutputs(const TallyOptions& options, const std::string& masterPath,
     bool oneOnStandardOutput = false;
     for (const OutputFile& output : outputs) oneOnStandardOutput |= output.path == "-";
     FILE* said = oneOnStandardOutput ? stderr : stdout;
+    if (confirm && !WriteConfirmations(options.confirmations, confirmations, messages))
+        return exitFailed;
     if (results != "-")
         std::fprintf(said, "%s: %s", Printable(results).c_str(), SummaryLine(summary).c_str());
+    if (confirm) {
+        size_t counted = 0;
+        for (const Confirmation& confirmation : confirmations) counted += confirmation.counted;
+        std::fprintf(said, "%s: %zu %s (%zu counted, %zu not counted)\n",
+            Printable(options.confirmations).c_str(), confirmations.size(),
+            confirmations.size() == 1 ? "confirmation" : "confirmations", counted,
+            confirmations.size() - counted);
+    }
     if (options.deadline)
         std::fprintf(said, "deadline: %s%s\n",
             DeadlineText(*options.deadline, options.deadlineZone).c_str(),
@@ -557,10 +584,12 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
     Tally tally;
     std::string masterBytes;
     BallotSources sources;
+    // Confirmations go to the senders; looking up one voter writes none.
+    const bool confirm = !options.confirmations.empty() && options.voter.empty();
     if (!ReadLists(options, voters, keys, entries, messages)
         || !CheckOutputs(options, outputs, messages)
         || !ReadMaster(masterPath, tally, masterBytes, messages)
-        || !FindSources(options, masterPath, ballots, outputs, sources, messages))
+        || !FindSources(options, confirm, masterPath, ballots, outputs, sources, messages))
         return exitFailed;
 
     MailLibrary mailLibrary;
@@ -576,7 +605,7 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
         options.earliestCounts);
     ReportSharedKeys(rows, messages);
     ReportBlankReplacements(rows, messages);
-    bool receipts = !options.Path(Output::Report).empty() || !options.voter.empty();
+    bool receipts = !options.Path(Output::Report).empty() || !options.voter.empty() || confirm;
     TallySummary summary = CountBallots(rows, tally, options.verbose, receipts, messages);
     if (receipts) ExplainCounted(rows, options.earliestCounts);
 
@@ -589,5 +618,6 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
         std::fputs(receipt.c_str(), stdout);
         return exitOk;
     }
-    return WriteOutputs(options, masterPath, outputs, tally, rows, entries, summary, messages);
+    return WriteOutputs(
+        options, confirm, masterPath, outputs, tally, rows, entries, summary, messages);
 }
