@@ -3,8 +3,10 @@
 
 #include "ExitStatus.h"
 #include "FolderLevels.h"
+#include "FolderOrder.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 struct MakeOptions {
@@ -16,6 +18,8 @@ struct MakeOptions {
     std::string windowsProgram;  // the Windows program to copy; found when empty
     bool level = true;           // measure every entry and write levels.txt
     LevelsOptions levels;
+    // Shuffled writes shuffle.txt, Ballot removes it; unset leaves the folder's choice as it is.
+    std::optional<FolderOrder> order;
 };
 
 int RunMake(const MakeOptions& options);

@@ -10,6 +10,7 @@
 #include "LevelsFile.h"
 #include "MailBallots.h"
 #include "Messages.h"
+#include "OrderEffect.h"
 #include "Receipts.h"
 #include "RegularFile.h"
 #include "Release.h"
@@ -378,6 +379,10 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
     bool haveLevelsId = IdOf(
         JoinPath(slash == std::string::npos ? "" : masterPath.substr(0, slash), levelsFileName),
         levelsId);
+    FileId shuffleId;
+    bool haveShuffleId = IdOf(
+        JoinPath(slash == std::string::npos ? "" : masterPath.substr(0, slash), shuffleFileName),
+        shuffleId);
     std::map<FileId, const Output*> outputIds;
     for (const Output& output : outputs)
         if (output.path != "-" && IdOf(output.path, outputId)) outputIds[outputId] = &output;
@@ -395,6 +400,7 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
         if (haveMasterId && file.id == masterId) return "is the ballot sent out: left out";
         if (haveVotersId && file.id == votersId) return "is the voter list: left out";
         if (haveLevelsId && file.id == levelsId) return "is the voting folder's levels: left out";
+        if (haveShuffleId && file.id == shuffleId) return "is the voting folder's order: left out";
         auto output = outputIds.find(file.id);
         std::string bytes, ignored;
         if (output != outputIds.end() && ReadWholeFile(file.path, bytes, ignored)
@@ -457,7 +463,9 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
         if (output.option == std::string("--csv"))
             output.text = ResultsCsv(tally.GetResults(), options.rule);
         else if (output.option == std::string("--report"))
-            output.text = ReportCsv(rows, tally.GetResults());
+            output.text = ReportCsv(rows, tally.GetResults())
+                + OrderEffectCsv(MeasureOrderEffect(rows, tally.GetResults(),
+                    MasterFolderOrder(masterPath, messages), messages));
         else if (output.option == std::string("--html"))
             output.text = ReleasePage(tally.GetResults(), release);
         if (output.path == "-") {

@@ -3,6 +3,8 @@
 // is parsed from the file, one message at a time, so that memory holds one message at most.
 #include "MailBallots.h"
 
+#include "FolderOrder.h"
+
 #include "Text.h"
 #include "VoteFile.h"
 
@@ -73,9 +75,11 @@ void CollectPart(GMimeObject*, GMimeObject* object, gpointer data)
     // A text part of its own: the mail's text, where a webmail user pastes the ballot.
     GMimeContentType* type = g_mime_object_get_content_type(object);
     if (type && g_mime_content_type_is_type(type, "text", "plain")
-        && !Larger(part, collecting.largest) && Decoded(part, bytes)
-        && collecting.mayBeBallot(bytes))
-        collecting.mail.bodies.push_back(std::move(bytes));
+        && !Larger(part, collecting.largest) && Decoded(part, bytes)) {
+        if (collecting.mail.playOrder.empty())
+            collecting.mail.playOrder = FindPlayOrderLine(bytes);
+        if (collecting.mayBeBallot(bytes)) collecting.mail.bodies.push_back(std::move(bytes));
+    }
 }
 
 // A numeric zone ("+0100") that is no zone: GMime reads "+9999" as +0000.

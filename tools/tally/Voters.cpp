@@ -69,6 +69,7 @@ BallotRow MailRow(const MailMessage& message, const Tally& tally)
     row.hasDate = message.hasDate;
     row.date = message.date;
     row.dateText = message.dateText;
+    row.playOrder = message.playOrder;
 
     if (!message.dateProblem.empty()) {
         row.status = BallotRow::Rejected;

@@ -28,6 +28,7 @@ struct BallotRow {
     Tally::Outcome outcome = Tally::Outcome::Rejected;
     std::vector<Tally::Vote> votes;
     std::string bytes;      // the ballot of a message; a plain ballot is read when counted
+    std::string playOrder;  // the "Play order:" line of its mail (OrderEffect.h), "" for none
     bool reported = false;  // its problem is already on stderr
     // For receipts: each master entry's score as counted (0 no vote), -1 where none was taken.
     std::vector<signed char> counted;
