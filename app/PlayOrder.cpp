@@ -40,8 +40,9 @@ std::string FileText(const VoteSheet& sheet, const std::vector<int>& tracks)
     std::vector<std::string> names;
     for (int c = 0; c < sheet.GetCategoryCount(); ++c)
         for (int e = 0; e < sheet.GetEntryCount(c); ++e) names.push_back(TrackName(sheet, c, e));
-    std::string text = "# The order this voter hears the entries in, drawn at random at Vexomir's\r\n"
-                       "# first start. The votes are in vote.txt, in the ballot's order.\r\n";
+    std::string text
+        = "# The order this voter hears the entries in, drawn at random at Vexomir's\r\n"
+          "# first start. The votes are in vote.txt, in the ballot's order.\r\n";
     for (int track : tracks) text += names[static_cast<size_t>(track)] + "\r\n";
     return text;
 }

@@ -163,8 +163,7 @@ bool ParsePlayOrderLine(std::string_view line, const std::vector<int>& entryCoun
         }
         if (static_cast<int>(order[c].size()) != count) {
             problem = "category " + std::to_string(c + 1) + " names "
-                + std::to_string(order[c].size()) + " of its " + std::to_string(count)
-                + " entries";
+                + std::to_string(order[c].size()) + " of its " + std::to_string(count) + " entries";
             return false;
         }
     }

@@ -1,8 +1,9 @@
 // The order effect on generated ballots whose position effect is known: the slope comes out
 // within its interval, compares each entry with itself when orders vary, and leaves out what
 // has no order; and the play order line's forms.
-#include "FolderOrder.h"
 #include "OrderEffect.h"
+
+#include "FolderOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,8 @@ Generated Ballots(int voters, double effect, double merit, bool ownOrders, unsig
         const double own = harshness(random);
         for (int p = 0; p < entries; ++p) {
             const double score = 4 + merit * order[p] + effect * p + own + noise(random);
-            row.counted[order[p]] = static_cast<signed char>(std::clamp(std::lround(score), 1L, 10L));
+            row.counted[order[p]]
+                = static_cast<signed char>(std::clamp(std::lround(score), 1L, 10L));
         }
         if (ownOrders) row.playOrder = FormatPlayOrderLine({order});
         generated.rows.push_back(std::move(row));
@@ -53,21 +55,22 @@ TEST(OrderEffect, SlopeOfAKnownEffectLiesWithinItsInterval)
     struct {
         double effect, merit;
         bool ownOrders;
-        double expected;   // what the slope measures
+        double expected;  // what the slope measures
         bool withinEntries;
     } cases[] = {
-        {0.25, 0.3, true, 0.25, true},   // own orders: the merit drops out
+        {0.25, 0.3, true, 0.25, true},  // own orders: the merit drops out
         {0.0, 0.3, true, 0.0, true},
         {-0.2, 0.0, true, -0.2, true},
         // One order for all: merit and position together, 0.25 + 0.3 per place.
         {0.25, 0.3, false, 0.55, false},
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE("effect " + std::to_string(test.effect) + (test.ownOrders ? " own" : " fixed"));
+        SCOPED_TRACE(
+            "effect " + std::to_string(test.effect) + (test.ownOrders ? " own" : " fixed"));
         Generated generated = Ballots(150, test.effect, test.merit, test.ownOrders);
         Messages messages;
-        OrderEffect effect = MeasureOrderEffect(
-            generated.rows, generated.results, FolderOrder::Ballot, messages);
+        OrderEffect effect
+            = MeasureOrderEffect(generated.rows, generated.results, FolderOrder::Ballot, messages);
         ASSERT_EQ(effect.categories.size(), 1u);
         const CategoryOrderEffect& mix = effect.categories[0];
         ASSERT_TRUE(mix.hasInterval);
@@ -112,7 +115,8 @@ TEST(OrderEffect, StudentQuantiles)
     // Tables of Student's t at 97.5 %.
     struct {
         double freedom, t;
-    } cases[] = {{1, 12.7062}, {2, 4.3027}, {5, 2.5706}, {10, 2.2281}, {30, 2.0423}, {1000, 1.9623}};
+    } cases[]
+        = {{1, 12.7062}, {2, 4.3027}, {5, 2.5706}, {10, 2.2281}, {30, 2.0423}, {1000, 1.9623}};
     for (const auto& test : cases) EXPECT_NEAR(StudentQuantile(0.975, test.freedom), test.t, 5e-4);
     EXPECT_NEAR(StudentQuantile(0.025, 10), -2.2281, 5e-4);
 }

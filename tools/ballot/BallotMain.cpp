@@ -159,7 +159,8 @@ int main(int argc, char** argv)
                                else if (std::string_view(value) == "ballot")
                                    make.order = FolderOrder::Ballot;
                                else if (valueProblem.empty())
-                                   valueProblem = std::string("--order takes shuffled or ballot, not ")
+                                   valueProblem
+                                       = std::string("--order takes shuffled or ballot, not ")
                                        + value;
                            }},
                        {"allow-8bit", 0, nullptr,

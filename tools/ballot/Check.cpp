@@ -114,8 +114,8 @@ int RunCheck(const std::string& dir, double maxSeconds)
     FolderOrder order;
     std::string orderError;
     if (!ReadFolderOrder(dir, order, orderError))
-        messages.Error(JoinPath(dir, shuffleFileName),
-            orderError + ": the program plays the ballot's order");
+        messages.Error(
+            JoinPath(dir, shuffleFileName), orderError + ": the program plays the ballot's order");
     std::printf(order == FolderOrder::Shuffled
             ? "Order: each voter's own, drawn at the program's first start (shuffle.txt)\n"
             : "Order: the ballot's, the same for every voter\n");

@@ -439,8 +439,8 @@ int RunMake(const MakeOptions& options)
             messages.Error(shufflePath, std::string("cannot remove: ") + std::strerror(errno));
             return exitFailed;
         }
-        std::printf("%s: removed: every voter hears the ballot's order\n",
-            Printable(shufflePath).c_str());
+        std::printf(
+            "%s: removed: every voter hears the ballot's order\n", Printable(shufflePath).c_str());
     }
 
     if (options.copyProgram) {

@@ -464,8 +464,8 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
             output.text = ResultsCsv(tally.GetResults(), options.rule);
         else if (output.option == std::string("--report"))
             output.text = ReportCsv(rows, tally.GetResults())
-                + OrderEffectCsv(MeasureOrderEffect(rows, tally.GetResults(),
-                    MasterFolderOrder(masterPath, messages), messages));
+                + OrderEffectCsv(MeasureOrderEffect(
+                    rows, tally.GetResults(), MasterFolderOrder(masterPath, messages), messages));
         else if (output.option == std::string("--html"))
             output.text = ReleasePage(tally.GetResults(), release);
         if (output.path == "-") {

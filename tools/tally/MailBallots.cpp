@@ -4,7 +4,6 @@
 #include "MailBallots.h"
 
 #include "FolderOrder.h"
-
 #include "Text.h"
 #include "VoteFile.h"
 
@@ -76,8 +75,7 @@ void CollectPart(GMimeObject*, GMimeObject* object, gpointer data)
     GMimeContentType* type = g_mime_object_get_content_type(object);
     if (type && g_mime_content_type_is_type(type, "text", "plain")
         && !Larger(part, collecting.largest) && Decoded(part, bytes)) {
-        if (collecting.mail.playOrder.empty())
-            collecting.mail.playOrder = FindPlayOrderLine(bytes);
+        if (collecting.mail.playOrder.empty()) collecting.mail.playOrder = FindPlayOrderLine(bytes);
         if (collecting.mayBeBallot(bytes)) collecting.mail.bodies.push_back(std::move(bytes));
     }
 }

@@ -24,9 +24,8 @@ double IncompleteBeta(double a, double b, double x)
     if (x <= 0) return 0;
     if (x >= 1) return 1;
     if (x > (a + 1) / (a + b + 2)) return 1 - IncompleteBeta(b, a, 1 - x);
-    const double front
-        = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x)
-            + b * std::log(1 - x))
+    const double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b)
+                             + a * std::log(x) + b * std::log(1 - x))
         / a;
     const double tiny = 1e-300;
     double f = 1, c = 1, d = 0;
@@ -242,9 +241,8 @@ std::string OrderEffectCsv(const OrderEffect& effect)
         const std::string name = CsvField(category.name);
         for (size_t p = 0; p < category.positions.size(); ++p) {
             const PositionScores& at = category.positions[p];
-            csv += "position," + name + "," + std::to_string(p + 1) + ","
-                + std::to_string(at.votes) + "," + (at.votes > 0 ? Number(at.mean, 2) : "")
-                + ",,,,,\r\n";
+            csv += "position," + name + "," + std::to_string(p + 1) + "," + std::to_string(at.votes)
+                + "," + (at.votes > 0 ? Number(at.mean, 2) : "") + ",,,,,\r\n";
         }
         csv += "slope," + name + ",all," + std::to_string(category.votes) + ","
             + (category.votes > 0 ? Number(category.mean, 2) : "") + ","
