@@ -105,7 +105,7 @@ TEST(OrderEffect, BallotsWithoutTheirOrderInAShuffledFolderAreLeftOut)
     EXPECT_EQ(fixed.withoutOrder, 1);
     EXPECT_EQ(fixed.categories[0].ballots, 40 - 2);
     const std::string csv = OrderEffectCsv(effect);
-    EXPECT_NE(csv.find("\r\nplay order,category,position,votes,mean score,"), std::string::npos);
+    EXPECT_EQ(csv.rfind("play order,category,position,votes,mean score,", 0), 0u);
     EXPECT_NE(csv.find("\r\nposition,Mix,8,28,"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\nslope,Mix,all,224,"), std::string::npos) << csv;
 }

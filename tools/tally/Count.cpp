@@ -43,7 +43,7 @@ struct Output {
 bool IsOwnOutput(const std::string& bytes)
 {
     if (bytes.rfind("category,rank,entry,", 0) == 0 || bytes.rfind("source,voter,date,", 0) == 0
-        || IsReleasePage(bytes))
+        || bytes.rfind(orderEffectHeader, 0) == 0 || IsReleasePage(bytes))
         return true;
     size_t lastLine = bytes.rfind('\n', bytes.size() >= 2 ? bytes.size() - 2 : 0);
     std::string last = bytes.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
@@ -303,6 +303,8 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
         outputs.push_back({"-o", options.output, ""});
         if (!options.csv.empty()) outputs.push_back({"--csv", options.csv, ""});
         if (!options.report.empty()) outputs.push_back({"--report", options.report, ""});
+        if (!options.orderEffect.empty())
+            outputs.push_back({"--order-effect", options.orderEffect, ""});
         if (!options.html.empty()) outputs.push_back({"--html", options.html, ""});
     }
 
@@ -430,7 +432,9 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
         options.first);
     ReportBlankReplacements(rows, messages);
 
-    bool receipts = !options.report.empty() || !options.voter.empty();
+    // The order effect is measured from the scores each ballot was counted with.
+    bool receipts
+        = !options.report.empty() || !options.orderEffect.empty() || !options.voter.empty();
     TallySummary summary
         = CountBallots(rows, tally, options.inPart, options.verbose, receipts, mailed, messages);
     if (receipts) ExplainCounted(rows, options.first);
@@ -463,9 +467,10 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
         if (output.option == std::string("--csv"))
             output.text = ResultsCsv(tally.GetResults(), options.rule);
         else if (output.option == std::string("--report"))
-            output.text = ReportCsv(rows, tally.GetResults())
-                + OrderEffectCsv(MeasureOrderEffect(
-                    rows, tally.GetResults(), MasterFolderOrder(masterPath, messages), messages));
+            output.text = ReportCsv(rows, tally.GetResults());
+        else if (output.option == std::string("--order-effect"))
+            output.text = OrderEffectCsv(MeasureOrderEffect(
+                rows, tally.GetResults(), MasterFolderOrder(masterPath, messages), messages));
         else if (output.option == std::string("--html"))
             output.text = ReleasePage(tally.GetResults(), release);
         if (output.path == "-") {

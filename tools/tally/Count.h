@@ -10,6 +10,7 @@
 struct TallyOptions {
     std::string output = "results.txt";  // "-" for standard output, as for the others
     std::string csv, report, html;       // empty when not asked for
+    std::string orderEffect;             // likewise (OrderEffect.h)
     std::string voters;                  // the voter list's file, empty for none
     std::optional<long long> deadline;   // mail sent later is late
     long deadlineZone = 0;               // the deadline's zone as given, seconds east of UTC

@@ -204,7 +204,7 @@ OrderEffect MeasureOrderEffect(const std::vector<BallotRow>& rows,
         ++ballots;
     }
     if (effect.withoutOrder > 0 && folderOrder == FolderOrder::Shuffled)
-        messages.Warning("--report",
+        messages.Warning("--order-effect",
             std::to_string(effect.withoutOrder)
                 + " counted ballots name no play order of their own, as the voting folder is "
                   "shuffled: left out of the order effect");
@@ -235,8 +235,9 @@ OrderEffect MeasureOrderEffect(const std::vector<BallotRow>& rows,
 
 std::string OrderEffectCsv(const OrderEffect& effect)
 {
-    std::string csv = "\r\nplay order,category,position,votes,mean score,slope per position,"
-                      "slope 95% low,slope 95% high,ballots,the slope compares\r\n";
+    std::string csv = std::string(orderEffectHeader)
+        + "votes,mean score,slope per position,slope 95% low,slope 95% high,ballots,"
+          "the slope compares\r\n";
     for (const CategoryOrderEffect& category : effect.categories) {
         const std::string name = CsvField(category.name);
         for (size_t p = 0; p < category.positions.size(); ++p) {

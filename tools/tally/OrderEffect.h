@@ -1,4 +1,4 @@
-// The order effect: per category, the mean score by the position an entry was heard in, and
+// The order effect (vexomir-tally --order-effect): per category, the mean score by the position an entry was heard in, and
 // how much a score moves per position, with its 95 % interval. The positions are each voter's
 // own where the mail names them ("Play order:" line, FolderOrder.h), else the ballot's, but in
 // a shuffled folder, where a ballot without its order is left out. See OrderEffect.cpp.
@@ -43,7 +43,9 @@ FolderOrder MasterFolderOrder(const std::string& masterPath, Messages& messages)
 OrderEffect MeasureOrderEffect(const std::vector<BallotRow>& rows,
     const std::vector<CategoryResult>& results, FolderOrder folderOrder, Messages& messages);
 
-// The report's section: an empty line, then its own header and rows (CR LF line ends).
+// The --order-effect file: a row per position of each category, then the category's slope
+// (CR LF line ends). It starts with this header's first cells.
+constexpr const char* orderEffectHeader = "play order,category,position,";
 std::string OrderEffectCsv(const OrderEffect& effect);
 
 // The Student t distribution's quantile: the t with P(T <= t) = p, for `freedom` degrees.

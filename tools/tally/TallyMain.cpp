@@ -41,6 +41,10 @@ int main(int argc, char** argv)
             "a CSV row for every ballot: source, voter, date, status, reason\n"
             "(for a counted one why it counts), and its score for each entry",
             [&](const char* file) { options.report = file; }},
+        {"order-effect", 0, "FILE",
+            "the order effect as CSV: per category the mean score by the position\n"
+            "heard in, and the slope per position with its 95 % interval",
+            [&](const char* file) { options.orderEffect = file; }},
         {"html", 0, "FILE", "also the prize-giving page: one HTML file, nothing else needed",
             [&](const char* file) { options.html = file; }},
         {"entries", 0, "FILE",
@@ -117,7 +121,8 @@ int main(int argc, char** argv)
     }
     const char* onStandardOutput = nullptr;
     for (auto [option, path] : {std::pair{"-o", options.output}, {"--csv", options.csv},
-             {"--report", options.report}, {"--html", options.html}}) {
+             {"--report", options.report}, {"--order-effect", options.orderEffect},
+             {"--html", options.html}}) {
         if (path != "-") continue;
         if (onStandardOutput)
             return Usage(std::string("standard output given for both ") + onStandardOutput + " and "
