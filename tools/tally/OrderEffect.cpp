@@ -206,8 +206,9 @@ OrderEffect MeasureOrderEffect(const std::vector<BallotRow>& rows,
     if (effect.withoutOrder > 0 && folderOrder == FolderOrder::Shuffled)
         messages.Warning("--order-effect",
             std::to_string(effect.withoutOrder)
-                + " counted ballots name no play order of their own, as the voting folder is "
-                  "shuffled: left out of the order effect");
+                + (effect.withoutOrder == 1 ? " counted ballot names" : " counted ballots name")
+                + " no play order of its own, as the voting folder is shuffled: left out of the "
+                  "order effect");
 
     for (size_t c = 0; c < results.size(); ++c) {
         CategoryOrderEffect category;

@@ -1,7 +1,8 @@
-// The order effect (vexomir-tally --order-effect): per category, the mean score by the position an entry was heard in, and
-// how much a score moves per position, with its 95 % interval. The positions are each voter's
-// own where the mail names them ("Play order:" line, FolderOrder.h), else the ballot's, but in
-// a shuffled folder, where a ballot without its order is left out. See OrderEffect.cpp.
+// The order effect (vexomir-tally --order-effect): per category, the mean score by the position an
+// entry was heard in, and how much a score moves per position, with its 95 % interval. The
+// positions are each voter's own where the mail names them ("Play order:" line, FolderOrder.h),
+// else the ballot's, but in a shuffled folder, where a ballot without its order is left out. See
+// OrderEffect.cpp.
 #pragma once
 
 #include "FolderOrder.h"

@@ -120,9 +120,9 @@ int main(int argc, char** argv)
         options.rule.minVotes = count;
     }
     const char* onStandardOutput = nullptr;
-    for (auto [option, path] : {std::pair{"-o", options.output}, {"--csv", options.csv},
-             {"--report", options.report}, {"--order-effect", options.orderEffect},
-             {"--html", options.html}}) {
+    for (auto [option, path] :
+        {std::pair{"-o", options.output}, {"--csv", options.csv}, {"--report", options.report},
+            {"--order-effect", options.orderEffect}, {"--html", options.html}}) {
         if (path != "-") continue;
         if (onStandardOutput)
             return Usage(std::string("standard output given for both ") + onStandardOutput + " and "
