@@ -109,7 +109,7 @@ uint64_t SeededNext(void* state)
     return z ^ (z >> 31);
 }
 
-// The system's random source (getrandom on Linux, RtlGenRandom on Windows).
+// The system's random source, two 32-bit draws at a time.
 uint64_t SystemNext(void* state)
 {
     std::random_device& device = *static_cast<std::random_device*>(state);
@@ -166,7 +166,11 @@ ArrangedOrder ArrangePlayOrder(const VoteSheet& sheet)
         uint64_t state = std::strtoull(seed, nullptr, 10);
         order.tracks = DrawOrder(sheet, SeededNext, &state);
     } else {
-        std::random_device device;
+#ifdef _WIN32
+        std::random_device device;  // rand_s, which is RtlGenRandom
+#else
+        std::random_device device("getentropy");  // the kernel's, never the CPU's alone
+#endif
         order.tracks = DrawOrder(sheet, SystemNext, &device);
     }
     const std::string file = playOrderFileName;

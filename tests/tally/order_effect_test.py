@@ -87,6 +87,7 @@ with tempfile.TemporaryDirectory() as scratch:
         slopes = [r for r in rows[1:] if r[0] == "slope"]
         check([r[2] for r in positions] == [str(p) for p in range(1, 9)], f"{name}: positions {positions}")
         check(len(slopes) == 1, f"{name}: slope rows {slopes}")
+        check(all(len(r) == len(rows[0]) for r in rows), f"{name}: rows of other lengths: {rows}")
         if len(slopes) != 1:
             continue
         slope, low, high = (float(x) for x in slopes[0][5:8])

@@ -252,10 +252,11 @@ std::string OrderEffectCsv(const OrderEffect& effect)
             + (category.hasInterval ? Number(category.low, 3, true) : "") + ","
             + (category.hasInterval ? Number(category.high, 3, true) : "") + ","
             + std::to_string(category.ballots) + ","
-            + (!category.hasSlope            ? ""
-                    : category.withinEntries ? "each entry with itself, heard at other positions"
-                                             : "entries with one another: one order for all, "
-                                               "so merit and position are mixed")
+            + CsvField(!category.hasSlope ? ""
+                    : category.withinEntries
+                    ? "each entry with itself, heard at other positions"
+                    : "entries with one another: one order for all, so merit and position are "
+                      "mixed")
             + "\r\n";
     }
     return csv;
