@@ -115,8 +115,7 @@ void BuildPlayList(PlayList& list)
         SetNotice(list, std::move(order.notice), std::move(order.noticeLine));
 }
 
-// The ballot's category and entry of the track heard at `position`.
-static void TrackAddress(const PlayList& list, int position, int& category, int& entry)
+void TrackAddress(const PlayList& list, int position, int& category, int& entry)
 {
     const VoteSheet& sheet = *list.voteSheet;
     category = 0;

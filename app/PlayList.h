@@ -77,6 +77,9 @@ void SetDesktopNotice(PlayList& list, std::string notice, std::string target);
 void ClearDesktopNotice(PlayList& list);
 
 void BuildPlayList(PlayList& list);
+// The ballot's category and entry of the track heard at `position` in play order (0 to
+// trackCount - 1): what a list of the entries in the voter's order walks.
+void TrackAddress(const PlayList& list, int position, int& category, int& entry);
 void LoadCurrentTrack(PlayList& list);
 void StartPlayback(PlayList& list);
 void PreviousTrack(PlayList& list);
