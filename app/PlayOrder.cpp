@@ -47,7 +47,9 @@ std::string FileText(const VoteSheet& sheet, const std::vector<int>& tracks)
     return text;
 }
 
-enum class Kept { Read, Missing, Unreadable, Unfit };
+// Unfit: it names entries, but not those of the ballot as it is (the ballot changed); Broken:
+// it names none.
+enum class Kept { Read, Missing, Unreadable, Unfit, Broken };
 
 // The order play-order.txt keeps, when it names every track of the ballot once, each category's
 // entries where the ballot has that category.
@@ -83,17 +85,19 @@ Kept ReadKeptOrder(const VoteSheet& sheet, std::vector<int>& tracks, std::string
             byName[TrackName(sheet, c, e)].push_back(track++);
     for (auto& [name, named] : byName) std::reverse(named.begin(), named.end());
     tracks.clear();
+    bool unnamed = false;  // a line that names no entry of the ballot
     for (std::string_view line : Lines(text)) {
         auto named = byName.find(std::string(line));
         if (named == byName.end() || named->second.empty()) {
-            if (line.empty() || line[0] == '#') continue;
-            return Kept::Unfit;
+            unnamed = unnamed || !(line.empty() || line[0] == '#');
+            continue;
         }
         tracks.push_back(named->second.back());
         named->second.pop_back();
     }
     const std::vector<int> categories = TrackCategories(sheet);
-    if (tracks.size() != categories.size()) return Kept::Unfit;
+    if (tracks.empty()) return Kept::Broken;
+    if (unnamed || tracks.size() != categories.size()) return Kept::Unfit;
     for (size_t t = 0; t < tracks.size(); ++t)
         if (categories[static_cast<size_t>(tracks[t])] != categories[t]) return Kept::Unfit;
     return Kept::Read;
@@ -177,6 +181,9 @@ ArrangedOrder ArrangePlayOrder(const VoteSheet& sheet)
     if (kept == Kept::Unreadable) {
         order.notice = file + " cannot be read (" + reason + "): a new play order was drawn";
         order.noticeLine = "Play order unreadable: a new one drawn";
+    } else if (kept == Kept::Broken) {
+        order.notice = file + " is not a play order: a new play order was drawn";
+        order.noticeLine = "Play order broken: a new one drawn";
     } else if (kept == Kept::Unfit) {
         order.notice = file + " does not fit " + voteFileName + ": a new play order was drawn";
         order.noticeLine = "Play order did not fit: a new one drawn";

@@ -102,7 +102,7 @@ folder=$one
 for case in stale broken missing; do
     case $case in
         stale) sed -i 's|Mix/c.mod|Mix/z.mod|' "$folder/play-order.txt"; said="does not fit vote.txt" ;;
-        broken) printf 'garbage\0\377\r\n' >"$folder/play-order.txt"; said="does not fit vote.txt" ;;
+        broken) printf 'garbage\0\377\r\n' >"$folder/play-order.txt"; said="is not a play order" ;;
         missing) rm "$folder/play-order.txt"; said="is missing" ;;
     esac
     start VEXOMIR_TEST_ORDER_SEED=2
