@@ -3,8 +3,10 @@
 
 #include "ExitStatus.h"
 #include "FolderLevels.h"
+#include "FolderOrder.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 struct MakeOptions {
@@ -17,6 +19,8 @@ struct MakeOptions {
     bool level = true;           // measure every entry and write levels.txt
     bool keys = false;           // the voter's README.txt says where the vote key goes
     LevelsOptions levels;
+    // Shuffled writes shuffle.txt, Ballot removes it; unset leaves the folder's choice as it is.
+    std::optional<FolderOrder> order;
 };
 
 int RunMake(const MakeOptions& options);

@@ -152,6 +152,19 @@ int main(int argc, char** argv)
                                (IsWindowsProgram(file) ? make.windowsProgram : make.program) = file;
                                make.copyProgram = true;
                            }},
+                       {"order", 0, "shuffled|ballot",
+                           "shuffled: every voter hears each category's entries in an order of\n"
+                           "their own (DIR/shuffle.txt); ballot: all in the ballot's order",
+                           [&](const char* value) {
+                               if (std::string_view(value) == "shuffled")
+                                   make.order = FolderOrder::Shuffled;
+                               else if (std::string_view(value) == "ballot")
+                                   make.order = FolderOrder::Ballot;
+                               else if (valueProblem.empty())
+                                   valueProblem
+                                       = std::string("--order takes shuffled or ballot, not ")
+                                       + value;
+                           }},
                        {"allow-8bit", 0, nullptr,
                            "only warn about names with bytes outside printable ASCII",
                            [&](const char*) { make.allow8bit = true; }},

@@ -16,6 +16,9 @@
 #include "VoteSheet.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -347,6 +350,12 @@ int RunMake(const MakeOptions& options)
     CheckOldBallot(votePath, options.force, messages);
     if (KindOf(votePath) != PathKind::Other) CheckReplaceable(votePath, messages);
 
+    const std::string shufflePath = JoinPath(dir, shuffleFileName);
+    if (options.order && KindOf(shufflePath) == PathKind::Other)
+        messages.Error(shufflePath, "not a regular file: not replaced");
+    else if (options.order == FolderOrder::Shuffled)
+        CheckReplaceable(shufflePath, messages);
+
     std::string program, windowsProgram, readme, readmePath = JoinPath(dir, "README.txt");
     if (options.copyProgram) {
         bool needsLibraries = false;
@@ -420,6 +429,22 @@ int RunMake(const MakeOptions& options)
         categories.size() == 1 ? "category" : "categories", entryCount,
         entryCount == 1 ? "entry" : "entries");
     if (options.level && !WriteLevels(dir, *ballot, options.levels, messages)) return exitProblems;
+    if (options.order == FolderOrder::Shuffled) {
+        if (!ReplaceFile(shufflePath, ShuffleFileText(), error)) {
+            messages.Error(shufflePath, "cannot write: " + error);
+            return exitFailed;
+        }
+        std::printf("%s: written: every voter hears each category's entries in an order of "
+                    "their own\n",
+            Printable(shufflePath).c_str());
+    } else if (options.order == FolderOrder::Ballot && KindOf(shufflePath) == PathKind::File) {
+        if (std::remove(shufflePath.c_str()) != 0) {
+            messages.Error(shufflePath, std::string("cannot remove: ") + std::strerror(errno));
+            return exitFailed;
+        }
+        std::printf(
+            "%s: removed: every voter hears the ballot's order\n", Printable(shufflePath).c_str());
+    }
 
     if (options.copyProgram) {
         struct Copy {

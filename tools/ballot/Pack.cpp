@@ -172,6 +172,8 @@ int RunPack(const std::string& dir, const std::string& output)
     // The gains and playback settings, when the folder has them (check has read them).
     std::string levels = JoinPath(folder, levelsFileName);
     if (KindOf(levels) == PathKind::File) files.push_back({levels, levelsFileName});
+    std::string shuffle = JoinPath(folder, shuffleFileName);
+    if (KindOf(shuffle) == PathKind::File) files.push_back({shuffle, shuffleFileName});
     std::string readme = JoinPath(folder, "README.txt");
     if (KindOf(readme) == PathKind::File)
         files.push_back({readme, "README.txt"});

@@ -127,6 +127,7 @@ BallotRow MailRow(const MailMessage& message, const Tally& tally, const MailRule
     row.hasDate = message.hasDate;
     row.date = message.date;
     row.dateText = message.dateText;
+    row.playOrder = message.playOrder;
     if (!FollowsRules(message, rules, row)) return row;
 
     // One ballot however often attached: the same votes in another encoding or line ends.

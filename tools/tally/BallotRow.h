@@ -23,7 +23,8 @@ struct BallotRow {
     long long date = 0;
     Status status = Pending;  // Pending: still in the count
     std::string reason;
-    std::string bytes;  // the ballot of a message until checked; a plain ballot is read then
+    std::string bytes;      // the ballot of a message until checked; a plain ballot is read then
+    std::string playOrder;  // the "Play order:" line of its mail (OrderEffect.h), "" for none
     // What checking the ballot gave: the scores it adds (kept for the receipts) and how many.
     Tally::Outcome outcome = Tally::Outcome::Rejected;
     Tally::Scores scores;

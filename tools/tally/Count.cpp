@@ -13,6 +13,7 @@
 #include "LevelsFile.h"
 #include "MailBallots.h"
 #include "Messages.h"
+#include "OrderEffect.h"
 #include "Receipts.h"
 #include "RegularFile.h"
 #include "Release.h"
@@ -38,6 +39,8 @@ const OutputOption outputOptions[outputCount] = {
     {"csv", 0, "also the results as CSV (category, rank, entry, points, votes, average)"},
     {"report", 0, "a CSV row for every ballot: source, voter, date, status, reason\n"
                   "(for a counted one why it counts), and its score for each entry"},
+    {"order-effect", 0, "the order effect as CSV: per category the mean score by the position\n"
+                        "heard in, and the slope per position with its 95 % interval"},
     {"html", 0, "also the prize-giving page: one HTML file, nothing else needed"},
 };
 // clang-format on
@@ -67,7 +70,7 @@ struct OutputFile {
 bool IsOwnOutput(const std::string& bytes)
 {
     if (bytes.rfind(resultsCsvHeader, 0) == 0 || bytes.rfind(reportCsvHeader, 0) == 0
-        || IsReleasePage(bytes))
+        || bytes.rfind(orderEffectHeader, 0) == 0 || IsReleasePage(bytes))
         return true;
     size_t lastLine = bytes.rfind('\n', bytes.size() >= 2 ? bytes.size() - 2 : 0);
     return IsSummaryLine(
@@ -445,12 +448,13 @@ bool FindSources(const TallyOptions& options, bool confirm, const std::string& m
     const std::vector<std::string>& ballots, const std::vector<OutputFile>& outputs,
     BallotSources& sources, Messages& messages)
 {
-    FileId masterId, outputId, inputId, votersId, keysId, levelsId;
+    FileId masterId, outputId, inputId, votersId, keysId, levelsId, shuffleId;
     bool haveMasterId = IdOf(masterPath, masterId);
     bool haveVotersId = !options.voters.empty() && IdOf(options.voters, votersId);
     bool haveKeysId = !options.keys.empty() && IdOf(options.keys, keysId);
     // The voting folder's levels.txt, when the ballots are searched for in that folder.
     bool haveLevelsId = IdOf(JoinPath(MasterFolder(masterPath), levelsFileName), levelsId);
+    bool haveShuffleId = IdOf(JoinPath(MasterFolder(masterPath), shuffleFileName), shuffleId);
     std::map<FileId, const OutputFile*> outputIds;
     for (const OutputFile& output : outputs)
         if (output.path != "-" && IdOf(output.path, outputId)) outputIds[outputId] = &output;
@@ -469,6 +473,7 @@ bool FindSources(const TallyOptions& options, bool confirm, const std::string& m
         if (haveVotersId && file.id == votersId) return "is the voter list: left out";
         if (haveKeysId && file.id == keysId) return "is the list of vote keys: left out";
         if (haveLevelsId && file.id == levelsId) return "is the voting folder's levels: left out";
+        if (haveShuffleId && file.id == shuffleId) return "is the voting folder's order: left out";
         auto output = outputIds.find(file.id);
         std::string bytes, ignored;
         if (confirm && IsConfirmationFile(file.path, options.confirmations))
@@ -529,6 +534,10 @@ int WriteOutputs(const TallyOptions& options, bool confirm, const std::string& m
         case Output::Csv: output.text = ResultsCsv(tally.GetResults(), options.rule); break;
         case Output::Report:
             output.text = ReportCsv(rows, tally.GetResults(), !options.keys.empty());
+            break;
+        case Output::OrderEffect:
+            output.text = OrderEffectCsv(MeasureOrderEffect(
+                rows, tally.GetResults(), MasterFolderOrder(masterPath, messages), messages));
             break;
         case Output::Page: output.text = ReleasePage(tally.GetResults(), release); break;
         }
@@ -605,7 +614,9 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
         options.earliestCounts);
     ReportSharedKeys(rows, messages);
     ReportBlankReplacements(rows, messages);
-    bool receipts = !options.Path(Output::Report).empty() || !options.voter.empty() || confirm;
+    // The order effect is measured from the scores each ballot was counted with.
+    bool receipts = !options.Path(Output::Report).empty()
+        || !options.Path(Output::OrderEffect).empty() || !options.voter.empty() || confirm;
     TallySummary summary = CountBallots(rows, tally, options.verbose, receipts, messages);
     if (receipts) ExplainCounted(rows, options.earliestCounts);
 

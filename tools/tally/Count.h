@@ -10,13 +10,13 @@
 
 // The files a count writes, each named by its option: one table for the command line, the
 // checks and the writing.
-enum class Output { Results, Csv, Report, Page };
+enum class Output { Results, Csv, Report, OrderEffect, Page };
 struct OutputOption {
     const char* name;  // the long option, without "--"
     char letter;       // the short one, or 0
     const char* help;
 };
-constexpr size_t outputCount = 4;
+constexpr size_t outputCount = 5;
 extern const OutputOption outputOptions[outputCount];  // in the order of Output
 std::string OptionName(Output output);                 // "-o", "--csv"
 

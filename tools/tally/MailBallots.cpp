@@ -5,6 +5,7 @@
 #include "MailBallots.h"
 
 #include "Authentication.h"
+#include "FolderOrder.h"
 #include "Messages.h"
 #include "Text.h"
 #include "VoteFile.h"
@@ -88,6 +89,8 @@ void CollectPart(GMimeObject*, GMimeObject* object, gpointer data)
     if (reading.findKeys)
         for (std::string& key : KeyShapedWords(bytes))
             collecting.mail.keyWords.push_back(std::move(key));
+    if (collecting.mail.playOrder.empty() && g_mime_content_type_is_type(type, "text", "plain"))
+        collecting.mail.playOrder = FindPlayOrderLine(bytes);
     // Kept when a ballot may be pasted in it, as PastedBallots will tell; a mail program may
     // have put a byte-order mark or spaces where the reader would not see a ballot.
     if (g_mime_content_type_is_type(type, "text", "plain")

@@ -36,6 +36,8 @@ struct MailMessage {
     std::vector<Attachment> attachments;
     // The text parts that are not attachments and may hold a ballot pasted into the mail.
     std::vector<std::string> bodies;
+    // The line of its text that names the voter's play order (FolderOrder.h), "" for none.
+    std::string playOrder;
 };
 
 // What a file is, by its first bytes: an mbox starts with a "From " line, a message with a
