@@ -9,6 +9,9 @@
 // than about 2000 characters.
 constexpr std::size_t maxMailLinkLength = 2000;
 
+// "Votes for NAME", short enough to leave room for the voter's vote key on its line.
+std::string MailSubject(std::string_view competition);
+
 // voteFilePath is the ballot's full path in UTF-8, or empty when there is no ballot; a path too
 // long for the link is left out of the body, which then names only the file.
 std::string MailLink(

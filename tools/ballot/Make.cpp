@@ -17,6 +17,9 @@
 #include "VoterKeys.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -217,8 +220,8 @@ bool ReadsBackAsMeant(const VoteSheet& sheet, const std::vector<BallotCategory>&
 }
 
 // With `libraries`, the Linux program's libraries the voter has to install; `levelled` when
-// the folder gets a levels.txt.
-std::string VoterReadme(const std::vector<std::string>& libraries, bool levelled)
+// the folder gets a levels.txt; `keys` when each voter was handed a vote key.
+std::string VoterReadme(const std::vector<std::string>& libraries, bool levelled, bool keys)
 {
     const std::string vote = voteFileName;
     std::string needs;
@@ -247,6 +250,9 @@ std::string VoterReadme(const std::vector<std::string>& libraries, bool levelled
         levelled ? voterLevelsLine : skipped,
         "Then mail " + vote + " to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at",
         "the bottom of the window starts the mail; attach " + vote + " to it yourself).",
+        keys ? "Write the vote key you were given (such as 7KQM-X3PA-RT9W) into the mail's"
+             : skipped,
+        keys ? "subject: only a ballot with its key counts, one ballot per key." : skipped,
         "Please do not edit " + vote + " by hand.",
         "",
         "Vexomir " VEXOMIR_VERSION,
@@ -376,8 +382,8 @@ ProgramCopy PlanProgramCopy(const std::string& dir, const MakeOptions& options, 
             "only the Linux program");
     else if (KindOf(copy.windowsProgram) != PathKind::File)
         messages.Error(copy.windowsProgram, "the program to copy is not a file");
-    copy.readme = VoterReadme(
-        libraries, options.level || KindOf(JoinPath(dir, levelsFileName)) == PathKind::File);
+    copy.readme = VoterReadme(libraries,
+        options.level || KindOf(JoinPath(dir, levelsFileName)) == PathKind::File, options.keys);
     std::string oldReadme, error;
     PathKind readmeKind = KindOf(copy.readmePath);
     if (readmeKind == PathKind::Other)
@@ -413,6 +419,29 @@ bool WriteBallot(const std::string& votePath, const VoteSheet& ballot,
     std::printf("%s: %zu %s, %d %s\n", Printable(votePath).c_str(), categories.size(),
         categories.size() == 1 ? "category" : "categories", entryCount,
         entryCount == 1 ? "entry" : "entries");
+    return true;
+}
+
+// Writes the shuffle file for --order shuffled, or removes it for --order ballot.
+bool WriteOrder(const std::string& shufflePath, const MakeOptions& options, Messages& messages)
+{
+    std::string error;
+    if (options.order == FolderOrder::Shuffled) {
+        if (!ReplaceFile(shufflePath, ShuffleFileText(), error)) {
+            messages.Error(shufflePath, "cannot write: " + error);
+            return false;
+        }
+        std::printf("%s: written: every voter hears each category's entries in an order of "
+                    "their own\n",
+            Printable(shufflePath).c_str());
+    } else if (options.order == FolderOrder::Ballot && KindOf(shufflePath) == PathKind::File) {
+        if (std::remove(shufflePath.c_str()) != 0) {
+            messages.Error(shufflePath, std::string("cannot remove: ") + std::strerror(errno));
+            return false;
+        }
+        std::printf(
+            "%s: removed: every voter hears the ballot's order\n", Printable(shufflePath).c_str());
+    }
     return true;
 }
 
@@ -467,6 +496,11 @@ int RunMake(const MakeOptions& options)
     std::string votePath = JoinPath(dir, voteFileName);
     CheckOldBallot(votePath, options.force, messages);
     if (KindOf(votePath) != PathKind::Other) CheckReplaceable(votePath, messages);
+    const std::string shufflePath = JoinPath(dir, shuffleFileName);
+    if (options.order && KindOf(shufflePath) == PathKind::Other)
+        messages.Error(shufflePath, "not a regular file: not replaced");
+    else if (options.order == FolderOrder::Shuffled)
+        CheckReplaceable(shufflePath, messages);
     ProgramCopy copy;
     if (options.copyProgram) copy = PlanProgramCopy(dir, options, messages);
     auto ballot = VoteSheet::FromCategories(votePath.c_str(), categories);
@@ -479,6 +513,7 @@ int RunMake(const MakeOptions& options)
 
     if (!WriteBallot(votePath, *ballot, categories, messages)) return exitFailed;
     if (options.level && !WriteLevels(dir, *ballot, options.levels, messages)) return exitProblems;
+    if (!WriteOrder(shufflePath, options, messages)) return exitFailed;
     if (options.copyProgram && !CopyPrograms(dir, copy, messages)) return exitFailed;
     return exitOk;
 }

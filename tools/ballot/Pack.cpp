@@ -94,8 +94,8 @@ std::string InsideFolder(const std::string& path, const std::string& folder)
     return "";
 }
 
-// Where the zip goes: OUTPUT, or DIR.zip beside the folder; a link there is written through.
-// False when nothing may be written there.
+// Where the zip goes: OUTPUT, or DIR.zip beside the folder. False when nothing may be written
+// there.
 bool ZipPathFor(
     const std::string& folder, const std::string& output, std::string& zipPath, Messages& messages)
 {
@@ -110,13 +110,18 @@ bool ZipPathFor(
             zipPath, "a symbolic link to nothing: not written (the link would be replaced)");
         return false;
     }
-    if (outputKind == PathKind::File)
-        zipPath = Resolved(zipPath);  // a symbolic link is written through, not replaced
+    // Written through, a link would overwrite whatever it leads to.
+    if (struct stat link; lstat(zipPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        messages.Error(
+            zipPath, "is a symbolic link: not written through it (name the file itself)");
+        return false;
+    }
     return true;
 }
 
-// What the zip holds: the ballot, its modules, the programs, levels.txt and README.txt, and
-// the category folders. False when the folder (DIR as given) has no program to vote with.
+// What the zip holds: the ballot, its modules, the programs, levels.txt, the shuffle file and
+// README.txt, and the category folders. False when the folder (DIR as given) has no program
+// to vote with.
 bool ListPacked(const std::string& dir, const std::string& folder, const std::string& top,
     std::vector<PackedFile>& files, std::vector<std::string>& folders, Messages& messages)
 {
@@ -149,12 +154,36 @@ bool ListPacked(const std::string& dir, const std::string& folder, const std::st
     // The gains and playback settings, when the folder has them (check has read them).
     std::string levels = JoinPath(folder, levelsFileName);
     if (KindOf(levels) == PathKind::File) files.push_back({levels, levelsFileName});
+    std::string shuffle = JoinPath(folder, shuffleFileName);
+    if (KindOf(shuffle) == PathKind::File) files.push_back({shuffle, shuffleFileName});
     std::string readme = JoinPath(folder, "README.txt");
     if (KindOf(readme) == PathKind::File)
         files.push_back({readme, "README.txt"});
     else
         messages.Warning(readme, "missing: voters get no instructions");
     return true;
+}
+
+// Only what lies in the folder is published: a link that leads out of it (to a secret, or to
+// modules from elsewhere) is refused, named, and so is what lies behind it.
+void RefuseWhatLeadsOut(const std::string& folder, const std::string& top,
+    const std::vector<PackedFile>& files, const std::vector<std::string>& folders,
+    Messages& messages)
+{
+    std::vector<std::string> outside;
+    auto leadsOut = [&](const std::string& path) {
+        for (const std::string& out : outside)
+            if (path.compare(0, out.size() + 1, out + "/") == 0) return false;  // said already
+        std::string real = Resolved(path);
+        if (real.empty() || real.compare(0, folder.size() + 1, folder + "/") == 0) return false;
+        messages.Error(path, "leads out of the folder, to " + real + ": not packed");
+        outside.push_back(path);
+        return true;
+    };
+    for (const std::string& category : folders)
+        leadsOut(
+            JoinPath(folder, category.substr(top.size() + 1, category.size() - top.size() - 2)));
+    for (const PackedFile& file : files) leadsOut(file.path);
 }
 
 // The zip may be none of the files it holds, nor lie inside the folder it packs: false when it
@@ -245,6 +274,7 @@ int RunPack(const std::string& dir, const std::string& output)
     std::vector<PackedFile> files;
     std::vector<std::string> folders;
     if (!ListPacked(dir, folder, top, files, folders, messages)) return exitProblems;
+    RefuseWhatLeadsOut(folder, top, files, folders, messages);
     if (!ZipStandsApart(zipPath, folder, files, messages)) return exitFailed;
     // What the zip holds must fit Windows' paths once unpacked.
     for (const PackedFile& file : files) {
