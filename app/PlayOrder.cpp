@@ -5,10 +5,10 @@
 #include "AtomicFile.h"
 #include "FolderOrder.h"
 #include "PlayList.h"
-#include "RegularFile.h"
 #include "Text.h"
 #include "VoteFile.h"
 #include "VoteSheet.h"
+#include "WholeFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <map>
 #include <random>
-#include <unistd.h>
 
 namespace {
 
@@ -55,28 +54,9 @@ enum class Kept { Read, Missing, Unreadable, Unfit, Broken };
 // entries where the ballot has that category.
 Kept ReadKeptOrder(const VoteSheet& sheet, std::vector<int>& tracks, std::string& reason)
 {
-    struct stat info;
-    int fd = OpenRegularFile(playOrderFileName, info);
-    if (fd < 0) {
-        reason = OpenFileError(errno);
-        return errno == ENOENT ? Kept::Missing : Kept::Unreadable;
-    }
-    std::FILE* file = fdopen(fd, "rb");
-    if (!file) {
-        reason = OpenFileError(errno);
-        close(fd);
-        return Kept::Unreadable;
-    }
     std::string text;
-    char buffer[16384];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed) {
-        reason = "cannot be read";
-        return Kept::Unreadable;
-    }
+    if (!ReadWholeFile(playOrderFileName, text, reason))
+        return errno == ENOENT ? Kept::Missing : Kept::Unreadable;
     // Two entries with the same name line take their lines in turn.
     std::map<std::string, std::vector<int>> byName;
     int track = 0;
