@@ -3,7 +3,7 @@
 // it changed on the face; the window takes the notes and repaints. See PlayList.cpp.
 #pragma once
 
-#include "Levelling.h"
+#include "PlaybackLevels.h"
 #include "VoteSheet.h"
 
 #include <memory>
