@@ -80,7 +80,7 @@ bool MailClientRegistered()
 ULONG SendWithMapi(HWND window, const std::string& path)
 {
     std::string subject = Narrow(CP_ACP, Wide(CP_UTF8, MailSubject(VEXOMIR_COMPETITION_NAME)));
-    std::string text = "My ballot, vote.txt, is attached.\r\n";
+    std::string text = "My ballot, vote.txt, is attached.";
     std::string name = address, smtpAddress = "SMTP:" + address;
     std::string filePath = path, fileName = voteFileName;
     MapiRecipDesc recipient = {};
@@ -115,10 +115,11 @@ std::string FullPath(const char* name)
 }
 
 // The ballot's full path for the link's body, in UTF-8 (the file system's own on Linux, from
-// its wide form on Windows).
+// its wide form on Windows); empty when there is no ballot to send.
 std::string VoteFilePathForMail()
 {
     std::error_code error;
+    if (!std::filesystem::is_regular_file(voteFileName, error)) return "";
     std::u8string path = std::filesystem::absolute(voteFileName, error).u8string();
     return error ? "" : std::string(path.begin(), path.end());
 }
@@ -144,47 +145,49 @@ bool OpenOnDesktop(HWND window, const std::string& target)
 void MailOrganiser(App& app)
 {
     PlayList& list = app.playList;
-    // Without a ballot there is nothing to hand in: the mail to the organiser still opens.
+    // Without a ballot to vote on (none, or another copy's) there is nothing to hand in: the
+    // mail says to attach the file, when there is one.
     if (list.trackCount == 0) {
-        if (OpenOnDesktop(app.mainWindow, MailLink(address, VEXOMIR_COMPETITION_NAME, "")))
+        if (OpenOnDesktop(app.mainWindow,
+                MailLink(address, VEXOMIR_COMPETITION_NAME, VoteFilePathForMail())))
             ClearDesktopNotice(list);
         else
             SetDesktopNotice(list, "The desktop could not open a mail to", address);
         return;
     }
-    // The file handed in must hold the votes just given; when it cannot, the notice says why.
-    if (!SaveVotes(list)) return;
-    const std::string path = FullPath(voteFileName);
+    // The file is handed in only when it holds the votes just given. When it cannot be saved,
+    // the notice says why and stays; the link's text still carries the votes.
+    const bool saved = SaveVotes(list);
+    const auto tell = [&](std::string notice, std::string target) {
+        if (saved) ShowDesktopNotice(list, std::move(notice), std::move(target));
+    };
+    const std::string path = saved ? FullPath(voteFileName) : "";
     if (!path.empty() && MailClientRegistered()) {
         const ULONG sent = SendWithMapi(app.mainWindow, path);
         if (sent == SUCCESS_SUCCESS) {
             if (attachmentSure)
-                ShowDesktopNotice(list, "Mail opened with vote.txt attached", address);
+                tell("Mail opened with vote.txt attached", address);
             else
-                ShowDesktopNotice(list, "Mail opened: is vote.txt attached?",
-                    "If not, press C and paste the ballot");
+                tell("Mail opened: is vote.txt attached?", "If not, press C and paste the ballot");
             return;
         }
         if (sent == MAPI_USER_ABORT) {
-            ShowDesktopNotice(list, "The mail was not sent", "The mail button opens it again");
+            tell("The mail was not sent", "The mail button opens it again");
             return;
         }
     }
     // No mail program took the file: the link's text carries the ballot when it fits.
     const std::string ballotLink = BallotMailLink(
         address, VEXOMIR_COMPETITION_NAME, Narrow(CP_UTF8, BallotText(list)));
-    if (!ballotLink.empty()) {
-        if (OpenOnDesktop(app.mainWindow, ballotLink))
-            ShowDesktopNotice(list, "Mail opened with the ballot in its text", address);
-        else
-            SetDesktopNotice(list, "The desktop could not open a mail to", address);
-        return;
-    }
     const std::string pathUtf8 = VoteFilePathForMail();
-    if (OpenOnDesktop(app.mainWindow, MailLink(address, VEXOMIR_COMPETITION_NAME, pathUtf8)))
-        ShowDesktopNotice(list, "Mail opened: attach vote.txt", pathUtf8);
-    else
+    const bool opened = OpenOnDesktop(app.mainWindow,
+        !ballotLink.empty() ? ballotLink : MailLink(address, VEXOMIR_COMPETITION_NAME, pathUtf8));
+    if (!opened)
         SetDesktopNotice(list, "The desktop could not open a mail to", address);
+    else if (!ballotLink.empty())
+        tell("Mail opened with the ballot in its text", address);
+    else
+        tell("Mail opened: attach vote.txt", pathUtf8);
 }
 
 void CopyBallot(App& app)

@@ -62,7 +62,7 @@ python3 - "$WORK/email.0" "Votes for $COMPETITION_NAME" "$(realpath "$folder")/v
 import sys
 got = open(sys.argv[1], encoding="utf-8", newline="").read().split("\0")[:-1]
 subject, path, address = sys.argv[2:]
-want = ["--utf8", "--subject", subject, "--body", "My ballot, vote.txt, is attached.\r\n",
+want = ["--utf8", "--subject", subject, "--body", "My ballot, vote.txt, is attached.",
         "--attach", path, address]
 assert got == want, f"{got} != {want}"
 PY
