@@ -147,7 +147,8 @@ void PaintSheet(const App& app, HDC dc)
     if (pages > 1) std::snprintf(pageText, sizeof pageText, "page %d of %d", page + 1, pages);
     const std::string pageLabel = pageText;
     const std::string heading = "Ballot: "
-        + Cut(sheet.GetCategoryName(category), columns - 8 - (pageLabel.empty() ? 0 : pageLabel.size() + 1));
+        + Cut(sheet.GetCategoryName(category),
+            columns - 8 - (pageLabel.empty() ? 0 : pageLabel.size() + 1));
     Text(dc, 0, headingTop, heading, gold);
     Text(dc, columns - static_cast<int>(pageLabel.size()), headingTop, pageLabel, label);
     Text(dc, 2, headingTop + lineHeight, "  #", textDim);

@@ -19,9 +19,9 @@ constexpr int sheetRows = 12;
 // Opens it on the current track's category and entry, or closes it.
 void ToggleSheet(App& app);
 void CloseSheet(App& app);
-void MoveSheetMark(App& app, int by);  // by entries, within the category; a page is sheetRows
-void MoveSheetToEnd(App& app, int end);      // -1 the first entry, 1 the last
-void MoveSheetCategory(App& app, int by);    // the previous or next category, wrapping
+void MoveSheetMark(App& app, int by);      // by entries, within the category; a page is sheetRows
+void MoveSheetToEnd(App& app, int end);    // -1 the first entry, 1 the last
+void MoveSheetCategory(App& app, int by);  // the previous or next category, wrapping
 void RateSheetMark(App& app, int score);
 void GoToSheetMark(App& app);  // the marked entry becomes the current track; the sheet closes
 

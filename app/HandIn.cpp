@@ -41,8 +41,8 @@ std::string Narrow(UINT codePage, const std::vector<WCHAR>& wide)
     const int wideSize = static_cast<int>(wide.size());
     const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
     const char* fallback = codePage == CP_UTF8 ? nullptr : "?";
-    const int size
-        = WideCharToMultiByte(codePage, flags, wide.data(), wideSize, nullptr, 0, fallback, nullptr);
+    const int size = WideCharToMultiByte(
+        codePage, flags, wide.data(), wideSize, nullptr, 0, fallback, nullptr);
     if (size <= 0) return "";
     std::string text(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(
@@ -66,8 +66,8 @@ bool MailClientRegistered()
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         char client[256];
         DWORD size = sizeof client;
-        if (RegGetValueA(root, "Software\\Clients\\Mail", nullptr, RRF_RT_REG_SZ, nullptr, client,
-                &size)
+        if (RegGetValueA(
+                root, "Software\\Clients\\Mail", nullptr, RRF_RT_REG_SZ, nullptr, client, &size)
                 == ERROR_SUCCESS
             && client[0])
             return true;
@@ -98,8 +98,8 @@ ULONG SendWithMapi(HWND window, const std::string& path)
     message.lpRecips = &recipient;
     message.nFileCount = 1;
     message.lpFiles = &file;
-    return MAPISendMail(0, reinterpret_cast<ULONG_PTR>(window), &message,
-        MAPI_DIALOG | MAPI_LOGON_UI, 0);
+    return MAPISendMail(
+        0, reinterpret_cast<ULONG_PTR>(window), &message, MAPI_DIALOG | MAPI_LOGON_UI, 0);
 }
 
 std::string FullPath(const char* name)
@@ -148,8 +148,8 @@ void MailOrganiser(App& app)
     // Without a ballot to vote on (none, or another copy's) there is nothing to hand in: the
     // mail says to attach the file, when there is one.
     if (list.trackCount == 0) {
-        if (OpenOnDesktop(app.mainWindow,
-                MailLink(address, VEXOMIR_COMPETITION_NAME, VoteFilePathForMail())))
+        if (OpenOnDesktop(
+                app.mainWindow, MailLink(address, VEXOMIR_COMPETITION_NAME, VoteFilePathForMail())))
             ClearDesktopNotice(list);
         else
             SetDesktopNotice(list, "The desktop could not open a mail to", address);
@@ -177,8 +177,8 @@ void MailOrganiser(App& app)
         }
     }
     // No mail program took the file: the link's text carries the ballot when it fits.
-    const std::string ballotLink = BallotMailLink(
-        address, VEXOMIR_COMPETITION_NAME, Narrow(CP_UTF8, BallotText(list)));
+    const std::string ballotLink
+        = BallotMailLink(address, VEXOMIR_COMPETITION_NAME, Narrow(CP_UTF8, BallotText(list)));
     const std::string pathUtf8 = VoteFilePathForMail();
     const bool opened = OpenOnDesktop(app.mainWindow,
         !ballotLink.empty() ? ballotLink : MailLink(address, VEXOMIR_COMPETITION_NAME, pathUtf8));

@@ -163,8 +163,7 @@ bool Matches(With wanted, bool shift, bool ctrl)
 }
 
 // Runs the key's row of the table, if it has one; true when it has.
-template <std::size_t N>
-bool RunKey(const KeyRow (&table)[N], App& app, WPARAM key, bool repeat)
+template <std::size_t N> bool RunKey(const KeyRow (&table)[N], App& app, WPARAM key, bool repeat)
 {
     const bool shift = Held(VK_SHIFT), ctrl = Held(VK_CONTROL);
     for (const KeyRow& row : table) {

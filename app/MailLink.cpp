@@ -28,8 +28,8 @@ std::string MailSubject(std::string_view competition)
 std::string MailLink(
     std::string_view address, std::string_view competition, std::string_view voteFilePath)
 {
-    std::string link = "mailto:" + std::string(address)
-        + "?subject=" + PercentEncode(MailSubject(competition));
+    std::string link
+        = "mailto:" + std::string(address) + "?subject=" + PercentEncode(MailSubject(competition));
     if (voteFilePath.empty()) return link;
     // Mail bodies take CR LF line ends in a link.
     static const std::string attach = "Please attach your ballot, vote.txt, before sending.";
@@ -43,7 +43,7 @@ std::string MailLink(
 std::string BallotMailLink(std::string_view address, std::string_view competition,
     std::string_view ballotUtf8, std::size_t limit)
 {
-    std::string link = MailLink(address, competition, "") + "&body="
-        + PercentEncode("My ballot, as in vote.txt:\r\n\r\n" + std::string(ballotUtf8));
+    std::string link = MailLink(address, competition, "")
+        + "&body=" + PercentEncode("My ballot, as in vote.txt:\r\n\r\n" + std::string(ballotUtf8));
     return link.size() <= limit ? link : "";
 }

@@ -10,8 +10,8 @@
 
 // The main window's timers (WM_TIMER's wParam).
 enum : UINT_PTR {
-    autosaveTimer = 1,  // the votes given since the last save go to disk
-    clockTimer = 2,     // the time shown moves on a second, while playing
+    autosaveTimer = 1,      // the votes given since the last save go to disk
+    clockTimer = 2,         // the time shown moves on a second, while playing
     volumeNoticeTimer = 3,  // the volume's notice goes
 };
 constexpr UINT volumeNoticeMs = 1500;

@@ -229,8 +229,8 @@ static const std::string volumeNotice = "Volume ";
 
 void ChangeVolume(PlayList& list, int steps)
 {
-    const int volume = std::clamp(
-        static_cast<int>(BASSMOD_GetVolume()) + steps * volumeStep, 0, 100);
+    const int volume
+        = std::clamp(static_cast<int>(BASSMOD_GetVolume()) + steps * volumeStep, 0, 100);
     BASSMOD_SetVolume(static_cast<unsigned>(volume));
     ShowDesktopNotice(list, volumeNotice + std::to_string(volume) + "%",
         volume == 0 ? "+ turns it up again" : "");

@@ -33,7 +33,7 @@ struct Player {
     std::mutex lock;
     std::condition_variable wake;  // the audio thread waits on it while nothing sounds
     Module module;
-    Sound sound;  // what BASSMOD_MusicSetAttribute made of the loaded module's sound
+    Sound sound;            // what BASSMOD_MusicSetAttribute made of the loaded module's sound
     unsigned volume = 100;  // BASSMOD_SetVolume's percent, for every module
     bool playing = false;
     bool ended = false;  // a song without the loop flag has played to its end
@@ -86,7 +86,8 @@ unsigned FillOutput(void* user, std::int16_t* frames, int frameCount)
             if (done > 0) {
                 if (p.volume < 100)
                     for (std::size_t i = 0; i < 2 * done; ++i)
-                        frames[i] = static_cast<std::int16_t>(frames[i] * static_cast<int>(p.volume) / 100);
+                        frames[i] = static_cast<std::int16_t>(
+                            frames[i] * static_cast<int>(p.volume) / 100);
                 std::memset(frames + 2 * done, 0, (frameCount - done) * 4);
                 p.lastBufferSilent = false;
                 return p.cuts;

@@ -78,7 +78,8 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     std::memcpy(wide.data(), memory->bytes.data(), units * sizeof(WCHAR));
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), -1, nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
-    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), -1, utf8.data(), size, nullptr, nullptr);
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), -1, utf8.data(), size, nullptr, nullptr);
     std::string text;
     for (std::size_t i = 0; i < utf8.size() && utf8[i]; ++i)
         if (utf8[i] != '\r' || utf8[i + 1] != '\n') text += utf8[i];

@@ -300,8 +300,8 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
         return 0;
     SDL_Surface* target = dc->WritableTarget();
     if (!target) return 0;
-    const Uint32 colour = SDL_MapRGB(target->format, GetRValue(brush->color),
-        GetGValue(brush->color), GetBValue(brush->color));
+    const Uint32 colour = SDL_MapRGB(
+        target->format, GetRValue(brush->color), GetGValue(brush->color), GetBValue(brush->color));
     for (const RECT& part : dc->ClipRects(*rect)) {
         SDL_Rect area{part.left, part.top, part.right - part.left, part.bottom - part.top};
         SDL_FillRect(target, &area, colour);

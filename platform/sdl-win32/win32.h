@@ -24,9 +24,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <mapi.h>
 #include <objbase.h>
 #include <shellapi.h>
-#include <mapi.h>
 #else
 
 #include <cstddef>
@@ -342,8 +342,8 @@ typedef void* PVOID;
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_MORE_DATA 234L
-LSTATUS RegGetValueA(HKEY key, LPCSTR subKey, LPCSTR value, DWORD flags, LPDWORD type, PVOID data,
-    LPDWORD dataSize);
+LSTATUS RegGetValueA(
+    HKEY key, LPCSTR subKey, LPCSTR value, DWORD flags, LPDWORD type, PVOID data, LPDWORD dataSize);
 
 // Simple MAPI's MAPISendMail over xdg-email: one message to its MAPI_TO recipients (an address
 // may start "SMTP:"), with its subject, text and files (full paths), always shown to the user as
