@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# vexomir.exe's hand-in under Wine. A recording Simple MAPI client (recording_mapi.dll),
+# registered as the default mail client, is handed the mail: the organiser as the recipient,
+# the subject, vote.txt by its full path holding the vote just given, shown to the voter
+# (MAPI_DIALOG). A client that fails, and then no client registered at all, lead to the mailto:
+# link whose text carries the ballot, which the tally counts. C puts the ballot on the
+# clipboard, which Wine shares with X: xclip reads it back, and it counts pasted into a mail.
+set -uo pipefail
+source "$SOURCE_DIR/tests/app/session.sh"
+vx_init
+vx_recorder
+: "${RECORDING_MAPI:?the recording client (ctest sets it)}" "${TALLY:?the tally (ctest sets it)}"
+MAIL_FROM_TEXT=$SOURCE_DIR/tests/support/mail_from_text.py
+wine_run() { "$(dirname "$0")/wine-run.sh" "$@"; }
+windows_path() { wine_run winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+opened() { [ -e "$WORK/opened.$1" ]; }
+key() { xdotool key "$@"; }
+
+# The default mail client, as a mail program's installer registers it; gone again at the end,
+# for the other tests of the prefix.
+register_client() {
+    wine_run reg add 'HKLM\Software\Clients\Mail' /ve /d Recorder /f >/dev/null 2>&1 \
+        && wine_run reg add 'HKLM\Software\Clients\Mail\Recorder' /v DLLPath /d "$(windows_path "$RECORDING_MAPI")" /f >/dev/null 2>&1 \
+        || fail "the mail client could not be registered"
+}
+unregister_client() { wine_run reg delete 'HKLM\Software\Clients\Mail' /f >/dev/null 2>&1; }
+xsession_defer unregister_client
+
+tallied() { # mail entry rank points votes
+    local out
+    out=$(LC_ALL=C.UTF-8 "$TALLY" -o - "$WORK/sent-vote.txt" "$1" 2>"$WORK/tally.err") \
+        || fail "the tally failed on $1: $(cat "$WORK/tally.err")"
+    grep -Eq "^ +$3 +$4 +$5 +[0-9.]+ +$2\$" <<<"$out" \
+        || fail "the tally of $1 does not give $2 $4 points from $5 votes:"$'\n'"$out"$'\n'"$(cat "$WORK/tally.err")"
+}
+clipboard_has() { xclip -o -selection clipboard >"$WORK/clip.txt" 2>/dev/null && grep -q "$1" "$WORK/clip.txt"; }
+
+export VEXOMIR_MAPI_RECORD
+recorded() { [ -e "$WORK/mapi.$1" ]; }
+
+register_client
+vx_folder mapi
+vx_tone Chip/a.mod Alpha 440
+vx_tone Chip/b.mod Beta 660
+vx_block Chip "a.mod:[x]" "b.mod:[x]"
+cp "$folder/vote.txt" "$WORK/sent-vote.txt"
+VEXOMIR_MAPI_RECORD=$(windows_path "$WORK")\\mapi.0
+vx_start
+vx_park
+vx_wait vx_painted
+vx_info "$WORK/normal.ppm"
+vx_click score7
+vx_click mail
+vx_wait recorded 0
+expected=$(printf '%s\n' "flags=9" "window=yes" "subject=Votes for $COMPETITION_NAME" \
+    "text=My ballot, vote.txt, is attached." "to=1 $ORGANISER_EMAIL SMTP:$ORGANISER_EMAIL" \
+    "file=$(windows_path "$folder/vote.txt")" "name=vote.txt")
+[ "$(cat "$WORK/mapi.0")" = "$expected" ] \
+    || fail "the mail client was given:"$'\n'"$(cat "$WORK/mapi.0")"$'\n'"instead of:"$'\n'"$expected"
+grep -q '^a.mod: *\[7\]' "$WORK/mapi.0.attached" || fail "the file attached lacks the vote just given"
+tallied "$WORK/mapi.0.attached" a.mod 1 7 1
+vx_park
+vx_wait vx_info_not "$WORK/normal.ppm"   # "Mail opened with vote.txt attached"
+opened 0 && fail "a mailto: link was opened beside the mail client: $(cat "$WORK/opened.0")"
+vx_close
+
+# The client fails (MAPI_E_FAILURE): M opens the link carrying the ballot, with the votes
+# just given; the tally counts the mail made of it.
+VEXOMIR_MAPI_RECORD=$(windows_path "$WORK")\\mapi.1
+vx_start VEXOMIR_MAPI_RESULT=2
+vx_park
+vx_wait vx_painted
+key 2 Right 9 m
+vx_wait recorded 1
+vx_wait opened 0
+vx_ballot_link "$WORK/opened.0" "$folder/vote.txt"
+python3 "$MAIL_FROM_TEXT" link "$WORK/opened.0" "$WORK/link.eml" voter@example.org || fail "no mail made"
+tallied "$WORK/link.eml" b.mod 1 9 1
+tallied "$WORK/link.eml" a.mod 2 2 1
+
+# C: the clipboard holds the ballot, which counts pasted into a mail.
+key c
+vx_wait clipboard_has '^b.mod: *\[9\]'
+[ "$(tr -d '\r' <"$folder/vote.txt")" = "$(tr -d '\r' <"$WORK/clip.txt")" ] \
+    || fail "the clipboard is not the ballot:"$'\n'"$(cat "$WORK/clip.txt")"
+python3 "$MAIL_FROM_TEXT" text "$WORK/clip.txt" "$WORK/pasted.eml" voter@example.org || fail "no mail made"
+tallied "$WORK/pasted.eml" b.mod 1 9 1
+vx_close
+
+# No mail client registered: the mail button opens the link carrying the ballot.
+unregister_client
+VEXOMIR_MAPI_RECORD=$(windows_path "$WORK")\\mapi.2
+vx_start
+vx_park
+vx_wait vx_painted
+vx_click score4
+vx_click mail
+vx_wait opened 1
+vx_ballot_link "$WORK/opened.1" "$folder/vote.txt"
+grep -q '^a.mod: *\[4\]' "$folder/vote.txt" || fail "the mail was not saved first"
+vx_close
+recorded 2 && fail "the mail client was called though none is registered"
+echo "mapi: the registered client gets vote.txt attached, a failing one and none lead to the link carrying the ballot, the clipboard holds it, the tally counts each"
