@@ -107,6 +107,28 @@ key ctrl+c
 vx_wait clipboard_has '^b.mod: *\[4\]'
 vx_close
 
+# A category named beyond ASCII (Windows-1252 in the ballot): the link's text and the clipboard
+# carry it in UTF-8, and the tally still counts the ballot.
+vx_folder "eight-bit"
+category=$(printf 'M\xfcller')
+vx_tone "$category/a.mod" Alpha 440
+vx_block "$category" "a.mod:[x]"
+cp "$folder/vote.txt" "$WORK/sent-vote.txt"
+rm -f "$WORK"/opened.*
+vx_start PATH="$WORK/bin:$PATH"
+vx_park
+vx_wait vx_painted
+key 6 m
+vx_wait opened 0
+python3 "$MAIL_FROM_TEXT" link "$WORK/opened.0" "$WORK/eight-bit.eml" "voter@example.org" || fail "no mail made"
+grep -q 'charset="utf-8"' "$WORK/eight-bit.eml" || fail "the mail is not in UTF-8"
+tallied "$WORK/eight-bit.eml" a.mod 1 6 1
+key c
+vx_wait clipboard_has "^- Category M$(printf '\xc3\xbc')ller -"
+python3 "$MAIL_FROM_TEXT" text "$WORK/clip.txt" "$WORK/eight-bit-pasted.eml" voter@example.org || fail "no mail made"
+tallied "$WORK/eight-bit-pasted.eml" a.mod 1 6 1
+vx_close
+
 # No xdg-email, and no opener: the window says the mail could not be opened, as before.
 vx_folder none-at-all
 vx_tone Chip/a.mod Alpha 440
