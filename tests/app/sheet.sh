@@ -71,8 +71,12 @@ line_on_disk b.mod x || fail "the current track was rated instead of the marked 
 # End: m, on the second page; 3 rates it. The face is not page one's.
 key End 3
 vx_wait line_on_disk m.mod 3
+# Its first line (the sheet's rows start 38 pixels into it) is m's, not a's as on page one.
+first_row() { convert "$1" -crop 432x16+16+182 +repage -depth 8 "ppm:$2"; }
 vx_face "$WORK/page2.ppm"
-cmp -s "$WORK/page2.ppm" "$WORK/reference.ppm" && fail "the second page looks like the first"
+first_row "$WORK/page2.ppm" "$WORK/page2-row.ppm" && first_row "$WORK/reference.ppm" "$WORK/page1-row.ppm" \
+    || fail "cannot cut the first row"
+cmp -s "$WORK/page2-row.ppm" "$WORK/page1-row.ppm" && fail "the second page starts as the first"
 # Esc closes: the face is back, with b's no vote lit and the buttons under the sheet plain.
 key Escape
 vx_wait vx_check lit:score0 plain:score3 plain:score5 plain:previous plain:stop plain:play plain:next
