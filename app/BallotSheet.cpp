@@ -1,6 +1,7 @@
 // The ballot sheet over the face, in the skin's colours and its font: a heading with the
 // category and the page, one line an entry (the current track marked, the number, the name,
-// the score or "no vote", and "heard" once it played), the marked entry lit, and the keys.
+// the score or "no vote", and "heard" once it played), the marked entry lit, and the keys or
+// the desktop's notice.
 #include "BallotSheet.h"
 
 #include "MainWindow.h"
@@ -178,5 +179,16 @@ void PaintSheet(const App& app, HDC dc)
         if (list.heard[static_cast<std::size_t>(firstTrack + entry)])
             Text(dc, columns - 5, top, "heard", textDim);
     }
-    Text(dc, 0, footerTop, "Up/Down Left/Right  1-0 rate  Enter go  B close", textDim);
+    // The desktop's notice (a hand-in, a copy, the volume) would be hidden under the sheet: its
+    // first line, and its second when both fit, take the place of the keys.
+    if (!list.desktopNotice.empty()) {
+        std::string notice = list.desktopNotice;
+        const std::string& target = list.desktopNoticeTarget;  // UTF-8: shown when ASCII
+        if (!target.empty() && notice.size() + 2 + target.size() <= columns
+            && std::all_of(target.begin(), target.end(), [](char c) { return c > 0; }))
+            notice += "  " + target;
+        Text(dc, 0, footerTop, Cut(notice, columns), gold);
+    } else {
+        Text(dc, 0, footerTop, "Up/Down Left/Right  1-0 rate  Enter go  B close", textDim);
+    }
 }

@@ -62,6 +62,14 @@ if ! xsession_poll 30 matches; then
     convert "$WORK/now.ppm" "$PWD/sheet-actual.png"
     fail "the sheet differs from the reference in $(compare -metric AE "$WORK/now.ppm" "$WORK/reference.ppm" null: 2>&1) pixels; it is in $PWD/sheet-actual.png"
 fi
+# The volume's notice shows in the sheet's last line (where the keys are), and goes again.
+footer() { convert "$1" -crop 432x16+16+382 +repage -depth 8 "ppm:$2"; }
+footer "$WORK/reference.ppm" "$WORK/keys-footer.ppm" || fail "cannot cut the footer"
+notice_shown() { vx_face "$WORK/now.ppm" && footer "$WORK/now.ppm" "$WORK/footer.ppm" \
+    && ! cmp -s "$WORK/footer.ppm" "$WORK/keys-footer.ppm"; }
+key minus
+vx_wait notice_shown
+vx_wait matches
 # Covered hotspots take no click: score 3 under the sheet rates nothing.
 vx_click score3
 # The mark moves down to d, where 5 rates it; the current track keeps its vote.
