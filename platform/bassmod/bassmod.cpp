@@ -359,7 +359,11 @@ double BASSMOD_MusicGetPositionSeconds(void)
     if (!player.loaded) return -1;
     if (!player.path.empty()) return 0;  // not decoded yet: at the start
     std::lock_guard<std::mutex> guard(player.lock);
-    const double position = openmpt_module_get_position_seconds(player.module.get());
+    openmpt_module* module = player.module.get();
+    double position = openmpt_module_get_position_seconds(module);
+    // What is heard, not what is mixed, where the output knows what it holds (a song that has
+    // just looped shows its start a little early).
+    if (player.playing && player.output) position -= player.output->Queued();
     return position > 0 && position < 1e9 ? position : 0;
 }
 

@@ -93,7 +93,7 @@ int Usage(const std::string& problem, const std::string& usage)
 int main(int argc, char** argv)
 {
     MakeOptions make;
-    std::string zipOutput, entrants;
+    std::string zipOutput, entrants, allow;
     double maxLength = 0;
     std::string valueProblem;  // a value an option could not take, reported after reading
     // The playback settings and the target, for make and levels alike.
@@ -174,11 +174,19 @@ int main(int argc, char** argv)
                 {"entrants", 0, "FILE",
                     "also look for these entrants (one a line: handles, names, addresses,\n"
                     "comma-separated), e-mail addresses and URLs in every entry's texts",
-                    [&](const char* file) { entrants = file; }}},
+                    [&](const char* file) { entrants = file; }},
+                {"allow", 0, "FILE",
+                    "with --entrants: hits the organiser has cleared, lines CATEGORY/FILE: NAME\n"
+                    "(NAME an entrant's name, or \"e-mail address\" or \"URL\")",
+                    [&](const char* file) { allow = file; }}},
             [&](const std::string& dir) {
+                if (!allow.empty() && entrants.empty()) {
+                    std::fprintf(stderr, "vexomir-ballot check: --allow needs --entrants\n");
+                    return exitFailed;
+                }
                 int status = RunCheck(dir, maxLength);
                 return entrants.empty() ? status
-                                        : std::max(status, RunAnonymityCheck(dir, entrants));
+                                        : std::max(status, RunAnonymityCheck(dir, entrants, allow));
             }},
         {"pack", "DIR", "checks DIR, then zips what a voter needs under one folder named after DIR",
             {HelpRow(help),

@@ -191,9 +191,9 @@ int RunPack(const std::string& dir, const std::string& output)
     // What the zip holds must fit Windows' paths once unpacked.
     for (const PackedFile& file : files) {
         std::string inZip = top + "/" + file.name;
-        if (DisplayWidth(inZip) > longestWindowsPath)
+        if (CharacterCount(inZip) > longestWindowsPath)
             messages.Error(file.path,
-                "its path in the zip is " + std::to_string(DisplayWidth(inZip))
+                "its path in the zip is " + std::to_string(CharacterCount(inZip))
                     + " characters long; Windows opens at most "
                     + std::to_string(longestWindowsPath) + ": " + inZip);
     }

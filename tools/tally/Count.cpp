@@ -4,6 +4,7 @@
 
 #include "AtomicFile.h"
 #include "BallotSources.h"
+#include "Confirmations.h"
 #include "EntryNames.h"
 #include "ExitStatus.h"
 #include "Folders.h"
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -350,6 +352,15 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
         }
     }
 
+    const bool confirm = !options.confirmations.empty() && options.voter.empty();
+    if (confirm) {
+        std::string error;
+        if (!CanWriteConfirmations(options.confirmations, error)) {
+            messages.Error(options.confirmations, error);
+            return exitFailed;
+        }
+    }
+
     // The master is read once, so that it may come from a pipe.
     std::string masterBytes, error;
     if (!ReadWholeFile(masterPath, masterBytes, error, true, largestBallot)) {
@@ -401,6 +412,8 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
         if (haveLevelsId && file.id == levelsId) return "is the voting folder's levels: left out";
         auto output = outputIds.find(file.id);
         std::string bytes, ignored;
+        if (confirm && IsConfirmationFile(file.path, options.confirmations))
+            return "is a confirmation of an earlier count (--confirmations): skipped";
         if (output != outputIds.end() && ReadWholeFile(file.path, bytes, ignored)
             && IsOwnOutput(bytes))
             return std::string("is this run's output (") + output->second->option + "): skipped";
@@ -428,7 +441,7 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
         options.first);
     ReportBlankReplacements(rows, messages);
 
-    bool receipts = !options.report.empty() || !options.voter.empty();
+    bool receipts = !options.report.empty() || !options.voter.empty() || confirm;
     TallySummary summary
         = CountBallots(rows, tally, options.inPart, options.verbose, receipts, mailed, messages);
     if (receipts) ExplainCounted(rows, options.first);
@@ -456,6 +469,14 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
     release.rule = options.rule;
     release.crlf = options.crlf;
 
+    std::vector<Confirmation> confirmations;
+    if (confirm) {
+        confirmations = Confirmations(rows, tally.GetResults(),
+            {options.competition, options.from, static_cast<long long>(std::time(nullptr))});
+        if (!MayWriteConfirmations(options.confirmations, confirmations, messages))
+            return exitFailed;
+    }
+
     outputs[0].text = ReleaseText(tally.GetResults(), release, summary);
     for (Output& output : outputs) {
         if (output.option == std::string("--csv"))
@@ -473,8 +494,18 @@ int RunTally(const TallyOptions& options, const std::string& masterPath,
             return exitFailed;
         }
     }
+    if (confirm && !WriteConfirmations(options.confirmations, confirmations, messages))
+        return exitFailed;
     if (options.output != "-")
         std::printf("%s: %s", Printable(options.output).c_str(), SummaryLine(summary).c_str());
+    if (confirm) {
+        size_t counted = 0;
+        for (const Confirmation& confirmation : confirmations) counted += confirmation.counted;
+        std::fprintf(options.output != "-" ? stdout : stderr,
+            "%s: %zu %s (%zu counted, %zu not counted)\n", Printable(options.confirmations).c_str(),
+            confirmations.size(), confirmations.size() == 1 ? "confirmation" : "confirmations",
+            counted, confirmations.size() - counted);
+    }
     if (options.deadline)
         std::fprintf(options.output != "-" ? stdout : stderr, "deadline: %s\n",
             DeadlineText(*options.deadline, options.deadlineZone).c_str());

@@ -20,8 +20,10 @@ struct TallyOptions {
     std::string entries;                 // the entries file, empty for none
     std::string competition;             // the results' heading
     RankRule rule;
-    bool crlf = false;  // results.txt with CR LF line ends
-    std::string voter;  // only print this voter's receipt, write nothing
+    bool crlf = false;          // results.txt with CR LF line ends
+    std::string voter;          // only print this voter's receipt, write nothing
+    std::string confirmations;  // the folder for a confirmation to each voter, empty for none
+    std::string from;           // the confirmations' sender
 };
 
 // Counts the ballots of `ballots` against the master at `master`, writes the outputs and

@@ -85,13 +85,15 @@ struct RankRule {
     long long minVotes = 0;
 };
 
-// An entry of a category in ranked order, with its rank (0: unranked): by points or average,
-// equal ones share a rank; among them the entry with more votes first, then name order.
+// An entry of a category in ranked order, with its rank (0: unranked): by points or by the
+// average as shown (two decimals), equal ones share a rank; among them the entry with more
+// votes first, then name order. In a category without a single vote nobody is ranked.
 struct RankedEntry {
     int rank;
     const EntryResult* entry;
 };
 std::vector<RankedEntry> Rank(const CategoryResult& category, const RankRule& rule = {});
+bool HasVotes(const CategoryResult& category);
 
 // The bytes a ballot is read from: a UTF-16 file with its byte-order mark (what Windows
 // Notepad saves as "Unicode") as UTF-8, with `wasUtf16` set; any other as it is.

@@ -5,6 +5,7 @@
 #include "Competition.h"
 #include "Count.h"
 #include "ExitStatus.h"
+#include "Text.h"
 #include "Version.h"
 #include "VoteFile.h"
 #include "Voters.h"
@@ -27,7 +28,8 @@ int main(int argc, char** argv)
 {
     TallyOptions options;
     options.competition = VEXOMIR_COMPETITION_NAME;
-    std::string deadline, rank, minVotes;
+    options.from = VEXOMIR_ORGANISER_EMAIL;
+    std::string deadline, rank, minVotes, from;
     bool help = false, version = false;
     // One row an option, in the order the help lists them.
     const std::vector<OptionRow> rows = {
@@ -56,6 +58,12 @@ int main(int argc, char** argv)
             [&](const char* count) { minVotes = count; }},
         {"crlf", 0, nullptr, "results.txt with CR LF line ends",
             [&](const char*) { options.crlf = true; }},
+        {"confirmations", 0, "DIR",
+            "a mail to every voter whose mail was read, counted or not, one file each\n"
+            "(ADDRESS.eml, ready for sendmail -t)",
+            [&](const char* dir) { options.confirmations = dir; }},
+        {"from", 0, "ADDRESS", "the confirmations' sender (default " VEXOMIR_ORGANISER_EMAIL ")",
+            [&](const char* address) { from = address; }},
         {"voter", 0, "ADDRESS",
             "show this voter's ballots and the scores as counted; write nothing",
             [&](const char* address) { options.voter = address; }},
@@ -114,6 +122,14 @@ int main(int argc, char** argv)
             return Usage(
                 "--min-votes takes a whole number from 1, not \"" + minVotes + "\"", usage);
         options.rule.minVotes = count;
+    }
+    if (!from.empty()) {
+        std::vector<std::string> addresses = AddressesIn(from);
+        if (addresses.size() != 1 || addresses[0] != Lower(from))
+            return Usage(
+                "--from takes one mail address, like votes@example.org, not \"" + from + "\"",
+                usage);
+        options.from = from;
     }
     const char* onStandardOutput = nullptr;
     for (auto [option, path] : {std::pair{"-o", options.output}, {"--csv", options.csv},
