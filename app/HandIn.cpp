@@ -51,14 +51,10 @@ std::string Narrow(UINT codePage, const std::vector<WCHAR>& wide)
 }
 
 // The ballot's text as the program writes it, in UTF-16: its bytes are read in the ANSI code
-// page, as everything else the program draws, unless a UTF-8 byte-order mark starts them.
+// page, as everything else the program draws.
 std::vector<WCHAR> BallotText(const PlayList& list)
 {
-    std::string text = list.voteSheet->GetText();
-    static constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    if (std::string_view(text).starts_with(byteOrderMark))
-        return Wide(CP_UTF8, std::string_view(text).substr(byteOrderMark.size()));
-    return Wide(CP_ACP, text);
+    return Wide(CP_ACP, list.voteSheet->GetText());
 }
 
 bool MailClientRegistered()
