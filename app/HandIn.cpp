@@ -5,6 +5,7 @@
 #include "Competition.h"
 #include "MailLink.h"
 #include "MainWindow.h"
+#include "Text.h"
 #include "VoteFile.h"
 
 #include <cstring>
@@ -57,16 +58,31 @@ std::vector<WCHAR> BallotText(const PlayList& list)
     return Wide(CP_ACP, list.voteSheet->GetText());
 }
 
+// A default mail client is registered (the voter's own, else the machine's) that attaches
+// files. Wine registers its own, winemapi.dll, which hands the desktop a mailto: link without
+// the file and still says it sent it: that one is passed over, for the link carrying the ballot.
 bool MailClientRegistered()
 {
+    static const char clients[] = "Software\\Clients\\Mail";
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         char client[256];
         DWORD size = sizeof client;
-        if (RegGetValueA(
-                root, "Software\\Clients\\Mail", nullptr, RRF_RT_REG_SZ, nullptr, client, &size)
-                == ERROR_SUCCESS
-            && client[0])
-            return true;
+        if (RegGetValueA(root, clients, nullptr, RRF_RT_REG_SZ, nullptr, client, &size)
+                != ERROR_SUCCESS
+            || !client[0])
+            continue;
+        char dll[1024];
+        size = sizeof dll;
+        const std::string key = std::string(clients) + "\\" + client;
+        if (RegGetValueA(root, key.c_str(), "DLLPath", RRF_RT_REG_SZ, nullptr, dll, &size)
+            == ERROR_SUCCESS) {
+            const std::string_view path = dll;
+            const std::size_t slash = path.find_last_of("\\/");
+            if (Lower(path.substr(slash == std::string_view::npos ? 0 : slash + 1))
+                == "winemapi.dll")
+                return false;
+        }
+        return true;
     }
     return false;
 }

@@ -2,8 +2,9 @@
 # vexomir.exe's hand-in under Wine. A recording Simple MAPI client (recording_mapi.dll),
 # registered as the default mail client, is handed the mail: the organiser as the recipient,
 # the subject, vote.txt by its full path holding the vote just given, shown to the voter
-# (MAPI_DIALOG). A client that fails, and then no client registered at all, lead to the mailto:
-# link whose text carries the ballot, which the tally counts. C puts the ballot on the
+# (MAPI_DIALOG). A client that fails, no client registered at all, and Wine's own (winemapi.dll,
+# which drops attachments) lead to the mailto: link whose text carries the ballot, which the
+# tally counts. C puts the ballot on the
 # clipboard, which Wine shares with X: xclip reads it back, and it counts pasted into a mail.
 set -uo pipefail
 source "$SOURCE_DIR/tests/app/session.sh"
@@ -16,15 +17,21 @@ windows_path() { wine_run winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 opened() { [ -e "$WORK/opened.$1" ]; }
 key() { xdotool key "$@"; }
 
-# The default mail client, as a mail program's installer registers it; gone again at the end,
-# for the other tests of the prefix.
+# The default mail client, as a mail program's installer registers it. The prefix's own (Wine's
+# winemapi.dll, which drops attachments) is put back at the end, for the other tests.
+mail_key='HKLM\Software\Clients\Mail'
+wine_client=$(wine_run reg query "$mail_key" /ve 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')
 register_client() {
-    wine_run reg add 'HKLM\Software\Clients\Mail' /ve /d Recorder /f >/dev/null 2>&1 \
-        && wine_run reg add 'HKLM\Software\Clients\Mail\Recorder' /v DLLPath /d "$(windows_path "$RECORDING_MAPI")" /f >/dev/null 2>&1 \
+    wine_run reg add "$mail_key" /ve /d Recorder /f >/dev/null 2>&1 \
+        && wine_run reg add "$mail_key\Recorder" /v DLLPath /d "$(windows_path "$RECORDING_MAPI")" /f >/dev/null 2>&1 \
         || fail "the mail client could not be registered"
 }
-unregister_client() { wine_run reg delete 'HKLM\Software\Clients\Mail' /f >/dev/null 2>&1; }
-xsession_defer unregister_client
+no_client() { wine_run reg delete "$mail_key" /ve /f >/dev/null 2>&1; }
+wine_own_client() {
+    wine_run reg delete "$mail_key\Recorder" /f >/dev/null 2>&1
+    if [ -n "$wine_client" ]; then wine_run reg add "$mail_key" /ve /d "$wine_client" /f >/dev/null 2>&1; else no_client; fi
+}
+xsession_defer wine_own_client
 
 tallied() { # mail entry rank points votes
     local out
@@ -87,8 +94,9 @@ python3 "$MAIL_FROM_TEXT" text "$WORK/clip.txt" "$WORK/pasted.eml" voter@example
 tallied "$WORK/pasted.eml" b.mod 1 9 1
 vx_close
 
-# No mail client registered: the mail button opens the link carrying the ballot.
-unregister_client
+# No mail client registered, then Wine's own (which would drop the file): the mail button opens
+# the link carrying the ballot.
+no_client
 VEXOMIR_MAPI_RECORD=$(windows_path "$WORK")\\mapi.2
 vx_start
 vx_park
@@ -99,5 +107,15 @@ vx_wait opened 1
 vx_ballot_link "$WORK/opened.1" "$folder/vote.txt"
 grep -q '^a.mod: *\[4\]' "$folder/vote.txt" || fail "the mail was not saved first"
 vx_close
-recorded 2 && fail "the mail client was called though none is registered"
+[ -n "$wine_client" ] || fail "the prefix has no mail client of Wine's own"
+wine_own_client
+vx_start
+vx_park
+vx_wait vx_painted
+vx_click score5
+vx_click mail
+vx_wait opened 2
+vx_ballot_link "$WORK/opened.2" "$folder/vote.txt"
+vx_close
+recorded 2 && fail "the recording client was called though it is not registered"
 echo "mapi: the registered client gets vote.txt attached, a failing one and none lead to the link carrying the ballot, the clipboard holds it, the tally counts each"
