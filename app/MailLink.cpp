@@ -20,9 +20,16 @@ std::string PercentEncode(std::string_view text)
     return encoded;
 }
 
+// "Votes for NAME", cut to leave a mail line's 78 columns room for a vote key the voter adds
+// (a space and 14 characters), never inside a UTF-8 character.
 std::string MailSubject(std::string_view competition)
 {
-    return "Votes for " + std::string(competition);
+    constexpr std::size_t longest = 78 - 15;
+    std::string subject = "Votes for " + std::string(competition);
+    if (subject.size() <= longest) return subject;
+    std::size_t cut = longest;
+    while (cut > 0 && (static_cast<unsigned char>(subject[cut]) & 0xC0) == 0x80) --cut;
+    return subject.substr(0, cut);
 }
 
 std::string MailLink(

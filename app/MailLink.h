@@ -18,7 +18,7 @@ constexpr std::size_t maxBallotLinkLength = maxMailLinkLength;
 constexpr std::size_t maxBallotLinkLength = 32000;
 #endif
 
-// The mail's subject: "Votes for " and the competition's name.
+// "Votes for NAME", short enough to leave room for the voter's vote key on its line.
 std::string MailSubject(std::string_view competition);
 
 // Bytes outside the letters, digits and "-._~" become %XX.

@@ -51,7 +51,7 @@ std::string RecipientName(const BallotRow& row)
 std::string Sent(const BallotRow& row)
 {
     return row.dateText.empty() ? "your message without a date"
-                                : "your message sent " + row.dateText;
+                                : "your message " + row.dateWord + " " + row.dateText;
 }
 
 // Why a message's ballot did not count, as the voter can act on it.
@@ -115,7 +115,7 @@ std::string ConfirmationText(const std::vector<const BallotRow*>& own,
         for (const CategoryResult& category : results) {
             text += "\n" + Printable(category.name) + "\n";
             for (const EntryResult& entry : category.entries) {
-                signed char score = at < counted->counted.size() ? counted->counted[at] : -1;
+                signed char score = at < counted->scores.size() ? counted->scores[at] : -1;
                 ++at;
                 text += "  " + PadRight(Printable(entry.name), nameWidth) + "  " + ScoreText(score)
                     + "\n";
