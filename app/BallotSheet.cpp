@@ -1,7 +1,7 @@
 // The ballot sheet over the face, in the skin's colours and its font: a heading with the
-// category and the page, one line an entry (the current track marked, the number, the name,
-// the score or "no vote", and "heard" once it played), the marked entry lit, and the keys or
-// the desktop's notice.
+// category and the page, one line an entry in play order (the current track marked, its place
+// in the category, the name, the score or "no vote", and "heard" once it played), the marked
+// entry lit, and the keys or the desktop's notice.
 #include "BallotSheet.h"
 
 #include "MainWindow.h"
@@ -71,7 +71,8 @@ void ToggleSheet(App& app)
         return;
     }
     if (list.trackCount == 0) return;
-    app.sheet = {true, list.currentCategory, list.currentEntry};
+    app.sheet = {
+        true, list.currentCategory, list.currentTrack - CategoryStart(list, list.currentCategory)};
     // What lay under the pointer is covered now.
     if (!HotspotLive(app, app.hoverHotspot)) {
         app.hoverHotspot = HS_NONE;
@@ -111,15 +112,23 @@ void MoveSheetCategory(App& app, int by)
     RepaintSheet(app);
 }
 
+// The play-order position of the marked line.
+static int MarkedPosition(const App& app)
+{
+    return CategoryStart(app.playList, app.sheet.category) + app.sheet.marked;
+}
+
 void RateSheetMark(App& app, int score)
 {
-    RateEntry(app.playList, app.sheet.category, app.sheet.marked, score);
+    int category = 0, entry = 0;
+    TrackAddress(app.playList, MarkedPosition(app), category, entry);
+    RateEntry(app.playList, category, entry, score);
     RepaintSheet(app);
 }
 
 void GoToSheetMark(App& app)
 {
-    GoToTrack(app.playList, TrackOf(app.playList, app.sheet.category, app.sheet.marked));
+    GoToTrack(app.playList, MarkedPosition(app));
     CloseSheet(app);
 }
 
@@ -158,25 +167,27 @@ void PaintSheet(const App& app, HDC dc)
     Text(dc, columns - 5, headingTop + lineHeight, "heard", textDim);
 
     const int first = page * sheetRows;
-    const int firstTrack = TrackOf(list, category, 0);
+    const int start = CategoryStart(list, category);
     SetBkMode(dc, TRANSPARENT);
     for (int row = 0; row < sheetRows && first + row < count; ++row) {
-        const int entry = first + row;
+        const int line = first + row, position = start + line;
+        int entryCategory = 0, entry = 0;
+        TrackAddress(list, position, entryCategory, entry);
         const int top = rowsTop + row * lineHeight;
-        if (entry == app.sheet.marked) {
+        if (line == app.sheet.marked) {
             Fill(dc, {textLeft - 4, top, SHEET_RECT.right - 8, top + lineHeight}, markFill);
             Fill(dc, {textLeft - 6, top, textLeft - 4, top + lineHeight}, corner);
         }
-        const bool current = category == list.currentCategory && entry == list.currentEntry;
-        const int score = sheet.GetScore(category, entry);
-        std::string number = std::to_string(entry + 1);
+        const bool current = position == list.currentTrack;
+        const int score = sheet.GetScore(entryCategory, entry);
+        std::string number = std::to_string(line + 1);
         if (number.size() < 3) number.insert(0, 3 - number.size(), ' ');
         if (current) Text(dc, 0, top, "\xBB", gold);  // the track now in the player
         Text(dc, 2, top, number, textDim);
-        Text(dc, nameColumn, top, Cut(sheet.GetEntryName(category, entry), nameColumns),
+        Text(dc, nameColumn, top, Cut(sheet.GetEntryName(entryCategory, entry), nameColumns),
             current ? gold : ink);
         Text(dc, columns - 13, top, ScoreText(score), score == 0 ? label : gold);
-        if (list.heard[static_cast<std::size_t>(firstTrack + entry)])
+        if (list.heard[static_cast<std::size_t>(position)])
             Text(dc, columns - 5, top, "heard", textDim);
     }
     // The desktop's notice (a hand-in, a copy, the volume) would be hidden under the sheet: its

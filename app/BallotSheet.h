@@ -6,10 +6,12 @@
 
 struct App;
 
+// The entries are listed as the voter hears them (play order: the ballot's, or the voter's own
+// in a shuffled folder).
 struct BallotSheet {
     bool open = false;
     int category = 0;  // the category shown
-    int marked = 0;    // the entry the arrows move and the digits rate
+    int marked = 0;    // the line the arrows move and the digits rate, from the category's first
 };
 
 // Where the sheet lies on the face, and how many entries a page shows.

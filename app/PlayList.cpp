@@ -227,17 +227,17 @@ void RateEntry(PlayList& list, int category, int entry, int score)
     list.changed.votes = true;
 }
 
-int TrackOf(const PlayList& list, int category, int entry)
+int CategoryStart(const PlayList& list, int category)
 {
-    int track = entry;
-    for (int c = 0; c < category; ++c) track += list.voteSheet->GetEntryCount(c);
-    return track;
+    int position = 0;
+    for (int c = 0; c < category; ++c) position += list.voteSheet->GetEntryCount(c);
+    return position;
 }
 
-void GoToTrack(PlayList& list, int track)
+void GoToTrack(PlayList& list, int position)
 {
-    if (track < 0 || track >= list.trackCount || track == list.currentTrack) return;
-    list.currentTrack = track;
+    if (position < 0 || position >= list.trackCount || position == list.currentTrack) return;
+    list.currentTrack = position;
     LoadCurrentTrack(list);
 }
 

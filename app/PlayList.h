@@ -46,7 +46,7 @@ struct PlayList {
     bool isPaused = false;              // silent, keeping the position for the next play
     const char* moduleTitle = nullptr;  // held by the music layer until the next free; may be null
     int litScore = 0;                   // the score whose button was last shown lit
-    std::vector<bool> heard;            // by track: played since the program started
+    std::vector<bool> heard;            // by play order: played since the program started
 
     // What is wrong with the ballot: missing, empty, unreadable, held by another running copy,
     // read-only, or not saved. Shown alone when there is nothing to vote on, else on the first
@@ -96,11 +96,12 @@ void RateCurrentTrack(PlayList& list, int score);
 // without a levels.txt.
 void ToggleTrackLevels(PlayList& list);
 
-// A score for any entry of the ballot (the current one's lights its button), the track of an
-// entry, and a move to a track by its number.
+// A score for any entry of the ballot (the current one's lights its button); where a
+// category's entries start in play order (each category's are together there, in the ballot's
+// order of categories); a move to the track at a position in play order.
 void RateEntry(PlayList& list, int category, int entry, int score);
-int TrackOf(const PlayList& list, int category, int entry);
-void GoToTrack(PlayList& list, int track);
+int CategoryStart(const PlayList& list, int category);
+void GoToTrack(PlayList& list, int position);
 
 // The music's volume up or down by `steps` of volumeStep percent, within 0..100, said in the
 // desktop's notice.

@@ -204,6 +204,26 @@ TEST_F(KeyTable, EachRowDoesWhatItSays)
     }
 }
 
+// In a shuffled folder the sheet lists the entries as the voter hears them: its lines are
+// play-order positions, rated and gone to as such.
+TEST_F(KeyTable, SheetFollowsTheVotersOwnOrder)
+{
+    Spit("shuffle.txt", "order shuffled\n");
+    Spit("play-order.txt", "# the order\r\nMix/c.mod\r\nMix/a.mod\r\nMix/d.mod\r\nMix/b.mod\r\n");
+    Start();  // on position 1: a
+    PlayList& list = app.playList;
+    ASSERT_TRUE(list.ownOrder);
+    ASSERT_EQ(list.currentEntry, 0);
+    for (const Key& key : std::vector<Key>{{'B'}, {VK_DOWN}, {'5'}}) Press(key);
+    EXPECT_EQ(Scores(), "3 0 0 5") << "d comes after a in this order";
+    for (const Key& key : std::vector<Key>{{VK_UP}, {VK_UP}, {'6'}}) Press(key);
+    EXPECT_EQ(Scores(), "3 0 6 5") << "c, the first heard, takes the 6";
+    for (const Key& key : std::vector<Key>{{VK_END}, {VK_RETURN}}) Press(key);
+    EXPECT_EQ(list.currentTrack, 3);
+    EXPECT_EQ(list.currentEntry, 1) << "the last heard is b";
+    EXPECT_FALSE(app.sheet.open);
+}
+
 // + and - (and the keypad's, and the media keys) step the music's volume within 0..100.
 TEST_F(KeyTable, VolumeKeysStepTheVolume)
 {
