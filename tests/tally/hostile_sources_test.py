@@ -586,6 +586,19 @@ def keys_receipts(scratch):
     code, out, err = run([TALLY, "--keys", os.path.join(d, "keys.txt"), "--voter", key.lower(), master(d)] + sources)
     if code != 0 or not out.startswith(f"vote key {key}: 2 ballots\n") or f"counted: {sources[0]}" not in out:
         fail(f"keys: --voter {key.lower()}: status {code}\n{out}{err}")
+    # Each address that used a key learns what became of its message: alice, whose key carol
+    # used later, is told so; carol that hers counted.
+    sent = os.path.join(d, "confirmations")
+    run([TALLY, "-o", os.path.join(d, "results.txt"), "--keys", keys, "--confirmations", sent, master(d)] + sources)
+    first = [line for line in open(keys).read().splitlines() if not line.startswith("#")][0]
+    for who, subject, says in [("alice", "not counted", "replaced by a later ballot with your vote key, from another address"),
+                               ("carol", "counted", "were counted")]:
+        path = os.path.join(sent, f"{who}@example.org.eml")
+        text = open(path).read() if os.path.exists(path) else ""
+        unfolded = " ".join(text.split())
+        if f"Subject: Your votes for Vexomir Party 2027: {subject}\n" not in text or says not in unfolded \
+                or f"vote key {first}" not in unfolded:
+            fail(f"keys: {who}'s confirmation lacks {subject!r}, {says!r} or its key:\n{text}")
 
 
 def main():
