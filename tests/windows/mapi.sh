@@ -2,7 +2,7 @@
 # vexomir.exe's hand-in under Wine. A recording Simple MAPI client (recording_mapi.dll),
 # registered as the default mail client, is handed the mail: the organiser as the recipient,
 # the subject, vote.txt by its full path holding the vote just given, shown to the voter
-# (MAPI_DIALOG). A client that fails, no client registered at all, and Wine's own (winemapi.dll,
+# (MAPI_DIALOG); a mail the voter cancels opens nothing else. A client that fails, no client registered at all, and Wine's own (winemapi.dll,
 # which drops attachments) lead to the mailto: link whose text carries the ballot, which the
 # tally counts. C puts the ballot on the
 # clipboard, which Wine shares with X: xclip reads it back, and it counts pasted into a mail.
@@ -70,6 +70,21 @@ vx_park
 vx_wait vx_info_not "$WORK/normal.ppm"   # "Mail opened with vote.txt attached"
 opened 0 && fail "a mailto: link was opened beside the mail client: $(cat "$WORK/opened.0")"
 vx_close
+
+# The voter closes the client's mail unsent (MAPI_USER_ABORT): the window says so, and no link
+# opens instead. Once Wine's processes have all ended, nothing was opened.
+VEXOMIR_MAPI_RECORD=$(windows_path "$WORK")\\mapi.abort
+vx_start VEXOMIR_MAPI_RESULT=1
+vx_park
+vx_wait vx_painted
+vx_info "$WORK/before-abort.ppm"
+key m
+vx_wait recorded abort
+vx_park
+vx_wait vx_info_not "$WORK/before-abort.ppm"
+vx_close
+timeout 60 wineserver -w || fail "Wine's processes did not end"
+opened 0 && fail "a link was opened after the mail was cancelled: $(cat "$WORK/opened.0")"
 
 # The client fails (MAPI_E_FAILURE): M opens the link carrying the ballot, with the votes
 # just given; the tally counts the mail made of it.
