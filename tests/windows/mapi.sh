@@ -2,9 +2,9 @@
 # vexomir.exe's hand-in under Wine. A recording Simple MAPI client (recording_mapi.dll),
 # registered as the default mail client, is handed the mail: the organiser as the recipient,
 # the subject, vote.txt by its full path holding the vote just given, shown to the voter
-# (MAPI_DIALOG); a mail the voter cancels opens nothing else. A client that fails, no client registered at all, and Wine's own (winemapi.dll,
-# which drops attachments) lead to the mailto: link whose text carries the ballot, which the
-# tally counts. C puts the ballot on the
+# (MAPI_DIALOG); a mail the voter cancels opens nothing else. A client that fails, no client
+# registered at all, and Wine's own (winemapi.dll, which drops attachments) lead to the mailto:
+# link whose text carries the ballot, which the tally counts. C puts the ballot on the
 # clipboard, which Wine shares with X: xclip reads it back, and it counts pasted into a mail.
 set -uo pipefail
 source "$SOURCE_DIR/tests/app/session.sh"
