@@ -87,7 +87,7 @@ vx_wait opened 0
 grep -q '^a.mod: *\[10\]' "$WORK/opened.0.content" || fail "the vote file opened without the vote"
 vx_click mail
 vx_wait opened 1
-vx_mail_link "$WORK/opened.1" "$(realpath "$folder")/vote.txt"
+vx_handed_in "$WORK/opened.1" "$folder/vote.txt"
 vx_close
 grep -q '^a.mod: *\[10\]' "$folder/vote.txt" || fail "the close did not save the vote"
 # GDK_SCALE asks for 3x, which the 1280 x 1024 screen cannot hold: the largest that fits, 2x.
