@@ -99,13 +99,13 @@ static bool OpenOnDesktop(HWND window, const char* target)
 void OpenVoteFile(App& app)
 {
     if (OpenOnDesktop(app.mainWindow, voteFileName)) {
-        ClearDesktopNotice(app.playList);
+        ClearNotice(app.playList, NoticeKind::Desktop);
         return;
     }
     // In UTF-8, as the address is: the window shows it in its own code page.
     std::error_code error;
     std::u8string path = std::filesystem::absolute(voteFileName, error).u8string();
-    SetDesktopNotice(app.playList, "The desktop could not open the file",
+    PostNotice(app.playList, NoticeKind::Desktop, "The desktop could not open the file",
         error ? voteFileName : std::string(path.begin(), path.end()));
 }
 
@@ -123,8 +123,8 @@ void MailOrganiser(App& app)
     std::string url
         = MailLink(VEXOMIR_ORGANISER_EMAIL, VEXOMIR_COMPETITION_NAME, VoteFilePathForMail());
     if (OpenOnDesktop(app.mainWindow, url.c_str()))
-        ClearDesktopNotice(app.playList);
+        ClearNotice(app.playList, NoticeKind::Desktop);
     else
-        SetDesktopNotice(
-            app.playList, "The desktop could not open a mail to", VEXOMIR_ORGANISER_EMAIL);
+        PostNotice(app.playList, NoticeKind::Desktop, "The desktop could not open a mail to",
+            VEXOMIR_ORGANISER_EMAIL);
 }

@@ -29,33 +29,6 @@ static void LightScore(PlayList& list, int score)
     list.changed.litScore = score;
 }
 
-// The short form goes above the category, where one line of about 39 characters shows.
-static void SetNotice(PlayList& list, std::string notice, std::string shortForm = "")
-{
-    std::fprintf(stderr, "vexomir: %s\n", notice.c_str());
-    list.ballotNoticeLine = shortForm.empty() ? notice : std::move(shortForm);
-    list.ballotNotice = std::move(notice);
-    list.desktopNotice.clear();  // the ballot's news comes first
-    list.desktopNoticeTarget.clear();
-    list.changed.text = true;
-}
-
-void SetDesktopNotice(PlayList& list, std::string notice, std::string target)
-{
-    std::fprintf(stderr, "vexomir: %s %s\n", notice.c_str(), target.c_str());
-    list.desktopNotice = std::move(notice);
-    list.desktopNoticeTarget = std::move(target);
-    list.changed.text = true;
-}
-
-void ClearDesktopNotice(PlayList& list)
-{
-    if (list.desktopNotice.empty()) return;
-    list.desktopNotice.clear();
-    list.desktopNoticeTarget.clear();
-    list.changed.text = true;
-}
-
 static const std::string readOnlyNotice
     = std::string(voteFileName) + " is read-only: votes cannot be saved";
 
@@ -75,14 +48,14 @@ static std::string BallotProblem(const PlayList& list)
     return "";
 }
 
-void BuildPlayList(PlayList& list)
+void BuildPlayList(PlayList& list, std::function<void()> saveFinished)
 {
+    list.saver.reset();
     list.voteSheet = std::make_unique<VoteSheet>(voteFileName);
     list.trackCount = 0;
     list.trackCategoryNames.clear();
-    list.ballotNotice.clear();
-    list.ballotNoticeLine.clear();
-    ClearDesktopNotice(list);
+    list.notices.clear();
+    list.changed.text = true;
     list.closeRefused = list.savedForClose = list.lastSaveFailed = false;
     VoteSheet& sheet = *list.voteSheet;
     // Two copies on one ballot would each overwrite the other's votes: the second one offers
@@ -90,7 +63,7 @@ void BuildPlayList(PlayList& list)
     if (sheet.IsLoaded()) {
         list.voteFileLock = std::make_unique<VoteFileLock>(voteFileName);
         if (list.voteFileLock->HeldByAnother()) {
-            SetNotice(list, "Vexomir is already running in this folder");
+            PostNotice(list, NoticeKind::Ballot, "Vexomir is already running in this folder");
             return;
         }
     }
@@ -100,10 +73,10 @@ void BuildPlayList(PlayList& list)
         for (int e = 0; e < sheet.GetEntryCount(c); ++e)
             list.trackCategoryNames.emplace_back(sheet.GetCategoryName(c));
     ReadFolderLevels(list.levelling);
-    if (std::string problem = BallotProblem(list); problem == readOnlyNotice)
-        SetNotice(list, problem, std::string(voteFileName) + " is read-only: votes not saved");
-    else if (!problem.empty())
-        SetNotice(list, std::move(problem));
+    if (std::string problem = BallotProblem(list); !problem.empty())
+        PostNotice(list, NoticeKind::Ballot, std::move(problem));
+    if (list.trackCount > 0)
+        list.saver = std::make_unique<BallotSaver>(sheet, voteFileName, std::move(saveFinished));
 }
 
 void LoadCurrentTrack(PlayList& list)
@@ -118,7 +91,7 @@ void LoadCurrentTrack(PlayList& list)
     }
     list.currentCategory = c;
     list.currentEntry = r;
-    ClearDesktopNotice(list);
+    ClearTrackNotices(list);
     if (list.isPlaying) BASSMOD_MusicStop();
     // The one place a module's path is built: <category>/<entry>, from the voting folder.
     std::string modulePath = sheet.GetCategoryName(c);
@@ -268,23 +241,50 @@ void SeekBy(PlayList& list, double seconds)
     SeekTo(list, BASSMOD_MusicGetPositionSeconds() + seconds);
 }
 
-bool SaveVotes(PlayList& list)
+// What a save's result says to the voter: a failure until a save works, and another
+// program's vote.txt kept aside. A retry that fails as the save before it did says nothing new.
+static void NoticeSaveResult(PlayList& list, const BallotSaver::Result& result, bool retry)
 {
-    VoteSheet& sheet = *list.voteSheet;
-    if (sheet.Save()) {
+    if (!result.keptCopy.empty())
+        PostNotice(list, NoticeKind::Edit,
+            std::string(voteFileName) + " was changed by another program: that copy is kept as "
+                + result.keptCopy);
+    if (result.saved) {
         list.lastSaveFailed = false;
         list.closeRefused = false;
-        if (!list.ballotNotice.empty() && sheet.IsWritable()) {
-            list.ballotNotice.clear();
-            list.ballotNoticeLine.clear();
-            list.changed.text = true;
-        }
-        return true;
+        ClearNotice(list, NoticeKind::Save);
+        // A ballot made writable again is one that saves.
+        if (const Notice* ballot = FindNotice(list, NoticeKind::Ballot);
+            ballot && ballot->text == readOnlyNotice)
+            ClearNotice(list, NoticeKind::Ballot);
+        return;
     }
+    std::string notice = std::string(voteFileName) + " was not saved: " + result.error;
+    const Notice* shown = FindNotice(list, NoticeKind::Save);
+    if (!(retry && list.lastSaveFailed && shown && shown->text == notice))
+        PostNotice(list, NoticeKind::Save, std::move(notice));
     list.lastSaveFailed = true;
-    SetNotice(list, std::string(voteFileName) + " was not saved: " + sheet.GetSaveError(),
-        std::string("Not saved: ") + sheet.GetSaveError());
-    return false;
+}
+
+bool SaveVotes(PlayList& list)
+{
+    if (!list.saver) return false;
+    const BallotSaver::Result result = list.saver->SaveNow(list.voteSheet->GetScores());
+    NoticeSaveResult(list, result, false);
+    return result.saved;
+}
+
+void RequestSave(PlayList& list)
+{
+    if (list.saver) list.saver->Request(list.voteSheet->GetScores());
+}
+
+bool TakeSaveResult(PlayList& list)
+{
+    BallotSaver::Result result;
+    if (!list.saver || !list.saver->TakeResult(result)) return false;
+    NoticeSaveResult(list, result, true);
+    return true;
 }
 
 bool SaveBeforeClose(PlayList& list)
@@ -305,6 +305,7 @@ bool SaveAndFreePlayList(PlayList& list)
 
 void FreePlayList(PlayList& list)
 {
+    list.saver.reset();  // before the sheet it saves from
     list.voteSheet.reset();
     list.voteFileLock.reset();
     list.trackCategoryNames.clear();

@@ -3,9 +3,12 @@
 // it changed on the face; the window takes the notes and repaints. See PlayList.cpp.
 #pragma once
 
+#include "BallotSaver.h"
 #include "Levelling.h"
+#include "Notices.h"
 #include "VoteSheet.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +17,7 @@ class VoteFileLock;
 
 // What an operation changed on the face, for the window to repaint.
 struct PlayListChange {
-    bool text = false;        // title, category or a notice
+    bool text = false;        // title, category or the notice shown
     bool playButton = false;  // the play button's light
     int unlitScore = -1;      // the score button lit before, when the lit one changed; else -1
     int litScore = -1;        // the score button lit now, when it changed; else -1
@@ -42,23 +45,16 @@ struct PlayList {
     const char* moduleTitle = nullptr;  // held by the music layer until the next free; may be null
     int litScore = 0;                   // the score whose button was last shown lit
 
-    // What is wrong with the ballot: missing, empty, unreadable, held by another running copy,
-    // read-only, or not saved. Shown alone when there is nothing to vote on, else on the first
-    // line above the category, in its short form; empty when all is well.
-    std::string ballotNotice;
-    std::string ballotNoticeLine;
-
-    // The desktop could not open the ballot or start the mail: what failed, and the file's path
-    // or the address, for the voter to do it by hand. Shown on the two lines until the track
-    // changes, a hand-over works or the ballot has news; both empty when there is none.
-    std::string desktopNotice;
-    std::string desktopNoticeTarget;
+    // What the voter is told beside the track (Notices.h): what is wrong with the ballot, a
+    // save that failed, the desktop that could not open a file, no sound, ...
+    Notices notices;
 
     // Each entry's gain and playback settings from levels.txt (Levelling.cpp).
     Levelling levelling;
 
-    // The saves' bookkeeping (PlayList.cpp).
+    // The saves' bookkeeping (PlayList.cpp); the saver exists while there is a ballot to save.
     std::unique_ptr<VoteFileLock> voteFileLock;
+    std::unique_ptr<BallotSaver> saver;
     bool closeRefused = false;   // a close was kept back for a save failure not yet mended
     bool savedForClose = false;  // the close has saved: the shutdown need not repeat it
     bool lastSaveFailed = false;
@@ -68,10 +64,9 @@ struct PlayList {
     PlayListChange TakeChange();
 };
 
-void SetDesktopNotice(PlayList& list, std::string notice, std::string target);
-void ClearDesktopNotice(PlayList& list);
-
-void BuildPlayList(PlayList& list);
+// `saveFinished` is called on the saver's thread after each save of the ballot (the window
+// posts itself a message there, to take the result with TakeSaveResult).
+void BuildPlayList(PlayList& list, std::function<void()> saveFinished = {});
 void LoadCurrentTrack(PlayList& list);
 void StartPlayback(PlayList& list);
 void PreviousTrack(PlayList& list);
@@ -103,8 +98,13 @@ void SeekBy(PlayList& list, double seconds);
 double TrackLength(const PlayList& list);
 double TrackPosition(const PlayList& list);
 
-// Writes the ballot; on failure says so on stderr and in the information area.
+// Writes the ballot, after any save under way; on failure says so on stderr and in a notice.
 bool SaveVotes(PlayList& list);
+// Asks the saver for a save of the scores as they are now, and returns at once.
+void RequestSave(PlayList& list);
+// Takes the result of the saves asked for, when it is in: true then. A failure is noticed
+// as SaveVotes' is, and lastSaveFailed says it.
+bool TakeSaveResult(PlayList& list);
 
 // The save of a close the voter asked for (the close mark, the window manager's close). False
 // when it failed and the voter has not yet seen why: the window then stays. A second close

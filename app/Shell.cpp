@@ -64,6 +64,13 @@ static LRESULT OnTimer(App& app, HWND, WPARAM timer, LPARAM)
 {
     if (timer == autosaveTimer) Autosave(app);
     if (timer == clockTimer) ClockTick(app);
+    if (timer == retryTimer) RetrySave(app);
+    return 0;
+}
+
+static LRESULT OnSaved(App& app, HWND, WPARAM, LPARAM)
+{
+    TakeSaveResults(app);
     return 0;
 }
 
@@ -82,6 +89,7 @@ static const struct {
     {WM_KEYDOWN, OnKeyDown},
     {WM_TIMER, OnTimer},
     {WM_DPICHANGED, OnDpiChanged},
+    {savedMessage, OnSaved},
 };
 
 // After each message: the repaints of what changed, the save of new votes, the clock.
@@ -90,6 +98,7 @@ static void FollowChanges(App& app)
     const PlayListChange change = app.playList.TakeChange();
     RepaintChanges(app, change);
     if (change.votes) ScheduleAutosave(app);
+    FollowSaveFailure(app);
     UpdateClock(app, change);
 }
 
@@ -134,7 +143,8 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
     FitWindowToScreen(theApp.mainWindow);
     FindVotingFolder();
     PlayList& list = theApp.playList;
-    BuildPlayList(list);
+    HWND window = theApp.mainWindow;
+    BuildPlayList(list, [window] { PostMessageA(window, savedMessage, 0, 0); });
     theApp.pressedHotspot = HS_NONE;
     theApp.hoverHotspot = HS_NONE;
     theApp.backgroundBitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_BACKGROUND));

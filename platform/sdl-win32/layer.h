@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <string>
 #include <vector>
@@ -115,6 +116,11 @@ struct Layer {
     int quitCode = 0;
     pthread_t mainThread{};
     Uint32 sessionEvent = 0;  // SDL user event type for signals and the display's loss
+    // PostMessageA from another thread: queued here, and an SDL event of this type wakes the
+    // message loop, which moves them to `posted`.
+    std::mutex otherThreadsLock;
+    std::deque<MSG> fromOtherThreads;  // guarded by otherThreadsLock
+    Uint32 postedEvent = 0;
 };
 
 Layer& TheLayer();

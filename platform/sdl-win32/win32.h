@@ -9,15 +9,16 @@
 // pages), main.cpp (main calling WinMain).
 //
 // What the layer does: one message queue, posted messages before input before WM_QUIT before
-// WM_PAINT before WM_TIMER; GetMessageA sleeps while nothing happens and no timer is due. Keys
-// arrive as WM_KEYDOWN/WM_KEYUP (WM_SYSKEYDOWN/UP with Alt) with Windows' virtual-key codes
-// (keyboard.cpp), to the window that has the keyboard focus. Left-button and motion messages only
-// while the pointer is over the window (no capture, no double clicks). WM_NCLBUTTONDOWN/HTCAPTION
-// in DefWindowProcA drags the window until the release. The window manager's close, SIGTERM,
-// SIGINT, SIGHUP and the loss of the display arrive as WM_CLOSE; at the end of the session
-// (the signals, the display's loss) a window still there after its WM_CLOSE is destroyed all
-// the same. ShellExecuteA fails when xdg-open is missing or fails. Bitmaps are the BMP files bound
-// with win32_bind_resources (CMake); the one font is SYSTEM_FIXED_FONT, 8 x 16, Windows-1252.
+// WM_PAINT before WM_TIMER (PostMessageA may be called from any thread, as on Windows); GetMessageA
+// sleeps while nothing happens and no timer is due. Keys arrive as WM_KEYDOWN/WM_KEYUP
+// (WM_SYSKEYDOWN/UP with Alt) with Windows' virtual-key codes (keyboard.cpp), to the window that
+// has the keyboard focus. Left-button and motion messages only while the pointer is over the window
+// (no capture, no double clicks). WM_NCLBUTTONDOWN/HTCAPTION in DefWindowProcA drags the window
+// until the release. The window manager's close, SIGTERM, SIGINT, SIGHUP and the loss of the
+// display arrive as WM_CLOSE; at the end of the session (the signals, the display's loss) a window
+// still there after its WM_CLOSE is destroyed all the same. ShellExecuteA fails when xdg-open is
+// missing or fails. Bitmaps are the BMP files bound with win32_bind_resources (CMake); the one font
+// is SYSTEM_FIXED_FONT, 8 x 16, Windows-1252.
 #pragma once
 
 #ifdef _WIN32
@@ -171,6 +172,7 @@ typedef struct tagWNDCLASSA {
 #define WM_LBUTTONUP 0x0202
 #define WM_DPICHANGED 0x02E0  // never sent here: the scale is read when the window is made
 #define WM_USER 0x0400
+#define WM_APP 0x8000
 #define HTCAPTION 2
 
 // classes, windows, showing

@@ -77,7 +77,9 @@ bool StartVideo()
     }
     layer.videoStarted = true;
     layer.x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
-    layer.sessionEvent = SDL_RegisterEvents(1);
+    layer.mainThread = pthread_self();
+    layer.sessionEvent = SDL_RegisterEvents(2);
+    layer.postedEvent = layer.sessionEvent + 1;
     // On X11 the buttons and the pointer's crossings come from the raw events (messages.cpp).
     SDL_EventState(SDL_SYSWMEVENT, layer.x11 ? SDL_ENABLE : SDL_DISABLE);
     SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
