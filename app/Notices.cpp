@@ -12,24 +12,27 @@ namespace {
 const struct {
     NoticeKind kind;
     bool aboutTrack;  // goes with the track change
+    bool toStderr;    // written to stderr when posted
 } noticeKinds[] = {
-    // kind                  about the track
-    {NoticeKind::Ballot,     false},
-    {NoticeKind::Save,       false},
-    {NoticeKind::Folder,     false},
-    {NoticeKind::Edit,       false},
-    {NoticeKind::Sound,      true},   // said again at the next play
-    {NoticeKind::Desktop,    true},
-    {NoticeKind::Voting,     true},
+    // kind                  about the track  to stderr
+    {NoticeKind::Ballot,     false,           true},
+    {NoticeKind::Save,       false,           true},
+    {NoticeKind::Folder,     false,           true},
+    {NoticeKind::Edit,       false,           true},
+    {NoticeKind::Sound,      true,            false},  // the music layer says it there, once
+    {NoticeKind::Desktop,    true,            true},
+    {NoticeKind::Voting,     true,            true},
 };
 // clang-format on
 
-bool AboutTrack(NoticeKind kind)
+const auto& RowOf(NoticeKind kind)
 {
     for (const auto& row : noticeKinds)
-        if (row.kind == kind) return row.aboutTrack;
-    return false;
+        if (row.kind == kind) return row;
+    return noticeKinds[0];
 }
+
+bool AboutTrack(NoticeKind kind) { return RowOf(kind).aboutTrack; }
 
 }  // namespace
 

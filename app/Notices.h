@@ -29,7 +29,8 @@ struct Notice {
 // Oldest first; the last is the one shown.
 using Notices = std::vector<Notice>;
 
-// Shows the notice (replacing the one of its kind) and writes it whole to stderr.
+// Shows the notice (replacing the one of its kind) and writes it whole to stderr, but for
+// what the music layer writes there itself.
 void PostNotice(PlayList& list, NoticeKind kind, std::string text, std::string target = "");
 // Takes the notice of the kind away, if there is one; the one before it shows again.
 void ClearNotice(PlayList& list, NoticeKind kind);

@@ -109,13 +109,16 @@ void LoadCurrentTrack(PlayList& list)
     if (list.isPlaying) StartPlayback(list);
 }
 
-// The play button is lit while isPlaying.
+// The play button is lit while isPlaying. Without a sound output the window says so at each
+// play, as a double-clicked program has no stderr to read.
 void StartPlayback(PlayList& list)
 {
     list.isPlaying = true;
     list.isPaused = false;
     BASSMOD_MusicPlay();
     list.changed.playButton = true;
+    if (const char* error = BASSMOD_GetOutputError())
+        PostNotice(list, NoticeKind::Sound, std::string("No sound output: ") + error);
 }
 
 void PreviousTrack(PlayList& list)
