@@ -4,8 +4,8 @@
 #pragma once
 
 #include "BallotSaver.h"
-#include "Levelling.h"
 #include "Notices.h"
+#include "PlaybackLevels.h"
 #include "VoteSheet.h"
 
 #include <functional>

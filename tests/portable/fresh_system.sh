@@ -6,7 +6,7 @@
 # The system is made once with debootstrap and kept under ${XDG_CACHE_HOME:-~/.cache}/vexomir/;
 # each run copies it afresh to $FRESH_ROOT. Needs root (chroot); skipped (77) without it.
 set -uo pipefail
-source "$SOURCE_DIR/tests/program/session.sh"
+source "$SOURCE_DIR/tests/app/session.sh"
 : "${FRESH_ROOT:?where the fresh system goes (ctest sets it)}"
 [ "$(id -u)" = 0 ] || { echo "SKIP: a chroot needs root"; exit 77; }
 command -v debootstrap >/dev/null || { echo "FAIL: debootstrap is missing (scripts/setup installs it)"; exit 1; }

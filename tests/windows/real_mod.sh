@@ -3,7 +3,7 @@
 # both play it through SDL's disk driver, and the first two seconds after the first sound are
 # compared sample for sample (the same libopenmpt, mixing in integers, with the same settings).
 set -uo pipefail
-source "$SOURCE_DIR/tests/program/session.sh"
+source "$SOURCE_DIR/tests/app/session.sh"
 vx_init
 : "${LINUX_VEXOMIR:?}" "${REAL_MOD:?}"
 second=$((44100 * 4))

@@ -7,7 +7,7 @@
 # opens, and a start.exe planted in the folder never runs; a prefix that cannot open text files
 # shows the notice; without a ballot none is made.
 set -uo pipefail
-source "$SOURCE_DIR/tests/program/session.sh"
+source "$SOURCE_DIR/tests/app/session.sh"
 vx_init wm
 : "${END_SESSION:?}"
 

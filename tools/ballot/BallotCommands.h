@@ -1,0 +1,25 @@
+// The commands of vexomir-ballot that make, check and pack a voting folder.
+#pragma once
+
+#include "ExitStatus.h"
+#include "FolderLevels.h"
+
+#include <cstddef>
+#include <string>
+
+struct MakeOptions {
+    std::string dir;
+    bool force = false;          // replace a vote.txt holding votes, or another README.txt
+    bool copyProgram = false;    // put the programs and the voter's README.txt beside vote.txt
+    bool allow8bit = false;      // names with bytes outside printable ASCII only warn
+    std::string program;         // the Linux program to copy; found when empty
+    std::string windowsProgram;  // the Windows program to copy; found when empty
+    bool level = true;           // measure every entry and write levels.txt
+    LevelsOptions levels;
+};
+
+int RunMake(const MakeOptions& options);
+// `maxSeconds` above 0: entries longer than that are warned about.
+int RunCheck(const std::string& dir, double maxSeconds = 0);
+// Checks DIR as RunCheck does, then packs what a voter needs into one zip.
+int RunPack(const std::string& dir, const std::string& output);

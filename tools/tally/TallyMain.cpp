@@ -1,0 +1,129 @@
+// vexomir-tally: counts the returned ballots against the ballot sent out. Start at main(), which
+// reads the options; the count is in Count.cpp, then BallotSources.cpp, MailBallots.cpp,
+// Voters.cpp (who counts), Tally.cpp and Results.cpp.
+#include "CommandLine.h"
+#include "Competition.h"
+#include "Count.h"
+#include "ExitStatus.h"
+#include "Version.h"
+#include "VoteFile.h"
+#include "Voters.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+int Usage(const std::string& problem, const std::string& usage)
+{
+    std::fprintf(stderr, "vexomir-tally: %s\n%s", problem.c_str(), usage.c_str());
+    return exitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    TallyOptions options;
+    options.competition = VEXOMIR_COMPETITION_NAME;
+    std::string deadline, rank, minVotes;
+    bool help = false, version = false;
+    // One row an option, in the order the help lists them.
+    const std::vector<OptionRow> rows = {
+        {"output", 'o', "FILE",
+            "results in the demoparty tradition (default results.txt; - for stdout)",
+            [&](const char* file) { options.output = file; }},
+        {"csv", 0, "FILE",
+            "also the results as CSV (category, rank, entry, points, votes, average)",
+            [&](const char* file) { options.csv = file; }},
+        {"report", 0, "FILE",
+            "a CSV row for every ballot: source, voter, date, status, reason\n"
+            "(for a counted one why it counts), and its score for each entry",
+            [&](const char* file) { options.report = file; }},
+        {"html", 0, "FILE", "also the prize-giving page: one HTML file, nothing else needed",
+            [&](const char* file) { options.html = file; }},
+        {"entries", 0, "FILE",
+            "entries' titles and authors, lines CATEGORY<TAB>FILE<TAB>TITLE<TAB>AUTHOR\n"
+            "(else the modules' own, else the file names)",
+            [&](const char* file) { options.entries = file; }},
+        {"competition", 0, "NAME",
+            "the results' heading (default \"" VEXOMIR_COMPETITION_NAME "\")",
+            [&](const char* name) { options.competition = name; }},
+        {"rank", 0, "HOW", "points (the sum, the default) or average",
+            [&](const char* how) { rank = how; }},
+        {"min-votes", 0, "N", "rank only entries with at least N votes, the others after them",
+            [&](const char* count) { minVotes = count; }},
+        {"crlf", 0, nullptr, "results.txt with CR LF line ends",
+            [&](const char*) { options.crlf = true; }},
+        {"voter", 0, "ADDRESS",
+            "show this voter's ballots and the scores as counted; write nothing",
+            [&](const char* address) { options.voter = address; }},
+        {"partial", 0, nullptr, "count the matching entries of a ballot with problems, not none",
+            [&](const char*) { options.inPart = true; }},
+        {"first", 0, nullptr, "count a voter's earliest ballot, not the latest",
+            [&](const char*) { options.first = true; }},
+        {"voters", 0, "FILE", "count only mail from these addresses (one a line, # comments)",
+            [&](const char* file) { options.voters = file; }},
+        {"deadline", 0, "TIME", "leave out mail sent after \"YYYY-MM-DD HH:MM[:SS] [+ZONE]\"",
+            [&](const char* time) { deadline = time; }},
+        {"verbose", 'v', nullptr, "name each replaced ballot on its own line, not only their count",
+            [&](const char*) { options.verbose = true; }},
+        {"help", 'h', nullptr, "show this help", [&](const char*) { help = true; }},
+        {"version", 0, nullptr, "print the version", [&](const char*) { version = true; }},
+    };
+    const std::string usage = std::string("usage: vexomir-tally [OPTION]... MASTER BALLOT...\n")
+        + "MASTER is the " + voteFileName + " that was sent out. A BALLOT is a returned "
+        + voteFileName + ", a mail message,\n"
+        + "an mbox file, or a folder (a Maildir, say) whose files and subfolders' files are all "
+          "these.\n"
+        + OptionsHelp(rows);
+
+    std::vector<std::string> operands;
+    std::string problem;
+    if (!ReadOptions(argc, argv, rows, operands, problem)) return Usage(problem, usage);
+    if (help) {
+        std::fputs(usage.c_str(), stdout);
+        return exitOk;
+    }
+    if (version) {
+        std::puts("vexomir-tally " VEXOMIR_VERSION);
+        return exitOk;
+    }
+    if (operands.size() < 2)
+        return Usage(
+            operands.empty() ? "no master ballot given" : "no returned ballot given", usage);
+    if (!deadline.empty()) {
+        long long when = 0;
+        long zone = 0;
+        if (!ParseDeadline(deadline, when, zone))
+            return Usage("--deadline \"" + deadline
+                    + "\" is not a time like \"2027-03-01 23:59\" or \"2027-03-01 23:59:59 +0100\"",
+                usage);
+        options.deadline = when;
+        options.deadlineZone = zone;
+        options.deadlineText = deadline;
+    }
+    if (!rank.empty() && rank != "points" && rank != "average")
+        return Usage("--rank takes points or average, not \"" + rank + "\"", usage);
+    options.rule.byAverage = rank == "average";
+    if (!minVotes.empty()) {
+        char* end = nullptr;
+        long long count = std::strtoll(minVotes.c_str(), &end, 10);
+        if (*end || count < 1 || count > 1000000000 || minVotes[0] == '+')
+            return Usage(
+                "--min-votes takes a whole number from 1, not \"" + minVotes + "\"", usage);
+        options.rule.minVotes = count;
+    }
+    const char* onStandardOutput = nullptr;
+    for (auto [option, path] : {std::pair{"-o", options.output}, {"--csv", options.csv},
+             {"--report", options.report}, {"--html", options.html}}) {
+        if (path != "-") continue;
+        if (onStandardOutput)
+            return Usage(std::string("standard output given for both ") + onStandardOutput + " and "
+                    + option,
+                usage);
+        onStandardOutput = option;
+    }
+    return RunTally(options, operands[0], {operands.begin() + 1, operands.end()});
+}
