@@ -2,6 +2,7 @@
 // then LoadCurrentTrack, which every track change and stop goes through.
 #include "PlayList.h"
 
+#include "FolderCheck.h"
 #include "VoteFile.h"
 #include "VoteFileLock.h"
 #include "VotingFolder.h"
@@ -242,6 +243,34 @@ void SeekBy(PlayList& list, double seconds)
 {
     if (list.trackCount == 0 || !list.moduleTitle) return;
     SeekTo(list, BASSMOD_MusicGetPositionSeconds() + seconds);
+}
+
+// "3 modules", "the first Mix/a.mod": how many, and the first by name.
+static std::string CountAndFirst(
+    const std::vector<std::string>& names, const char* one, const char* many)
+{
+    if (names.size() == 1) return "1 " + std::string(one) + ": " + names[0];
+    return std::to_string(names.size()) + " " + many + ", the first " + names[0];
+}
+
+void CheckFolders(PlayList& list)
+{
+    if (list.trackCount == 0) return;
+    const FolderDifferences differences = CompareWithFolders(*list.voteSheet, ".");
+    if (!differences.Any()) return;
+    std::string notice;
+    if (!differences.unlisted.empty())
+        notice = std::string(voteFileName) + " lacks "
+            + CountAndFirst(
+                differences.unlisted, "module of the folders", "modules of the folders");
+    if (!differences.missing.empty())
+        notice += (notice.empty() ? "" : "; ") + std::string("no file for ")
+            + CountAndFirst(differences.missing, "entry", "entries");
+    PostNotice(list, NoticeKind::Folder, std::move(notice));
+    for (const std::string& name : differences.unlisted)
+        std::fprintf(stderr, "vexomir: %s lacks %s\n", voteFileName, name.c_str());
+    for (const std::string& name : differences.missing)
+        std::fprintf(stderr, "vexomir: no file for the entry %s\n", name.c_str());
 }
 
 // What a save's result says to the voter: a failure until a save works, and another

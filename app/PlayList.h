@@ -98,6 +98,10 @@ void SeekBy(PlayList& list, double seconds);
 double TrackLength(const PlayList& list);
 double TrackPosition(const PlayList& list);
 
+// Compares the ballot with the category folders: modules it lacks and entries without a file
+// are said in a notice (how many, and the first) and in full on stderr. Nothing is changed.
+void CheckFolders(PlayList& list);
+
 // Writes the ballot, after any save under way; on failure says so on stderr and in a notice.
 bool SaveVotes(PlayList& list);
 // Asks the saver for a save of the scores as they are now, and returns at once.

@@ -65,6 +65,10 @@ static LRESULT OnTimer(App& app, HWND, WPARAM timer, LPARAM)
     if (timer == autosaveTimer) Autosave(app);
     if (timer == clockTimer) ClockTick(app);
     if (timer == retryTimer) RetrySave(app);
+    if (timer == folderTimer) {
+        KillTimer(app.mainWindow, folderTimer);
+        CheckFolders(app.playList);
+    }
     return 0;
 }
 
@@ -158,6 +162,8 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
     FollowChanges(theApp);
     ShowWindow(theApp.mainWindow, showCommand);
     UpdateWindow(theApp.mainWindow);
+    // After the first frame, which a large ballot's folders would otherwise hold up.
+    SetTimer(theApp.mainWindow, folderTimer, 10, nullptr);
     return TRUE;
 }
 

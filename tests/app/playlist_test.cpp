@@ -397,6 +397,40 @@ TEST_F(PlayList, AnotherProgramsVoteFileIsKeptBesideTheBallot)
     EXPECT_EQ(Slurp("vote.txt"), Block("Mix", {{"a.mod", "[2]"}, {"b.mod", "[x]"}}));
 }
 
+// The ballot against its folders: a module the ballot lacks (its line deleted by hand) and
+// entries without a file are said; hidden files and folders are no modules.
+TEST_F(PlayList, BallotThatLacksAModuleOrAFileIsSaid)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> entries;
+        std::vector<const char*> files;
+        const char* notice;
+    } cases[] = {
+        {"agreeing", {{"a.mod", "[x]"}, {"b.mod", "[x]"}}, {"a.mod", "b.mod", ".hidden"}, ""},
+        {"a line deleted", {{"a.mod", "[3]"}}, {"a.mod", "b.mod"},
+            "vote.txt lacks 1 module of the folders: Mix/b.mod"},
+        {"files gone", {{"a.mod", "[x]"}, {"b.mod", "[x]"}, {"c.mod", "[x]"}}, {"a.mod"},
+            "no file for 2 entries, the first Mix/b.mod"},
+        {"both", {{"b.mod", "[x]"}}, {"a.mod", "c.mod"},
+            "vote.txt lacks 2 modules of the folders, the first Mix/a.mod; no file for 1 entry: "
+            "Mix/b.mod"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("Mix");
+        fs::create_directories("Mix/folder.mod");
+        for (const char* file : c.files) WriteTune("Mix", file, file);
+        Spit("vote.txt", Block("Mix", c.entries));
+        const std::string ballot = Slurp("vote.txt");
+        Start();
+        CheckFolders(list);
+        EXPECT_EQ(NoticeOf(NoticeKind::Folder), c.notice);
+        EXPECT_EQ(Slurp("vote.txt"), ballot) << "the check changed the ballot";
+        SaveAndFreePlayList(list);
+    }
+}
+
 // Notices: one of each kind, the latest shown; the ones about the track go with it.
 TEST_F(PlayList, NoticesReplaceTheirKindAndTrackNoticesGoWithTheTrack)
 {
