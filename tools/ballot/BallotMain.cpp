@@ -93,7 +93,7 @@ int Usage(const std::string& problem, const std::string& usage)
 int main(int argc, char** argv)
 {
     MakeOptions make;
-    std::string zipOutput, entrants;
+    std::string zipOutput, entrants, returnedBallot;
     double maxLength = 0;
     std::string valueProblem;  // a value an option could not take, reported after reading
     // The playback settings and the target, for make and levels alike.
@@ -174,9 +174,14 @@ int main(int argc, char** argv)
                 {"entrants", 0, "FILE",
                     "also look for these entrants (one a line: handles, names, addresses,\n"
                     "comma-separated), e-mail addresses and URLs in every entry's texts",
-                    [&](const char* file) { entrants = file; }}},
+                    [&](const char* file) { entrants = file; }},
+                {"ballot", 0, "FILE",
+                    "check FILE (a voter's returned ballot) against DIR's folders in place of\n"
+                    "DIR/"
+                        + vote + ": every entry it lacks, every one DIR does not have",
+                    [&](const char* file) { returnedBallot = file; }}},
             [&](const std::string& dir) {
-                int status = RunCheck(dir, maxLength);
+                int status = RunCheck(dir, maxLength, returnedBallot);
                 return entrants.empty() ? status
                                         : std::max(status, RunAnonymityCheck(dir, entrants));
             }},
