@@ -56,7 +56,13 @@ static std::string TrackName(const PlayList& list, size_t columns)
         static constexpr std::string_view unplayable = " (cannot be played)";
         return FitLine(entry, columns - unplayable.size()) + std::string(unplayable);
     }
-    return FitLine(SaysNothing(moduleTitle) ? entry : Head(moduleTitle), columns);
+    if (SaysNothing(moduleTitle)) return FitLine(entry, columns);
+    // Two entries of one title: the file name tells them apart, and stays whole.
+    if (TitleIsShared(list)) {
+        const std::string file = " (" + FitLine(entry, columns / 2) + ")";
+        return FitLine(Head(moduleTitle), columns - file.size()) + file;
+    }
+    return FitLine(Head(moduleTitle), columns);
 }
 
 // Minutes and seconds, as "1:23"; whole seconds, rounded down.

@@ -8,6 +8,7 @@
 #include "VotingFolder.h"
 #include "bassmod.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -55,6 +56,7 @@ void BuildPlayList(PlayList& list, std::function<void()> saveFinished)
     list.voteSheet = std::make_unique<VoteSheet>(voteFileName);
     list.trackCount = 0;
     list.trackCategoryNames.clear();
+    list.titledTracks.clear();
     list.notices.clear();
     list.changed.text = true;
     list.closeRefused = list.savedForClose = list.lastSaveFailed = false;
@@ -102,6 +104,11 @@ void LoadCurrentTrack(PlayList& list)
     BASSMOD_MusicLoad(0 /* from a file */, modulePath.c_str(), 0, 0,
         BASSMOD_MUSIC_RAMPS | BASSMOD_MUSIC_LOOP | BASSMOD_MUSIC_POSRESET);
     list.moduleTitle = BASSMOD_MusicGetName();
+    if (list.moduleTitle && *list.moduleTitle) {
+        std::vector<int>& tracks = list.titledTracks[list.moduleTitle];
+        if (std::find(tracks.begin(), tracks.end(), list.currentTrack) == tracks.end())
+            tracks.push_back(list.currentTrack);
+    }
     list.isPaused = false;  // a track loaded afresh starts from its beginning
     ApplyTrackLevels(list.levelling, sheet, c, r);
     list.changed.text = true;
@@ -224,6 +231,13 @@ bool NextUnratedTrack(PlayList& list)
     return true;
 }
 
+bool TitleIsShared(const PlayList& list)
+{
+    if (list.trackCount == 0 || !list.moduleTitle) return false;
+    const auto found = list.titledTracks.find(list.moduleTitle);
+    return found != list.titledTracks.end() && found->second.size() > 1;
+}
+
 int RatedTrackCount(const PlayList& list)
 {
     if (list.trackCount == 0) return 0;
@@ -342,6 +356,7 @@ void FreePlayList(PlayList& list)
     list.voteFileLock.reset();
     list.trackCategoryNames.clear();
     list.trackCategoryNames.shrink_to_fit();
+    list.titledTracks.clear();
     list.trackCount = 0;
     list.moduleTitle = nullptr;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class VoteFileLock;
@@ -44,6 +45,9 @@ struct PlayList {
     bool isPaused = false;              // silent, keeping the position for the next play
     const char* moduleTitle = nullptr;  // held by the music layer until the next free; may be null
     int litScore = 0;                   // the score whose button was last shown lit
+    // The titles of the tracks loaded so far, each with its tracks: two entries of one title
+    // show their file names too.
+    std::unordered_map<std::string, std::vector<int>> titledTracks;
 
     // What the voter is told beside the track (Notices.h): what is wrong with the ballot, a
     // save that failed, the desktop that could not open a file, no sound, ...
@@ -87,6 +91,8 @@ void FirstTrack(PlayList& list);
 void LastTrack(PlayList& list);
 bool NextUnratedTrack(PlayList& list);
 int RatedTrackCount(const PlayList& list);
+// Another track loaded so far has the current track's title.
+bool TitleIsShared(const PlayList& list);
 
 // Seeking in the current track: to `seconds` from its start, or by `seconds` from where it
 // is, within the track. Nothing without a loaded module.

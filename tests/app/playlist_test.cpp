@@ -431,6 +431,26 @@ TEST_F(PlayList, BallotThatLacksAModuleOrAFileIsSaid)
     }
 }
 
+// Two entries of one title in two categories: once both were heard, each says it shares its
+// title (the window then shows its file name); one of its own title does not.
+TEST_F(PlayList, EntriesOfOneTitleAreToldApart)
+{
+    Spit("vote.txt",
+        Block("Chip", {{"a.mod", "[x]"}, {"own.mod", "[x]"}})
+            + Block("Oldskool", {{"b.mod", "[x]"}}));
+    WriteTune("Chip", "a.mod", "Same Title");
+    WriteTune("Chip", "own.mod", "Its Own");
+    WriteTune("Oldskool", "b.mod", "Same Title");
+    Start();
+    EXPECT_FALSE(TitleIsShared(list));
+    LastTrack(list);
+    EXPECT_TRUE(TitleIsShared(list));
+    FirstTrack(list);
+    EXPECT_TRUE(TitleIsShared(list));
+    NextTrack(list);
+    EXPECT_FALSE(TitleIsShared(list));
+}
+
 // Notices: one of each kind, the latest shown; the ones about the track go with it.
 TEST_F(PlayList, NoticesReplaceTheirKindAndTrackNoticesGoWithTheTrack)
 {
