@@ -38,8 +38,9 @@ bool AboutTrack(NoticeKind kind) { return RowOf(kind).aboutTrack; }
 
 void PostNotice(PlayList& list, NoticeKind kind, std::string text, std::string target)
 {
-    std::fprintf(
-        stderr, "vexomir: %s%s%s\n", text.c_str(), target.empty() ? "" : " ", target.c_str());
+    if (RowOf(kind).toStderr)
+        std::fprintf(
+            stderr, "vexomir: %s%s%s\n", text.c_str(), target.empty() ? "" : " ", target.c_str());
     std::erase_if(list.notices, [&](const Notice& n) { return n.kind == kind; });
     list.notices.push_back({kind, std::move(text), std::move(target)});
     list.changed.text = true;

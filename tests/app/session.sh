@@ -18,6 +18,7 @@
 #   vx_info FILE, vx_info_is FILE, vx_info_not FILE   what the window says: the information
 #                                area and the notice above it, saved, compared
 #   vx_painted                   the face is painted and the window says something there
+#   vx_notice_shown              a notice shows over the instructions
 #   vx_same_glyphs FACE X Y FACE X Y N the same N characters at those points, whatever colours
 #   vx_wait_exit                 waits for the program to end; sets vx_status
 #   vx_close                     the close mark, then the end with status 0
@@ -145,6 +146,10 @@ vx_info_not() { vx_info "$WORK/info-now.ppm" && ! vx__same "$WORK/info-now.ppm" 
 vx_painted() {
     vx_face "$WORK/now.ppm" && "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:banner \
         && ! "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:said
+}
+
+vx_notice_shown() {
+    vx_face "$WORK/now.ppm" && ! "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:notice
 }
 
 # The same characters, told by their shapes alone (a notice is amber on black, the track's
