@@ -10,7 +10,6 @@ enum : UINT_PTR {
     autosaveTimer = 1,  // the votes given since the last save go to disk
     clockTimer = 2,     // the time shown moves on a second, while playing
     retryTimer = 3,     // a failed save is tried again, until one works
-    folderTimer = 4,    // once, after the first paint: the ballot against its folders
 };
 
 // Posted by the saver's thread when a save of the ballot is done.

@@ -1,4 +1,5 @@
-// The notices: posted by kind, the latest shown, the track's gone with the track.
+// The notices: posted by kind, the latest of the highest rank shown, the track's gone with the
+// track.
 #include "Notices.h"
 
 #include "PlayList.h"
@@ -11,17 +12,18 @@ namespace {
 // clang-format off
 const struct {
     NoticeKind kind;
+    int rank;         // shown over the notices of lower rank, whenever they came
     bool aboutTrack;  // goes with the track change
     bool toStderr;    // written to stderr when posted
 } noticeKinds[] = {
-    // kind                  about the track  to stderr
-    {NoticeKind::Ballot,     false,           true},
-    {NoticeKind::Save,       false,           true},
-    {NoticeKind::Folder,     false,           true},
-    {NoticeKind::Edit,       false,           true},
-    {NoticeKind::Sound,      true,            false},  // the music layer says it there, once
-    {NoticeKind::Desktop,    true,            true},
-    {NoticeKind::Voting,     true,            true},
+    // kind                  rank  about the track  to stderr
+    {NoticeKind::Ballot,     3,    false,           true},   // votes are at stake
+    {NoticeKind::Save,       3,    false,           true},
+    {NoticeKind::Edit,       2,    false,           true},
+    {NoticeKind::Sound,      2,    true,            false},  // the music layer says it there, once
+    {NoticeKind::Desktop,    2,    true,            true},
+    {NoticeKind::Voting,     2,    true,            true},
+    {NoticeKind::Folder,     1,    false,           true},   // said at start, for the record
 };
 // clang-format on
 
@@ -60,7 +62,10 @@ void ClearTrackNotices(PlayList& list)
 
 const Notice* ShownNotice(const PlayList& list)
 {
-    return list.notices.empty() ? nullptr : &list.notices.back();
+    const Notice* shown = nullptr;
+    for (const Notice& notice : list.notices)
+        if (!shown || RowOf(notice.kind).rank >= RowOf(shown->kind).rank) shown = &notice;
+    return shown;
 }
 
 const Notice* FindNotice(const PlayList& list, NoticeKind kind)

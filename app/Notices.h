@@ -1,5 +1,6 @@
 // What the window tells the voter beside the track: notices, each of a kind, shown one at a
-// time (the latest) on a line of their own above the song and category, and in full on stderr.
+// time (the latest of the most urgent kind) on a line of their own above the song and
+// category, and in full on stderr.
 // Any part of the program posts one with PostNotice. See Notices.cpp.
 #pragma once
 
@@ -26,13 +27,13 @@ struct Notice {
     std::string target;  // a path or an address to act on by hand, on the second line; or ""
 };
 
-// Oldest first; the last is the one shown.
+// Oldest first.
 using Notices = std::vector<Notice>;
 
 // Shows the notice (replacing the one of its kind) and writes it whole to stderr, but for
 // what the music layer writes there itself.
 void PostNotice(PlayList& list, NoticeKind kind, std::string text, std::string target = "");
-// Takes the notice of the kind away, if there is one; the one before it shows again.
+// Takes the notice of the kind away, if there is one; another shows again.
 void ClearNotice(PlayList& list, NoticeKind kind);
 // The track changed: the notices about the one before go.
 void ClearTrackNotices(PlayList& list);

@@ -65,10 +65,7 @@ static LRESULT OnTimer(App& app, HWND, WPARAM timer, LPARAM)
     if (timer == autosaveTimer) Autosave(app);
     if (timer == clockTimer) ClockTick(app);
     if (timer == retryTimer) RetrySave(app);
-    if (timer == folderTimer) {
-        KillTimer(app.mainWindow, folderTimer);
-        CheckFolders(app.playList);
-    }
+
     return 0;
 }
 
@@ -149,6 +146,7 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
     PlayList& list = theApp.playList;
     HWND window = theApp.mainWindow;
     BuildPlayList(list, [window] { PostMessageA(window, savedMessage, 0, 0); });
+    CheckFolders(list);
     theApp.pressedHotspot = HS_NONE;
     theApp.hoverHotspot = HS_NONE;
     theApp.backgroundBitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_BACKGROUND));
@@ -162,8 +160,6 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
     FollowChanges(theApp);
     ShowWindow(theApp.mainWindow, showCommand);
     UpdateWindow(theApp.mainWindow);
-    // After the first frame, which a large ballot's folders would otherwise hold up.
-    SetTimer(theApp.mainWindow, folderTimer, 10, nullptr);
     return TRUE;
 }
 

@@ -451,7 +451,8 @@ TEST_F(PlayList, EntriesOfOneTitleAreToldApart)
     EXPECT_FALSE(TitleIsShared(list));
 }
 
-// Notices: one of each kind, the latest shown; the ones about the track go with it.
+// Notices: one of each kind, the latest of the most urgent shown; the ones about the track go
+// with it.
 TEST_F(PlayList, NoticesReplaceTheirKindAndTrackNoticesGoWithTheTrack)
 {
     Spit("vote.txt", Block("Mix", {{"a.mod", "[x]"}, {"b.mod", "[x]"}}));
@@ -473,6 +474,11 @@ TEST_F(PlayList, NoticesReplaceTheirKindAndTrackNoticesGoWithTheTrack)
     ASSERT_NE(ShownNotice(list), nullptr);
     EXPECT_EQ(ShownNotice(list)->text, "folder");
     EXPECT_EQ(list.notices.size(), 1u);
+    // What puts votes at stake stays in view over what came after it.
+    PostNotice(list, NoticeKind::Ballot, "read-only");
+    PostNotice(list, NoticeKind::Folder, "folder again");
+    PostNotice(list, NoticeKind::Desktop, "desktop", "/path");
+    EXPECT_EQ(ShownNotice(list)->text, "read-only");
 }
 
 // A close whose save fails is kept back once; the next close within the same failure goes,

@@ -136,8 +136,10 @@ vx_check() {
     vx_face "$WORK/now.ppm" && "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" "${checks[@]}"
 }
 
-# Saves what the current face says: the information area and the notice above it.
-vx_info() { vx_face "$WORK/now.ppm" && vx_cut "$WORK/now.ppm" said "$1"; }
+# Saves what the current face says: the information area and the notice above it; with
+# vx_said=info the information area alone (for faces of folders whose notices differ).
+vx_said=said
+vx_info() { vx_face "$WORK/now.ppm" && vx_cut "$WORK/now.ppm" "$vx_said" "$1"; }
 vx_info_is() { vx_info "$WORK/info-now.ppm" && vx__same "$WORK/info-now.ppm" "$1"; }
 vx_info_not() { vx_info "$WORK/info-now.ppm" && ! vx__same "$WORK/info-now.ppm" "$1"; }
 
