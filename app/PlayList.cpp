@@ -50,7 +50,8 @@ static std::string BallotProblem(const PlayList& list)
     return "";
 }
 
-void BuildPlayList(PlayList& list, std::function<void()> saveFinished)
+void BuildPlayList(PlayList& list, std::function<void()> saveFinished,
+    const std::function<bool(unsigned long process)>& toOtherCopy)
 {
     list.saver.reset();
     list.voteSheet = std::make_unique<VoteSheet>(voteFileName);
@@ -66,7 +67,8 @@ void BuildPlayList(PlayList& list, std::function<void()> saveFinished)
     if (sheet.IsLoaded()) {
         list.voteFileLock = std::make_unique<VoteFileLock>(voteFileName);
         if (list.voteFileLock->HeldByAnother()) {
-            PostNotice(list, NoticeKind::Ballot, "Vexomir is already running in this folder");
+            if (!toOtherCopy || !toOtherCopy(list.voteFileLock->HolderProcess()))
+                PostNotice(list, NoticeKind::Ballot, "Vexomir is already running in this folder");
             return;
         }
     }

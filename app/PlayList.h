@@ -69,8 +69,12 @@ struct PlayList {
 };
 
 // `saveFinished` is called on the saver's thread after each save of the ballot (the window
-// posts itself a message there, to take the result with TakeSaveResult).
-void BuildPlayList(PlayList& list, std::function<void()> saveFinished = {});
+// posts itself a message there, to take the result with TakeSaveResult). When another running
+// copy holds the ballot, `toOtherCopy` is given that copy's process id (0 when unknown) and
+// returns whether it took over (brought its window forward); the list is then left empty
+// without a word, else it says that another copy runs.
+void BuildPlayList(PlayList& list, std::function<void()> saveFinished = {},
+    const std::function<bool(unsigned long process)>& toOtherCopy = {});
 void LoadCurrentTrack(PlayList& list);
 void StartPlayback(PlayList& list);
 void PreviousTrack(PlayList& list);

@@ -11,6 +11,7 @@
 static App theApp;
 
 static const char windowClassName[] = "MainWndClass";
+static const char windowTitle[] = "Vexomir";
 
 // The voter's close (the close mark, the window manager's close): when the save fails the
 // window stays once, showing why; the next close really closes. At the end of the session
@@ -114,6 +115,24 @@ static LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LP
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// A second copy started on the ballot brings the first copy's window forward (the copy that
+// holds the lock, whose process the lock file names) and ends without a window of its own.
+// When that window cannot be found, the second copy's window says why it offers nothing.
+static bool BringFirstCopyForward(unsigned long first)
+{
+    if (first == 0 || first == GetCurrentProcessId()) return false;
+    for (HWND window = nullptr;
+         (window = FindWindowExA(nullptr, window, windowClassName, windowTitle));) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != first) continue;
+        if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+        SetForegroundWindow(window);
+        return true;
+    }
+    return false;
+}
+
 static BOOL InitInstance(HINSTANCE instance, int showCommand)
 {
     WNDCLASSA windowClass = {};
@@ -129,7 +148,7 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
         return FALSE;
     }
 
-    theApp.mainWindow = CreateWindowExA(0, windowClassName, "Vexomir", WS_POPUP, CW_USEDEFAULT,
+    theApp.mainWindow = CreateWindowExA(0, windowClassName, windowTitle, WS_POPUP, CW_USEDEFAULT,
         CW_USEDEFAULT, windowWidth, windowHeight, nullptr, nullptr, instance, nullptr);
     if (!theApp.mainWindow) {
         std::fprintf(stderr, "vexomir: the window could not be opened (is a display available?)\n");
@@ -145,7 +164,14 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
     FindVotingFolder();
     PlayList& list = theApp.playList;
     HWND window = theApp.mainWindow;
-    BuildPlayList(list, [window] { PostMessageA(window, savedMessage, 0, 0); });
+    bool handedOver = false;
+    BuildPlayList(
+        list, [window] { PostMessageA(window, savedMessage, 0, 0); },
+        [&](unsigned long first) { return handedOver = BringFirstCopyForward(first); });
+    if (handedOver) {
+        DestroyWindow(window);  // never shown; its shutdown writes nothing and ends the run with 0
+        return TRUE;
+    }
     CheckFolders(list);
     theApp.pressedHotspot = HS_NONE;
     theApp.hoverHotspot = HS_NONE;

@@ -164,6 +164,9 @@ void* SdlXlib();
 enum class MapResult { Mapped, Failed, LeftToSdl };
 MapResult MapX11Window(HWND window);
 
+// Keeps the window's class on its X window, for FindWindowA in other processes (others.cpp).
+void MarkWindowClass(HWND window, const char* className);
+
 // A context that may be drawn on now: a memory one not deleted, or a window's during its paint.
 bool LiveContext(HDC dc);
 

@@ -4,7 +4,8 @@
 // on X11), messages.cpp (the queue, dispatch, default handling, dragging), keyboard.cpp (keys),
 // timers.cpp (SetTimer), paint.cpp (update region, BeginPaint/EndPaint), gdi.cpp (bitmaps,
 // contexts, BitBlt, StretchBlt), scale.cpp (the desktop's DPI, monitors), text.cpp (DrawTextA),
-// handover.cpp (ShellExecuteA, CoInitializeEx), session.cpp (signals and the X connection's loss),
+// handover.cpp (ShellExecuteA, CoInitializeEx), others.cpp (other programs' windows: FindWindowA,
+// SetForegroundWindow), session.cpp (signals and the X connection's loss),
 // module.cpp (the program's own file, the working folder), codepage.cpp (text between code
 // pages), main.cpp (main calling WinMain).
 //
@@ -189,6 +190,7 @@ typedef struct tagWNDCLASSA {
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
 #define SW_SHOWDEFAULT 10
+#define SW_RESTORE 9
 #define RDW_INVALIDATE 0x0001
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002
@@ -260,6 +262,14 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL ShowWindow(HWND window, int showCommand);
+// Other programs' windows too (others.cpp): found by class and title, their process, whether
+// minimised, brought forward. On X11 only; elsewhere none is found.
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+HWND FindWindowExA(HWND parent, HWND after, LPCSTR className, LPCSTR windowName);
+DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
+BOOL IsIconic(HWND window);
+BOOL SetForegroundWindow(HWND window);
+DWORD GetCurrentProcessId();
 BOOL UpdateWindow(HWND window);
 BOOL DestroyWindow(HWND window);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);

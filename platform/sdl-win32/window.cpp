@@ -156,6 +156,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
         window->x11Window = info.info.x11.window;
     HWND handle = window.get();
     layer.windows.push_back(std::move(window));
+    MarkWindowClass(handle, className);
     InvalidateAll(handle);
     if (SendToWindow(handle, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(handle);
