@@ -2,7 +2,7 @@
 // starts a short timer and another vote restarts it, so a burst is written once, after the
 // last; but never later than a deadline from the first vote not yet on disk. The timer hands
 // the scores to the saver's thread (BallotSaver.h), which writes them while the window goes
-// on; its message brings the result back. A failed save is tried again every 2 s until one
+// on; its message brings the result back. A failed save is tried again every 1.5 s until one
 // works, and no timer runs while nothing waits to be saved.
 #include "MainWindow.h"
 
@@ -10,8 +10,9 @@
 constexpr DWORD settleMs = 200;
 // ...and a vote waits no longer than this, however the voter goes on.
 constexpr DWORD latestMs = 600;
-// A save that failed (a full disk, a folder made read-only) is tried again this often.
-constexpr UINT retryMs = 2000;
+// A save that failed (a full disk, a folder made read-only) is tried again this often: room
+// that comes back is used within 2 s, the save included.
+constexpr UINT retryMs = 1500;
 
 void ScheduleAutosave(App& app)
 {

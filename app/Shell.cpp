@@ -126,7 +126,7 @@ static bool BringFirstCopyForward(unsigned long first)
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         if (owner != first) continue;
-        if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+        ShowWindow(window, SW_RESTORE);  // shown and activated, restored when minimised
         SetForegroundWindow(window);
         return true;
     }

@@ -1,9 +1,10 @@
 // Other programs' windows on X11: FindWindowA/FindWindowExA by class and title, the process
-// that owns one (GetWindowThreadProcessId), IsIconic, and SetForegroundWindow, which brings one
-// forward. The class of a window the layer made is kept in a property of its own on its X
-// window, so another copy of the program can find it; its process is SDL's _NET_WM_PID. A
-// window of another process is a handle of its own kind: its X window's id, tagged in the low
-// bit, which no window of this process has (they are aligned objects).
+// that owns one (GetWindowThreadProcessId), and SetForegroundWindow, which brings one forward
+// (the window manager restores it when minimised; ShowWindow acts on this process's windows). The
+// class of a window the layer made is kept in a property of its own on its X window, so another
+// copy of the program can find it; its process is SDL's _NET_WM_PID. A window of another process is
+// a handle of its own kind: its X window's id, tagged in the low bit, which no window of this
+// process has (they are aligned objects).
 #include "layer.h"
 
 #include <SDL_syswm.h>
@@ -64,7 +65,6 @@ Xlib TheXlib()
 }
 
 constexpr char classProperty[] = "_WIN32_WINDOW_CLASS";
-constexpr long iconicState = 3;  // WM_STATE of a minimised window (ICCCM; Xutil.h names it)
 
 bool IsForeign(HWND window) { return (reinterpret_cast<std::uintptr_t>(window) & 1) != 0; }
 HWND ForeignHandle(Window window)
@@ -184,17 +184,6 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* processId)
 }
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
-
-BOOL IsIconic(HWND window)
-{
-    if (!IsForeign(window))
-        return LiveWindow(window)
-            && (SDL_GetWindowFlags(window->sdl.get()) & SDL_WINDOW_MINIMIZED) != 0;
-    const Xlib x = TheXlib();
-    long state = 0;
-    return x.display && ReadProperty(x, X11WindowOf(window), "WM_STATE", nullptr, &state)
-        && state == iconicState;
-}
 
 BOOL SetForegroundWindow(HWND window)
 {

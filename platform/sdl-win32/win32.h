@@ -262,12 +262,11 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL ShowWindow(HWND window, int showCommand);
-// Other programs' windows too (others.cpp): found by class and title, their process, whether
-// minimised, brought forward. On X11 only; elsewhere none is found.
+// Other programs' windows too (others.cpp): found by class and title, their process, brought
+// forward (restored when minimised). On X11 only; elsewhere none is found.
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 HWND FindWindowExA(HWND parent, HWND after, LPCSTR className, LPCSTR windowName);
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
-BOOL IsIconic(HWND window);
 BOOL SetForegroundWindow(HWND window);
 DWORD GetCurrentProcessId();
 BOOL UpdateWindow(HWND window);

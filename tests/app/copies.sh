@@ -19,10 +19,13 @@ vx_click score3
 vx_info "$WORK/first.ppm"
 
 # The first window minimised, then a second copy started: the first is shown and active again,
-# and the second has ended without a window.
-xdotool windowminimize "$first_window"
+# and the second has ended without a window. (Under Wine the first window stays minimised to
+# the window manager: see "What Wine cannot show" in docs/platforms.md.)
 shown_again() { xsession__viewable "$first_window" && [ "$(xdotool getactivewindow 2>/dev/null)" = "$first_window" ]; }
-xsession_poll 30 eval '! xsession__viewable "$first_window"' || fail "the first window was not minimised"
+if [ -z "${VEXOMIR_EXE:-}" ]; then
+    xdotool windowminimize "$first_window"
+    xsession_poll 30 eval '! xsession__viewable "$first_window"' || fail "the first window was not minimised"
+fi
 vx_wait grep -q '^a.mod: *\[3\]' "$folder/vote.txt"   # the first copy's vote is on disk
 before=$(cat "$folder/vote.txt")
 (cd "$folder" && exec env SDL_AUDIODRIVER=dummy "$VEXOMIR") >"$WORK/second.out" 2>"$WORK/second.err" &
@@ -34,7 +37,7 @@ wait "$second_pid"
 status=$?
 [ "$status" = 0 ] || fail "second copy: exit status $status: $(cat "$WORK/second.err")"
 [ -z "$(tr -d '\r' <"$WORK/second.err")" ] || fail "second copy: stderr was '$(cat "$WORK/second.err")'"
-vx_wait shown_again
+[ -n "${VEXOMIR_EXE:-}" ] || vx_wait shown_again
 [ "$(cat "$folder/vote.txt")" = "$before" ] || fail "second copy: the ballot was written"
 
 # The first copy votes on and saves; it removes its lock on the way out.

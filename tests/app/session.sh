@@ -19,7 +19,8 @@
 #                                area and the notice above it, saved, compared
 #   vx_painted                   the face is painted and the window says something there
 #   vx_notice_shown              a notice shows over the instructions
-#   vx_same_glyphs FACE X Y FACE X Y N the same N characters at those points, whatever colours
+#   vx_same_glyphs FACE X Y FACE X Y N [PIXELS]  the same N characters at those points,
+#                                whatever colours
 #   vx_wait_exit                 waits for the program to end; sets vx_status
 #   vx_close                     the close mark, then the end with status 0
 #   vx_size_at_least FILE BYTES  the file has grown that far
@@ -155,11 +156,12 @@ vx_notice_shown() {
 }
 
 # The same characters, told by their shapes alone (a notice is amber on black, the track's
-# lines yellow on the well): vx_same_glyphs FACE X Y OTHER_FACE X Y CHARACTERS.
+# lines yellow on the well): vx_same_glyphs FACE X Y OTHER_FACE X Y CHARACTERS [PIXELS], with
+# at most PIXELS (0) pixels apart.
 vx_same_glyphs() {
     convert "$1" -crop "$((8 * $7))x16+$2+$3" +repage -colorspace gray -threshold 40% "$WORK/glyphs-a.pbm" \
         && convert "$4" -crop "$((8 * $7))x16+$5+$6" +repage -colorspace gray -threshold 40% "$WORK/glyphs-b.pbm" \
-        && [ "$(compare -metric AE "$WORK/glyphs-a.pbm" "$WORK/glyphs-b.pbm" null: 2>&1)" = 0 ]
+        && [ "$(compare -metric AE "$WORK/glyphs-a.pbm" "$WORK/glyphs-b.pbm" null: 2>&1)" -le "${8:-0}" ]
 }
 
 vx_wait() {
