@@ -24,6 +24,7 @@ const struct {
     {NoticeKind::Desktop,    2,    true,            true},
     {NoticeKind::Voting,     2,    true,            true},
     {NoticeKind::Folder,     1,    false,           true},   // said at start, for the record
+    {NoticeKind::Order,      1,    false,           true},
 };
 // clang-format on
 

@@ -15,6 +15,7 @@ enum class NoticeKind {
     Ballot,   // no ballot, an unreadable or read-only one, another copy holds it
     Save,     // the last save failed; it is being retried
     Folder,   // the ballot and the category folders do not agree
+    Order,    // the organiser's play order could not be followed
     Edit,     // vote.txt was changed by another program and that copy was kept
     Sound,    // no sound output
     Desktop,  // the desktop could not open the file or the mail

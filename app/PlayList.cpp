@@ -3,6 +3,7 @@
 #include "PlayList.h"
 
 #include "FolderCheck.h"
+#include "PlayOrder.h"
 #include "VoteFile.h"
 #include "VoteFileLock.h"
 #include "VotingFolder.h"
@@ -60,6 +61,8 @@ void BuildPlayList(PlayList& list, std::function<void()> saveFinished,
     list.titledTracks.clear();
     list.notices.clear();
     list.changed.text = true;
+    list.playOrder.clear();
+    list.ownOrder = false;
     list.closeRefused = list.savedForClose = list.lastSaveFailed = false;
     VoteSheet& sheet = *list.voteSheet;
     // Two copies on one ballot would each overwrite the other's votes: the second one offers
@@ -78,22 +81,35 @@ void BuildPlayList(PlayList& list, std::function<void()> saveFinished,
         for (int e = 0; e < sheet.GetEntryCount(c); ++e)
             list.trackCategoryNames.emplace_back(sheet.GetCategoryName(c));
     ReadFolderLevels(list.levelling);
+    ArrangedOrder order;
+    if (list.trackCount > 0) order = ArrangePlayOrder(sheet);
+    list.playOrder = std::move(order.tracks);
+    list.ownOrder = order.own;
     if (std::string problem = BallotProblem(list); !problem.empty())
         PostNotice(list, NoticeKind::Ballot, std::move(problem));
+    else if (!order.notice.empty())
+        PostNotice(list, NoticeKind::Order, std::move(order.notice));
     if (list.trackCount > 0)
         list.saver = std::make_unique<BallotSaver>(sheet, voteFileName, std::move(saveFinished));
+}
+
+void TrackAddress(const PlayList& list, int position, int& category, int& entry)
+{
+    const VoteSheet& sheet = *list.voteSheet;
+    category = 0;
+    entry = list.playOrder[static_cast<size_t>(position)];
+    while (entry >= sheet.GetEntryCount(category)) {
+        entry -= sheet.GetEntryCount(category);
+        ++category;
+    }
 }
 
 void LoadCurrentTrack(PlayList& list)
 {
     if (list.trackCount == 0) return;
     const VoteSheet& sheet = *list.voteSheet;
-    int c = 0;
-    int r = list.currentTrack;
-    while (r >= sheet.GetEntryCount(c)) {
-        r -= sheet.GetEntryCount(c);
-        ++c;
-    }
+    int c, r;
+    TrackAddress(list, list.currentTrack, c, r);
     list.currentCategory = c;
     list.currentEntry = r;
     ClearTrackNotices(list);
@@ -207,13 +223,14 @@ void LastTrack(PlayList& list)
     LoadCurrentTrack(list);
 }
 
-// Each track's score in play order, walking the sheet once.
+// Each track's score, in play order.
 template <typename Visit> static void ForEachScore(const PlayList& list, Visit visit)
 {
-    const VoteSheet& sheet = *list.voteSheet;
-    int track = 0;
-    for (int c = 0; c < sheet.GetCategoryCount(); ++c)
-        for (int e = 0; e < sheet.GetEntryCount(c); ++e) visit(track++, sheet.GetScore(c, e));
+    for (int t = 0; t < list.trackCount; ++t) {
+        int c, e;
+        TrackAddress(list, t, c, e);
+        visit(t, list.voteSheet->GetScore(c, e));
+    }
 }
 
 bool NextUnratedTrack(PlayList& list)
@@ -246,6 +263,19 @@ int RatedTrackCount(const PlayList& list)
     int rated = 0;
     ForEachScore(list, [&](int, int score) { rated += score != 0; });
     return rated;
+}
+
+// Categories keep the ballot's order, so a category's tracks follow one another.
+int TrackInCategory(const PlayList& list)
+{
+    int before = 0;
+    for (int c = 0; c < list.currentCategory; ++c) before += list.voteSheet->GetEntryCount(c);
+    return list.currentTrack - before + 1;
+}
+
+int CategoryTrackCount(const PlayList& list)
+{
+    return list.voteSheet->GetEntryCount(list.currentCategory);
 }
 
 void SeekTo(PlayList& list, double seconds)
@@ -301,6 +331,7 @@ static void NoticeSaveResult(PlayList& list, const BallotSaver::Result& result, 
         list.lastSaveFailed = false;
         list.closeRefused = false;
         ClearNotice(list, NoticeKind::Save);
+        ClearNotice(list, NoticeKind::Order);  // the new play order is kept with the votes
         // A ballot made writable again is one that saves.
         if (const Notice* ballot = FindNotice(list, NoticeKind::Ballot);
             ballot && ballot->text == readOnlyNotice)
@@ -359,6 +390,8 @@ void FreePlayList(PlayList& list)
     list.trackCategoryNames.clear();
     list.trackCategoryNames.shrink_to_fit();
     list.titledTracks.clear();
+    list.playOrder.clear();
+    list.ownOrder = false;
     list.trackCount = 0;
     list.moduleTitle = nullptr;
 }

@@ -31,6 +31,9 @@ public:
     // whatever was rendered before it; holds the output while `sounding` is false. Returns the
     // seconds of sound dropped. Called with the fill function's lock held.
     virtual double Drop(unsigned cut, bool sounding) = 0;
+    // Seconds of sound written and not yet heard, where the output can tell; 0 where it cannot.
+    // Called with the fill function's lock held.
+    virtual double Queued() { return 0; }
     // Stops the audio thread and closes the output; `fill` must not block by then. It may wait
     // for queued buffers to drain first; any thread may call it.
     virtual void CloseDevice() = 0;

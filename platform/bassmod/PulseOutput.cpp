@@ -1,6 +1,7 @@
 // libpulse's threaded mainloop runs the protocol on a thread of its own, whose callbacks only
 // wake the audio thread (Run). That thread renders outside the mainloop's lock, since the fill
-// function waits there while nothing sounds: then neither thread wakes, and the stream is corked.
+// function waits there while nothing sounds: then neither thread wakes, and the stream is corked
+// until it is closed (closeHeldMs), leaving the connection alone open.
 #include "PulseOutput.h"
 
 #include "System.h"
@@ -33,6 +34,9 @@ namespace bassmod {
     F(pa_context_errno)                                                                            \
     F(pa_context_disconnect)                                                                       \
     F(pa_context_unref)                                                                            \
+    F(pa_context_rttime_new)                                                                       \
+    F(pa_context_rttime_restart)                                                                   \
+    F(pa_rtclock_now)                                                                              \
     F(pa_stream_new)                                                                               \
     F(pa_stream_set_state_callback)                                                                \
     F(pa_stream_set_write_callback)                                                                \
@@ -143,20 +147,7 @@ bool PulseOutput::Connect(int frequency, int ms, std::string& note)
         pa.pa_threaded_mainloop_wait(loop_);
     }
     if (pa.pa_context_get_state(context_) == PA_CONTEXT_READY) {
-        const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(frequency), 2};
-        stream_ = pa.pa_stream_new(context_, "Music", &format, nullptr);
-    }
-    if (stream_) {
-        auto wakeStream = [](pa_stream*, void* self) {
-            auto* o = static_cast<PulseOutput*>(self);
-            o->pa_.pa_threaded_mainloop_signal(o->loop_, 0);
-        };
-        auto wakeWrite = [](pa_stream*, std::size_t, void* self) {
-            auto* o = static_cast<PulseOutput*>(self);
-            o->pa_.pa_threaded_mainloop_signal(o->loop_, 0);
-        };
-        pa.pa_stream_set_state_callback(stream_, wakeStream, this);
-        pa.pa_stream_set_write_callback(stream_, wakeWrite, this);
+        format_ = {PA_SAMPLE_S16NE, static_cast<std::uint32_t>(frequency), 2};
         const auto frameBytes = static_cast<std::uint32_t>(4);
         const auto target = static_cast<std::uint32_t>(
             static_cast<long long>(frequency) * ms / 1000 * frameBytes);
@@ -164,25 +155,9 @@ bool PulseOutput::Connect(int frequency, int ms, std::string& note)
         // Playing starts once one request is written, so Play after a flush starts at once.
         // The whole target is the server's queue: asked to adjust the latency instead, the
         // server keeps a quarter of it and wakes the sink about every 30 ms (bench/sound).
-        const pa_buffer_attr wanted{static_cast<std::uint32_t>(-1), target, request, request,
+        wanted_ = {static_cast<std::uint32_t>(-1), target, request, request,
             static_cast<std::uint32_t>(-1)};
-        const auto flags
-            = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING);
-        if (pa.pa_stream_connect_playback(stream_, nullptr, &wanted, flags, nullptr, nullptr) < 0)
-            note = pa.pa_strerror(pa.pa_context_errno(context_));
-        else
-            for (;;) {
-                pa_stream_state_t state = pa.pa_stream_get_state(stream_);
-                if (state == PA_STREAM_READY) {
-                    ready = true;
-                    break;
-                }
-                if (!PA_STREAM_IS_GOOD(state)) {
-                    note = pa.pa_strerror(pa.pa_context_errno(context_));
-                    break;
-                }
-                pa.pa_threaded_mainloop_wait(loop_);
-            }
+        ready = OpenStream(note);
     } else if (note.empty()) {
         note = pa.pa_strerror(pa.pa_context_errno(context_));
     }
@@ -193,15 +168,66 @@ bool PulseOutput::Connect(int frequency, int ms, std::string& note)
         std::snprintf(text, sizeof text, "stream of %.0f ms, requests of %.0f ms",
             granted->tlength / bytesPerMs, granted->minreq / bytesPerMs);
         note = text;
-        buffer_.resize(std::max(granted->tlength, granted->minreq) / 2);
+        // One request at a time: the first after a flush starts the stream.
+        buffer_.resize(granted->minreq / 2);
     }
     pa.pa_threaded_mainloop_unlock(loop_);
     return ready;
 }
 
+bool PulseOutput::OpenStream(std::string& note)
+{
+    const Pulse& pa = pa_;
+    stream_ = pa.pa_stream_new(context_, "Music", &format_, nullptr);
+    if (!stream_) {
+        note = pa.pa_strerror(pa.pa_context_errno(context_));
+        return false;
+    }
+    auto wakeStream = [](pa_stream*, void* self) {
+        auto* o = static_cast<PulseOutput*>(self);
+        o->pa_.pa_threaded_mainloop_signal(o->loop_, 0);
+    };
+    auto wakeWrite = [](pa_stream*, std::size_t, void* self) {
+        auto* o = static_cast<PulseOutput*>(self);
+        o->pa_.pa_threaded_mainloop_signal(o->loop_, 0);
+    };
+    pa.pa_stream_set_state_callback(stream_, wakeStream, this);
+    pa.pa_stream_set_write_callback(stream_, wakeWrite, this);
+    const auto flags
+        = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING);
+    if (pa.pa_stream_connect_playback(stream_, nullptr, &wanted_, flags, nullptr, nullptr) < 0) {
+        note = pa.pa_strerror(pa.pa_context_errno(context_));
+        CloseStream();
+        return false;
+    }
+    for (;;) {
+        pa_stream_state_t state = pa.pa_stream_get_state(stream_);
+        if (state == PA_STREAM_READY) break;
+        if (!PA_STREAM_IS_GOOD(state)) {
+            note = pa.pa_strerror(pa.pa_context_errno(context_));
+            CloseStream();
+            return false;
+        }
+        pa.pa_threaded_mainloop_wait(loop_);
+    }
+    pa.pa_threaded_mainloop_signal(loop_, 0);  // the audio thread may wait for a stream
+    return true;
+}
+
+void PulseOutput::CloseStream()
+{
+    if (!stream_) return;
+    const Pulse& pa = pa_;
+    pa.pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa.pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa.pa_stream_disconnect(stream_);
+    pa.pa_stream_unref(stream_);
+    stream_ = nullptr;
+}
+
 bool PulseOutput::StreamReady() const
 {
-    return pa_.pa_stream_get_state(stream_) == PA_STREAM_READY;
+    return stream_ && pa_.pa_stream_get_state(stream_) == PA_STREAM_READY;
 }
 
 void PulseOutput::Wait(pa_operation* operation)
@@ -218,7 +244,8 @@ void PulseOutput::Run()
     pa.pa_threaded_mainloop_lock(loop_);
     for (;;) {
         std::size_t bytes = 0;
-        while (!closing_ && StreamReady() && (bytes = pa.pa_stream_writable_size(stream_)) == 0)
+        while (!closing_
+            && (!stream_ || (StreamReady() && (bytes = pa.pa_stream_writable_size(stream_)) == 0)))
             pa.pa_threaded_mainloop_wait(loop_);
         if (closing_) break;
         if (!StreamReady()) {
@@ -230,9 +257,13 @@ void PulseOutput::Run()
         pa.pa_threaded_mainloop_unlock(loop_);
         const unsigned rendered = fill_(user_, buffer_.data(), static_cast<int>(bytes / 4));
         pa.pa_threaded_mainloop_lock(loop_);
-        // A cut since this was rendered: it belongs to what the cut dropped.
-        if (!closing_ && static_cast<int>(rendered - cut_) >= 0)
+        // A cut since this was rendered: it belongs to what the cut dropped. The stream may have
+        // been closed meanwhile, and opened again only at a cut.
+        if (!closing_ && stream_ && static_cast<int>(rendered - cut_) >= 0) {
             pa.pa_stream_write(stream_, buffer_.data(), bytes, nullptr, 0, PA_SEEK_RELATIVE);
+            // Sent with the write, so the server wakes once for both: Queued interpolates from it.
+            pa.pa_operation_unref(pa.pa_stream_update_timing_info(stream_, nullptr, nullptr));
+        }
     }
     pa.pa_threaded_mainloop_unlock(loop_);
 }
@@ -244,7 +275,12 @@ double PulseOutput::Drop(unsigned cut, bool sounding)
     double dropped = 0;
     pa.pa_threaded_mainloop_lock(loop_);
     cut_ = cut;
-    if (StreamReady()) {
+    if (!stream_ && sounding) {
+        std::string why;
+        if (!OpenStream(why))
+            std::fprintf(stderr, "bassmod: no sound output (%s); modules load but stay silent\n",
+                why.c_str());
+    } else if (StreamReady()) {
         auto done = [](pa_stream*, int, void* self) {
             auto* o = static_cast<PulseOutput*>(self);
             o->pa_.pa_threaded_mainloop_signal(o->loop_, 0);
@@ -255,10 +291,36 @@ double PulseOutput::Drop(unsigned cut, bool sounding)
         if (pa.pa_stream_get_latency(stream_, &queued, &negative) == 0 && !negative)
             dropped = static_cast<double>(queued) / 1e6;
         pa.pa_operation_unref(pa.pa_stream_flush(stream_, nullptr, nullptr));
+    }
+    if (StreamReady())
         pa.pa_operation_unref(pa.pa_stream_cork(stream_, sounding ? 0 : 1, nullptr, nullptr));
+    if (sounding) {
+        if (closeTimer_) pa.pa_context_rttime_restart(context_, closeTimer_, PA_USEC_INVALID);
+    } else if (stream_) {
+        const pa_usec_t at = pa.pa_rtclock_now() + pa_usec_t{closeHeldMs} * 1000;
+        auto closeHeld = [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+            static_cast<PulseOutput*>(self)->CloseStream();
+        };
+        if (closeTimer_)
+            pa.pa_context_rttime_restart(context_, closeTimer_, at);
+        else
+            closeTimer_ = pa.pa_context_rttime_new(context_, at, closeHeld, this);
     }
     pa.pa_threaded_mainloop_unlock(loop_);
     return dropped;
+}
+
+double PulseOutput::Queued()
+{
+    const Pulse& pa = pa_;
+    if (!loop_) return 0;
+    pa_usec_t queued = 0;
+    int negative = 0;
+    pa.pa_threaded_mainloop_lock(loop_);
+    if (!StreamReady() || pa.pa_stream_get_latency(stream_, &queued, &negative) != 0 || negative)
+        queued = 0;
+    pa.pa_threaded_mainloop_unlock(loop_);
+    return static_cast<double>(queued) / 1e6;
 }
 
 void PulseOutput::CloseDevice()
@@ -271,11 +333,9 @@ void PulseOutput::CloseDevice()
     pa.pa_threaded_mainloop_unlock(loop_);
     if (thread_.joinable()) thread_.join();
     pa.pa_threaded_mainloop_stop(loop_);
-    if (stream_) {
-        pa.pa_stream_disconnect(stream_);
-        pa.pa_stream_unref(stream_);
-        stream_ = nullptr;
-    }
+    if (closeTimer_) pa.pa_threaded_mainloop_get_api(loop_)->time_free(closeTimer_);
+    closeTimer_ = nullptr;
+    CloseStream();
     if (context_) {
         pa.pa_context_disconnect(context_);
         pa.pa_context_unref(context_);

@@ -370,6 +370,9 @@ double BASSMOD_MusicGetPositionSeconds(void)
     openmpt_module* module = player.module.get();
     double position = openmpt_module_get_position_seconds(module);
     if (!(position > 0 && position < 1e9)) return 0;
+    // What is heard, not what is mixed, where the output knows what it holds.
+    if (player.playing && player.output) position -= player.output->Queued();
+    if (!(position > 0)) return 0;
     // libopenmpt counts the time played; past the end a looping song is back in its loop.
     const double length = openmpt_module_get_duration_seconds(module);
     const double loop = length - player.loopStart;

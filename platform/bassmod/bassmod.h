@@ -65,8 +65,9 @@ int BASSMOD_MusicPause(void);  // the same, said as a pause: Play goes on from t
 // The song's length once through, in seconds (a looping song goes on past it); 0 when the
 // module cannot tell, -1 without a module.
 double BASSMOD_MusicGetLengthSeconds(void);
-// Where the song is, in seconds from its start: the point being mixed, at most one audio buffer
-// ahead of what is heard. A looping song comes back to its loop's start. -1 without a module.
+// Where the song is, in seconds from its start: the point heard, where the output can tell
+// (PulseAudio), otherwise the point being mixed, at most one audio buffer ahead of what is heard.
+// A looping song comes back to its loop's start. -1 without a module.
 double BASSMOD_MusicGetPositionSeconds(void);
 // Moves the song to `seconds` from its start (0 to its length); playing or paused, it goes on
 // from there. 0 without a module.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The music layer's PulseAudio output, heard at a private server's null sink: with a stream far
 # longer than any bound here (20 s), Stop, a seek and a track change are heard only if the
-# output drops what it queued. And the layer plays through SDL when told to or when no server
-# answers.
+# output drops what it queued, and the position shown is the one heard only if the output says
+# what it holds. A stream held after Stop is closed, and Play opens one again. And the layer
+# plays through SDL when told to or when no server answers.
 # Usage: pulse_output_test.sh PULSE_PLAYER SOURCE_DIR
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -50,6 +51,7 @@ send() { # command: waits until the player has carried it out
   poll 60 carried_out || fail "the player did not do: $1"
 }
 heard() { grep -c . "$work/heard" || true; }
+no_stream() { [ -z "$(pactl list short sink-inputs)" ]; }
 expect() { # what (sound or silence), lines heard before the step, step
   local what=$1 before=$2 step=$3
   poll 10 awk -v w="$what" -v n="$before" 'NR > n && $1 == w {found = 1} END {exit !found}' "$work/heard" \
@@ -60,6 +62,8 @@ expect() { # what (sound or silence), lines heard before the step, step
 steps=(
   "first Play|load tone;play|sound"
   "Stop|stop|silence"
+  "a load with the stream closed, then Play|load tone;play|sound"
+  "Stop again|stop|silence"
   "Play again|play|sound"
   "seek into the silent half|seek 15|silence"
   "seek back to the tone|seek 1|sound"
@@ -79,6 +83,13 @@ for row in "${steps[@]}"; do
     ms=$(sed -n 's/^bassmod: sound output: PulseAudio (stream of \([0-9]*\) ms.*/\1/p' "$work/player-stderr.log")
     [ "$ms" -ge 15000 ] || fail "the server granted a stream of $ms ms, too short to show a drop"
     pactl list sink-inputs | grep -q 'media.name = "Music"' || fail "no stream of ours on the server"
+    send position
+    at=$(sed -n 's/^position //p' "$work/player.log" | tail -1)
+    awk -v at="$at" 'BEGIN {exit !(at < 10)}' \
+      || fail "at $at s right after the first Play: the point mixed 20 s ahead, not the one heard"
+  fi
+  if [ "$step" = Stop ]; then
+    poll 30 no_stream || fail "the stream held after Stop stayed open on the server"
   fi
 done
 echo quit >&3
@@ -86,7 +97,6 @@ exec 3>&-
 gone() { ! kill -0 "$playing" 2>/dev/null; }
 poll 30 gone || fail "the player did not end at quit"
 wait "$playing" || fail "the player ended with status $?"
-no_stream() { [ -z "$(pactl list short sink-inputs)" ]; }
 poll 30 no_stream || fail "the stream stayed on the server after quit"
 
 # SDL instead: SDL asked for by name, or no server answering.

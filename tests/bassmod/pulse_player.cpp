@@ -1,7 +1,7 @@
 // The music layer driven line by line from stdin, for the sound-server test: it writes its
 // modules into FOLDER, then answers each command with "done COMMAND" on stdout.
 //   load NAME      tone (440 Hz, silent from about 12.6 s to its end at 25 s) or silent
-//   play | stop | seek SECONDS | quit
+//   play | stop | seek SECONDS | position (prints "position SECONDS" first) | quit
 #include "ModWriter.h"
 #include "bassmod.h"
 
@@ -50,6 +50,8 @@ int main(int argc, char** argv)
             ok = BASSMOD_MusicStop();
         else if (command == "seek")
             ok = BASSMOD_MusicSetPositionSeconds(std::stod(argument));
+        else if (command == "position")
+            std::printf("position %.3f\n", BASSMOD_MusicGetPositionSeconds());
         else if (command == "quit")
             break;
         else

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The prize-giving page in a real browser: Debian's headless Chromium, driven through its
-DevTools pipe. A 50-entry count's page is opened at 1920 x 1080; arrow keys and clicks reveal
-the ranks from last to first (the DOM is read after each), screenshots are kept at the first, a
-middle and the last step, no request leaves the file, and with scripts off every rank shows."""
+DevTools pipe. A 53-entry count's page is opened at 1920 x 1080; arrow keys and clicks reveal
+the ranks from last to first (the DOM is read after each, and every step must fit the screen
+with the footer under no card), screenshots are kept at the first, a middle and the last step,
+no request leaves the file over the whole walk, its security policy is the one written, and
+with scripts off every rank shows, as in the reference picture next to this test."""
 import base64
 import json
 import os
@@ -35,14 +37,17 @@ def block(name, marks):
     return "".join(line + "\r\n" for line in lines)
 
 
-# Three categories of 20, 20 and 10 entries; 30 voters whose scores make shared ranks.
-CATEGORIES = [("Tracked music", 20), ("Chip", 20), ("Oldskool", 10)]
+# Categories of 20, 20, 10 and 3 entries; 30 voters whose scores make shared ranks, and
+# nobody votes in the last category.
+CATEGORIES = [("Tracked music", 20), ("Chip", 20), ("Oldskool", 10), ("Silent", 3)]
 VOTERS = 30
+POLICY = "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'"
+REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference-no-script.png")
 
 
 def score(voter, category, entry):
     """0 for no vote; entries 4 and 5 tie, as do others, and entry 3 has no votes."""
-    if entry == 3:
+    if entry == 3 or category == 3:
         return 0
     if entry == 5:
         entry = 4
@@ -67,9 +72,13 @@ try:
                             for c, (name, n) in enumerate(CATEGORIES)))
     # Names the page must show as text, not as markup.
     tricky = "<b>Bold</b> & \"Quotes\""
+    # A title of many lines would make its card taller than the screen.
+    long_title = " ".join("Longwinded%02d" % i for i in range(60))
+    titles = {(1, 0): tricky + " by Dj <Blip>", (0, 7): long_title + " by Verbose"}
     entries = os.path.join(work, "entries.txt")
     with open(entries, "w") as f:
         f.write("Chip\t%s\t%s\tDj <Blip>\n" % (entry_name(1, 0), tricky))
+        f.write("Tracked music\t%s\t%s\tVerbose\n" % (entry_name(0, 7), long_title))
     page = os.path.join(work, "results.html")
     run = subprocess.run([TALLY, "--entries", entries, "--competition", "Party & Co",
                           "--html", page, "-o", os.path.join(work, "results.txt"), master,
@@ -90,8 +99,9 @@ try:
         order = sorted(range(n), key=lambda e: (-points[e], -votes[e], entry_name(c, e)))
         ranks = []
         for i, e in enumerate(order):
-            ranks.append(ranks[-1] if i and points[e] == points[order[i - 1]] else i + 1)
-        shown = [tricky + " by Dj <Blip>" if (c, e) == (1, 0) else entry_name(c, e) for e in order]
+            ranks.append(0 if not any(votes.values())
+                         else ranks[-1] if i and points[e] == points[order[i - 1]] else i + 1)
+        shown = [titles.get((c, e), entry_name(c, e)) for e in order]
         expected.append((name, [str(r) for r in ranks], shown))
     steps = [(c, k) for c, (_, n) in enumerate(CATEGORIES) for k in range(n + 1)]
 
@@ -169,13 +179,26 @@ try:
                       {"width": 1920, "height": 1080, "deviceScaleFactor": 1, "mobile": False})
 
         def load(self, url):
-            self.events = []
+            """Loads the page; the events before it stay, for a watch over many steps."""
             self.send("Page.navigate", {"url": url})
             self.wait(lambda m: m.get("method") == "Page.loadEventFired", "load of " + url)
 
-        def requests(self):
-            return [e["params"]["request"]["url"] for e in self.events
+        def requests(self, since=0):
+            """Every request the tab asked for from the event `since` on."""
+            return [e["params"]["request"]["url"] for e in self.events[since:]
                     if e.get("method") == "Network.requestWillBeSent"]
+
+        def wait_request(self, prefix, seconds=20):
+            """Waits for a request starting with prefix; False when none came in time."""
+            match = lambda m: (m.get("method") == "Network.requestWillBeSent"
+                               and m["params"]["request"]["url"].startswith(prefix))
+            if any(match(e) for e in self.events):
+                return True
+            try:
+                self.wait(match, "a request for " + prefix, seconds)
+                return True
+            except RuntimeError:
+                return False
 
         def evaluate(self, expression):
             result = self.send("Runtime.evaluate", {"expression": expression,
@@ -217,14 +240,39 @@ try:
                .map(l => l.dataset.rank),
       current: [...document.querySelectorAll('li.current')].map(l => l.querySelector('.name').firstChild.textContent)})"""
 
+    # Where the shown cards and the footer are, and whether the page scrolls.
+    LAYOUT = """JSON.stringify({
+      cards: [...document.querySelectorAll('li')].filter(l => l.offsetParent && getComputedStyle(l).visibility == 'visible')
+               .map(l => { const r = l.getBoundingClientRect(); return [r.top, r.bottom, r.left, r.right]; }),
+      footer: (f => getComputedStyle(f).display == 'none' ? null : f.getBoundingClientRect().top)(document.querySelector('footer')),
+      width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight,
+      notes: [...document.querySelectorAll('.note')].filter(n => n.offsetParent).map(n => n.getBoundingClientRect().bottom)})"""
+
     def check_step(browser, at, what):
+        """The step's cards: the one just revealed on top, then those revealed before it, as
+        many as fit (at least 4 at 1080 lines), all within the screen and above the footer."""
         state = json.loads(browser.evaluate(STATE))
+        layout = json.loads(browser.evaluate(LAYOUT))
         c, k = steps[at]
         name, ranks, order = expected[c]
-        want = {"step": str(at), "shown": [name], "ranks": ranks[len(ranks) - k:],
-                "current": [order[len(order) - k]] if k else []}
-        if state != want:
-            fail("%s (step %d): the page shows %s, expected %s" % (what, at, state, want))
+        first = len(ranks) - k
+        shown = len(state["ranks"])
+        want = {"step": str(at), "shown": [name], "ranks": [str(r) for r in ranks[first:first + shown]],
+                "current": [order[first]] if k else []}
+        if state != want or shown > k or shown < min(k, 4):
+            fail("%s (step %d): the page shows %s, expected %s (at least %d cards)"
+                 % (what, at, state, want, min(k, 4)))
+        footer = layout["footer"]
+        if footer is None or footer > 1080 or layout["height"] > 1080 or layout["width"] > 1920:
+            fail("%s (step %d): the page does not fit 1920 x 1080: %s" % (what, at, layout))
+            return
+        for top, bottom, left, right in layout["cards"]:
+            if top < 0 or bottom > footer or left < 0 or right > 1920:
+                fail("%s (step %d): a card at %s, beyond the screen or under the footer at %s"
+                     % (what, at, (top, bottom, left, right), footer))
+        for bottom in layout["notes"]:
+            if bottom > footer:
+                fail("%s (step %d): a note ends at %s, under the footer at %s" % (what, at, bottom, footer))
 
     def pixels(png):
         """Width, height and the RGB rows of an 8-bit RGB or RGBA PNG."""
@@ -272,20 +320,25 @@ try:
         browser.send("Target.setDiscoverTargets", {"discover": False}, session=False)
         browser.open_tab()
 
-        # The request watch sees a page's request for another file, so its silence below means
-        # something.
+        # The request watch sees a page's request for another file, also one made after the
+        # load, so its silence below means something.
         control = os.path.join(work, "control.html")
         with open(control, "w") as f:
-            f.write('<!DOCTYPE html><img src="http://127.0.0.1:9/remote.png">')
+            f.write('<!DOCTYPE html><img src="http://127.0.0.1:9/remote.png"><script>'
+                    'addEventListener("load", () => setTimeout(() => '
+                    '{ new Image().src = "http://127.0.0.1:9/late.png"; }, 50));</script>')
         browser.load("file://" + control)
-        if not any(u.startswith("http://127.0.0.1:9/") for u in browser.requests()):
-            fail("the request watch missed the control page's image: %s" % browser.requests())
+        for wanted in ("http://127.0.0.1:9/remote.png", "http://127.0.0.1:9/late.png"):
+            if not browser.wait_request(wanted):
+                fail("the request watch missed the control page's %s: %s" % (wanted, browser.requests()))
 
         url = "file://" + page
+        watch_from = len(browser.events)  # the watch runs from here to the end of the walk
         browser.load(url)
-        seen = browser.requests()
-        if seen != [url]:
-            fail("the page asked for more than itself: %s" % seen)
+        policy = browser.evaluate(
+            "(m => m && m.content)(document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]'))")
+        if policy != POLICY:
+            fail("the page's security policy is %r, not %r" % (policy, POLICY))
         names = browser.evaluate("JSON.stringify([...document.querySelectorAll('li .name')].map(n => n.firstChild.textContent))")
         if tricky + " by Dj <Blip>" not in json.loads(names):
             fail("the entries file's title is not shown as text: %s" % names)
@@ -321,12 +374,31 @@ try:
         browser.send("Emulation.setScriptExecutionDisabled", {"value": True})
         browser.load(url)
         state = json.loads(browser.evaluate(STATE))
-        all_ranks = [r for _, ranks, _ in expected for r in ranks]
+        all_ranks = [str(r) for _, ranks, _ in expected for r in ranks]
         want = {"step": None, "shown": [name for name, _, _ in expected], "ranks": all_ranks,
                 "current": []}
         if state != want:
             fail("with scripts off the page shows %s, expected %s" % (state, want))
-        browser.screenshot(os.path.join(SHOTS, "no-script.png"))
+        shot = browser.screenshot(os.path.join(SHOTS, "no-script.png"))
+        if os.environ.get("VEXOMIR_REGENERATE_REFERENCE") == "1":
+            shutil.copyfile(os.path.join(SHOTS, "no-script.png"), REFERENCE)
+        with open(REFERENCE, "rb") as f:
+            reference = pixels(f.read())
+        taken = pixels(shot)
+        if taken[:3] != reference[:3]:
+            fail("the scripts-off screenshot is %dx%d, its reference %dx%d"
+                 % (taken[0], taken[1], reference[0], reference[1]))
+        else:
+            differ = sum(a != b for a, b in zip(taken[3], reference[3]))
+            if differ:
+                fail("the scripts-off screenshot differs from %s in %d of %d rows (see %s)"
+                     % (REFERENCE, differ, taken[1], os.path.join(SHOTS, "no-script.png")))
+
+        # Over the whole walk the page asked for nothing but itself (loaded twice).
+        browser.evaluate("1")  # every event sent before this answer has been read
+        seen = browser.requests(watch_from)
+        if seen != [url, url]:
+            fail("the page asked for more than itself: %s" % seen)
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)

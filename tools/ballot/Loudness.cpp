@@ -2,12 +2,11 @@
 // 16-bit output) is seen as it is.
 #include "Loudness.h"
 
+#include "LoudnessMeter.h"
 #include "WholeFile.h"
 #include "bassmod.h"
 
 #include <algorithm>
-#include <cmath>
-#include <ebur128.h>
 #include <libopenmpt/libopenmpt.h>
 #include <memory>
 #include <vector>
@@ -16,9 +15,6 @@ namespace {
 
 struct ModuleCloser {
     void operator()(openmpt_module* module) const { openmpt_module_destroy(module); }
-};
-struct MeterCloser {
-    void operator()(ebur128_state* meter) const { ebur128_destroy(&meter); }
 };
 
 // The program loads with these flags; without the loop, the render ends with the first pass.
@@ -48,12 +44,7 @@ Loudness MeasureLoudness(const std::string& path, const bassmod::Sound& sound, d
         result.problem = "the playback settings are out of range";
         return result;
     }
-    std::unique_ptr<ebur128_state, MeterCloser> meter(
-        ebur128_init(2, loudnessRate, EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK));
-    if (!meter) {
-        result.problem = "the loudness meter cannot start (out of memory)";
-        return result;
-    }
+    LoudnessMeter meter(loudnessRate);
     std::vector<float> frames(2 * chunkFrames);
     const auto mostFrames = static_cast<long long>(mostSeconds * loudnessRate);
     long long rendered = 0;
@@ -62,22 +53,12 @@ Loudness MeasureLoudness(const std::string& path, const bassmod::Sound& sound, d
         size_t got = openmpt_module_read_interleaved_float_stereo(
             module.get(), loudnessRate, want, frames.data());
         if (got == 0) break;
-        if (ebur128_add_frames_float(meter.get(), frames.data(), got) != EBUR128_SUCCESS) {
-            result.problem = "the loudness meter failed (out of memory)";
-            return result;
-        }
+        meter.Add(frames.data(), got);
         rendered += static_cast<long long>(got);
     }
-    double lufs = 0, left = 0, right = 0;
-    if (ebur128_loudness_global(meter.get(), &lufs) != EBUR128_SUCCESS
-        || ebur128_sample_peak(meter.get(), 0, &left) != EBUR128_SUCCESS
-        || ebur128_sample_peak(meter.get(), 1, &right) != EBUR128_SUCCESS) {
-        result.problem = "the loudness meter failed";
-        return result;
-    }
     result.measured = true;
-    result.lufs = lufs;
-    result.peak = std::max(left, right);
+    result.lufs = meter.Integrated();
+    result.peak = meter.Peak();
     result.seconds = static_cast<double>(rendered) / loudnessRate;
     return result;
 }

@@ -1,5 +1,5 @@
 // Measuring a module as the program plays it: rendered with libopenmpt at the program's own
-// settings, its integrated loudness (EBU R128) and sample peak from libebur128.
+// settings, its integrated loudness (EBU R128) and sample peak (LoudnessMeter).
 #pragma once
 
 #include "Render.h"

@@ -34,24 +34,14 @@ inline std::string Quoted(std::string_view name)
         + " bytes)";
 }
 
-// Columns the name takes on a terminal: its characters when it is UTF-8, else its bytes.
-inline size_t DisplayWidth(std::string_view text)
-{
-    size_t width = 0;
-    for (size_t i = 0; i < text.size(); ++width) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length = c < 0x80    ? 1
-            : c >= 0xF0 && c < 0xF5 ? 4
-            : c >= 0xE0             ? 3
-            : c >= 0xC2             ? 2
-                                    : 0;
-        if (length == 0 || i + length > text.size()) return text.size();
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return text.size();
-        i += length;
-    }
-    return width;
-}
+// Columns a name takes on a terminal when it is UTF-8: East Asian wide letters two, combining
+// marks and zero-width characters none, others one; a name that is no UTF-8 its bytes.
+size_t DisplayWidth(std::string_view text);
+// The characters of a UTF-8 name, or its bytes when it is no UTF-8.
+size_t CharacterCount(std::string_view text);
+// How many of the first bytes of `text` take at most `columns` columns, never cutting a
+// character nor leaving a combining mark from its letter.
+size_t FittingBytes(std::string_view text, size_t columns);
 
 inline std::string PadRight(std::string_view text, size_t width)
 {

@@ -53,7 +53,8 @@ padding:10px 16px;margin:0 0 10px;scroll-margin:120px 0 80px;background:var(--pa
 li.current{border-color:var(--gold);box-shadow:0 0 24px #ffd44866}
 .rank{font-size:64px;font-weight:bold;color:var(--gold);text-align:right}
 .unranked .rank{color:var(--dim)}
-.name{font-size:44px;font-weight:bold;overflow-wrap:anywhere}
+.name{font-size:44px;font-weight:bold;overflow-wrap:anywhere;min-width:0}
+.title{display:-webkit-box;-webkit-box-orient:vertical;-webkit-line-clamp:2;overflow:hidden}
 .facts{display:block;font-size:28px;font-weight:normal;color:var(--dim)}
 .points svg{display:block;width:100%;height:44px}
 .points span{font-size:36px;font-weight:bold}
@@ -64,12 +65,14 @@ footer{position:fixed;left:0;right:0;bottom:0;padding:12px 32px;text-align:right
 color:var(--dim);background:var(--deep);font-size:24px;display:none}
 .js section{display:none}
 .js section.shown{display:block}
-.js li.hidden{visibility:hidden}
+.js li.hidden{display:none}
 .js footer{display:block}
 )";
 
-// Reveals the shown category's entries from the last to the first, then the next category.
-// Right, down, space, Page Down, Enter and a click go on; left, up, Page Up and Backspace back.
+// Reveals the shown category's entries from the last to the first, then the next category:
+// the entry just revealed on top, under it as many of those revealed before as fit above the
+// footer, so that every step fits the screen whatever the number of entries. Right, down,
+// space, Page Down, Enter and a click go on; left, up, Page Up and Backspace back.
 const char script[] = R"(
 (function(){
 var d=document,sections=[].slice.call(d.querySelectorAll('section')),steps=[];
@@ -80,12 +83,16 @@ function show(){
  var c=steps[at][0],k=steps[at][1];
  sections.forEach(function(s,i){s.className=i==c?'shown':'';});
  [].forEach.call(d.querySelectorAll('li.current'),function(r){r.classList.remove('current');});
- var rows=sections[c].querySelectorAll('li'),n=rows.length,current=null;
- for(var i=0;i<n;i++){var on=i>=n-k;rows[i].classList.toggle('hidden',!on);
-  if(on&&i==n-k){rows[i].classList.add('current');current=rows[i];}}
- d.body.setAttribute('data-step',at);
+ var rows=sections[c].querySelectorAll('li'),n=rows.length,note=sections[c].querySelector('.note');
  footer.textContent=sections[c].querySelector('h2').textContent+' \u00b7 '+k+' of '+n+' shown \u00b7 \u2192 next, \u2190 back';
- if(current)current.scrollIntoView({block:'nearest'});else window.scrollTo(0,0);
+ window.scrollTo(0,0);
+ for(var i=0;i<n;i++)rows[i].classList.add('hidden');
+ if(k)rows[n-k].classList.add('current');
+ var room=footer.getBoundingClientRect().top,last=n-k-1;
+ function fits(){var b=note?note.getBoundingClientRect().bottom:last>=n-k?rows[last].getBoundingClientRect().bottom:0;return b<=room&&d.documentElement.scrollHeight<=window.innerHeight;}
+ while(last+1<n){rows[last+1].classList.remove('hidden');last++;
+  if(last>n-k&&!fits()){rows[last].classList.add('hidden');last--;break;}}
+ d.body.setAttribute('data-step',at);
 }
 function go(by){at=Math.max(0,Math.min(steps.length-1,at+by));show();}
 d.addEventListener('keydown',function(e){
@@ -96,6 +103,7 @@ d.addEventListener('keydown',function(e){
  else return;
  e.preventDefault();});
 d.addEventListener('click',function(){go(1);});
+window.addEventListener('resize',function(){if(steps.length)show();});
 if(steps.length)show();
 })();
 )";
@@ -171,14 +179,17 @@ std::string ReleasePage(const std::vector<CategoryResult>& results, const Releas
             html += std::string("<li") + (ranked.rank == 0 ? " class=\"unranked\"" : "")
                 + " data-rank=\"" + std::to_string(ranked.rank) + "\"><span class=\"rank\">"
                 + (ranked.rank > 0 ? std::to_string(ranked.rank) : "\xe2\x80\x93")
-                + "</span><span class=\"name\">" + Escaped(info.labels.at(c).at(index))
-                + "<span class=\"facts\">" + facts + "</span></span><span class=\"points\">"
-                + PointsBar(entry.points, most) + "<span>" + std::to_string(entry.points)
+                + "</span><span class=\"name\"><span class=\"title\">"
+                + Escaped(info.labels.at(c).at(index)) + "</span>" + "<span class=\"facts\">"
+                + facts + "</span></span><span class=\"points\">" + PointsBar(entry.points, most)
+                + "<span>" + std::to_string(entry.points)
                 + (entry.points == 1 ? " point" : " points") + "</span></span>" + ScoreChart(entry)
                 + "</li>\n";
         }
         html += "</ol>\n";
-        if (unranked) {
+        if (!category.entries.empty() && !HasVotes(category)) {
+            html += "<p class=\"note\">No votes: nobody ranked</p>\n";
+        } else if (unranked) {
             long long least
                 = info.rule.byAverage ? std::max(info.rule.minVotes, 1LL) : info.rule.minVotes;
             html += "<p class=\"note\">\xe2\x80\x93: fewer than " + std::to_string(least)

@@ -10,18 +10,6 @@ namespace {
 
 constexpr size_t lineWidth = 79;  // within 80 columns, also where a terminal wraps at the 80th
 
-// The bytes of `text` that take at most `width` columns, cut between UTF-8 characters.
-size_t FittingBytes(const std::string& text, size_t width)
-{
-    size_t bytes = 0;
-    for (size_t columns = 0; bytes < text.size() && columns < width; ++columns) {
-        ++bytes;
-        while (bytes < text.size() && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
-            ++bytes;
-    }
-    return bytes;
-}
-
 // Words filled into lines of `width` columns; a word longer than a line is cut.
 std::vector<std::string> Wrap(const std::string& text, size_t width)
 {
@@ -42,7 +30,9 @@ std::vector<std::string> Wrap(const std::string& text, size_t width)
                 lines.emplace_back();
                 continue;
             }
-            size_t cut = FittingBytes(word, width);
+            size_t cut = std::max<size_t>(FittingBytes(word, width), 1);
+            while (cut < word.size() && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+                ++cut;  // a line narrower than one wide letter still takes it
             lines.back() = word.substr(0, cut);
             word.erase(0, cut);
             lines.emplace_back();
@@ -103,7 +93,9 @@ std::string Block(
         for (size_t i = 1; i < nameLines.size(); ++i)
             text += std::string(nameColumn, ' ') + nameLines[i] + "\n";
     }
-    if (unranked) {
+    if (!HasVotes(category)) {
+        text += "\n" + Paragraph("No votes in this category: nobody is ranked.");
+    } else if (unranked) {
         long long least = rule.byAverage ? std::max(rule.minVotes, 1LL) : rule.minVotes;
         text += "\n"
             + Paragraph("Entries ranked - had fewer than " + std::to_string(least)

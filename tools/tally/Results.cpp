@@ -32,17 +32,38 @@ std::string CsvField(std::string_view text)
     return quoted + "\"";
 }
 
+namespace {
+
+// The average in hundredths as FormatAverage shows it: entries ranked by average are told
+// apart by what the results show, so two shown alike share a rank.
+long long ShownHundredths(long long points, long long votes)
+{
+    return (points * 200 + votes) / (2 * votes);
+}
+
+}  // namespace
+
+bool HasVotes(const CategoryResult& category)
+{
+    for (const EntryResult& entry : category.entries)
+        if (entry.votes > 0) return true;
+    return false;
+}
+
 std::vector<RankedEntry> Rank(const CategoryResult& category, const RankRule& rule)
 {
     long long minVotes = rule.byAverage ? std::max(rule.minVotes, 1LL) : rule.minVotes;
-    // Negative: a ranks before b; 0: they share a rank. Averages compare without division.
+    // A category nobody voted in ranks nobody: all its entries would share rank 1.
+    bool anyVotes = HasVotes(category);
+    auto isRanked = [&](const EntryResult* entry) { return anyVotes && entry->votes >= minVotes; };
+    // Negative: a ranks before b; 0: they share a rank.
     auto compare = [&](const EntryResult* a, const EntryResult* b) {
-        bool aRanked = a->votes >= minVotes, bRanked = b->votes >= minVotes;
+        bool aRanked = isRanked(a), bRanked = isRanked(b);
         if (aRanked != bRanked) return aRanked ? -1 : 1;
         long long left = a->points, right = b->points;
         if (rule.byAverage && a->votes > 0 && b->votes > 0) {
-            left = a->points * b->votes;
-            right = b->points * a->votes;
+            left = ShownHundredths(a->points, a->votes);
+            right = ShownHundredths(b->points, b->votes);
         }
         return left > right ? -1 : left < right ? 1 : 0;
     };
@@ -56,7 +77,7 @@ std::vector<RankedEntry> Rank(const CategoryResult& category, const RankRule& ru
     });
     std::vector<RankedEntry> ranked;
     for (size_t i = 0; i < order.size(); ++i) {
-        int rank = order[i]->votes < minVotes               ? 0
+        int rank = !isRanked(order[i])                      ? 0
             : i > 0 && compare(order[i], order[i - 1]) == 0 ? ranked.back().rank
                                                             : static_cast<int>(i + 1);
         ranked.push_back({rank, order[i]});
@@ -67,7 +88,7 @@ std::vector<RankedEntry> Rank(const CategoryResult& category, const RankRule& ru
 std::string FormatAverage(long long points, long long votes)
 {
     if (votes <= 0) return "";
-    long long hundredths = (points * 200 + votes) / (2 * votes);
+    long long hundredths = ShownHundredths(points, votes);
     char text[48];
     std::snprintf(text, sizeof text, "%lld.%02lld", hundredths / 100, hundredths % 100);
     return text;
@@ -76,7 +97,8 @@ std::string FormatAverage(long long points, long long votes)
 std::string SummaryLine(const TallySummary& summary)
 {
     std::string text = Plural(summary.counted, "ballot", "ballots") + " counted";
-    if (summary.inPart > 0) text += " (" + std::to_string(summary.inPart) + " in part)";
+    if (summary.countedInPart > 0)
+        text += " (" + std::to_string(summary.countedInPart) + " in part)";
     text += ", " + std::to_string(summary.rejected) + " rejected";
     if (summary.replaced > 0) text += ", " + std::to_string(summary.replaced) + " replaced";
     if (summary.late > 0) text += ", " + std::to_string(summary.late) + " late";
@@ -86,9 +108,17 @@ std::string SummaryLine(const TallySummary& summary)
     return text + "\n";
 }
 
+bool IsSummaryLine(std::string_view line)
+{
+    size_t digits = line.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string_view::npos) return false;
+    line.remove_prefix(digits);
+    return line.substr(0, 16) == " ballots counted" || line.substr(0, 15) == " ballot counted";
+}
+
 std::string ResultsCsv(const std::vector<CategoryResult>& results, const RankRule& rule)
 {
-    std::string csv = "category,rank,entry,points,votes,average\r\n";
+    std::string csv = std::string(resultsCsvHeader) + "\r\n";
     for (const CategoryResult& category : results)
         for (const RankedEntry& ranked : Rank(category, rule))
             csv += CsvField(category.name) + ","
