@@ -32,7 +32,7 @@ before=$(cat "$folder/vote.txt")
 second_pid=$!
 xsession_defer "kill $second_pid 2>/dev/null"
 ended() { ! kill -0 "$second_pid" 2>/dev/null; }
-xsession_poll 30 ended || fail "the second copy did not end"
+xsession_poll 30 ended || fail "the second copy did not end: its stderr: $(cat "$WORK/second.err")"
 wait "$second_pid"
 status=$?
 [ "$status" = 0 ] || fail "second copy: exit status $status: $(cat "$WORK/second.err")"
