@@ -15,9 +15,14 @@ BallotSaver::BallotSaver(
     : sheet(sheet_),
       fileName(std::move(fileName_)),
       finished(std::move(finished_)),
-      lastStamp(StampOf(fileName)),
-      thread([this] { Run(); })
+      lastStamp(StampOf(fileName))
 { }
+
+// The thread starts with the first save, so that a start-up pays nothing for it.
+void BallotSaver::StartThread()
+{
+    if (!thread.joinable()) thread = std::thread([this] { Run(); });
+}
 
 BallotSaver::~BallotSaver()
 {
@@ -26,11 +31,12 @@ BallotSaver::~BallotSaver()
         stopping = true;
     }
     wake.notify_all();
-    thread.join();
+    if (thread.joinable()) thread.join();
 }
 
 void BallotSaver::Request(VoteSheet::Scores scores)
 {
+    StartThread();
     {
         std::lock_guard<std::mutex> guard(lock);
         next = std::move(scores);
@@ -42,6 +48,7 @@ void BallotSaver::Request(VoteSheet::Scores scores)
 
 BallotSaver::Result BallotSaver::SaveNow(VoteSheet::Scores scores)
 {
+    StartThread();
     std::unique_lock<std::mutex> guard(lock);
     next = std::move(scores);
     if (!nextWanted) ++asked;

@@ -29,7 +29,8 @@ public:
     BallotSaver(const BallotSaver&) = delete;
     BallotSaver& operator=(const BallotSaver&) = delete;
 
-    // Returns at once: the scores are written after the save under way, if any.
+    // Returns at once: the scores are written after the save under way, if any. The first
+    // save asked for starts the thread. Request, SaveNow and the destructor come from one thread.
     void Request(VoteSheet::Scores scores);
     // Waits for the save under way and any asked for, then writes these scores; its result.
     Result SaveNow(VoteSheet::Scores scores);
@@ -48,6 +49,7 @@ private:
     static Stamp StampOf(const std::string& path);
     Result Write(const VoteSheet::Scores& scores);
     std::string KeepOtherCopy(std::string& error);
+    void StartThread();
     void Run();
 
     const VoteSheet& sheet;
@@ -67,5 +69,5 @@ private:
     bool stopping = false;
     std::uint64_t asked = 0, done = 0, taken = 0;  // saves asked for, finished, results taken
     Result last;
-    std::thread thread;  // last: started once everything above is ready
+    std::thread thread;  // started by the first save asked for
 };
