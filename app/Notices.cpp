@@ -22,6 +22,8 @@ const struct {
     {NoticeKind::Edit,       2,    false,           true},
     {NoticeKind::Sound,      2,    true,            false},  // the music layer says it there, once
     {NoticeKind::Desktop,    2,    true,            true},
+    {NoticeKind::HandIn,     2,    true,            false},
+    {NoticeKind::Volume,     2,    true,            false},
     {NoticeKind::Voting,     2,    true,            true},
     {NoticeKind::Folder,     1,    false,           true},   // said at start, for the record
     {NoticeKind::Order,      1,    false,           true},
@@ -59,6 +61,24 @@ void ClearTrackNotices(PlayList& list)
 {
     if (std::erase_if(list.notices, [](const Notice& n) { return AboutTrack(n.kind); }) > 0)
         list.changed.text = true;
+}
+
+void SetDesktopNotice(PlayList& list, std::string text, std::string target)
+{
+    ClearNotice(list, NoticeKind::HandIn);
+    PostNotice(list, NoticeKind::Desktop, std::move(text), std::move(target));
+}
+
+void ShowDesktopNotice(PlayList& list, std::string text, std::string target)
+{
+    ClearNotice(list, NoticeKind::Desktop);
+    PostNotice(list, NoticeKind::HandIn, std::move(text), std::move(target));
+}
+
+void ClearDesktopNotice(PlayList& list)
+{
+    ClearNotice(list, NoticeKind::Desktop);
+    ClearNotice(list, NoticeKind::HandIn);
 }
 
 const Notice* ShownNotice(const PlayList& list)

@@ -18,7 +18,9 @@ enum class NoticeKind {
     Order,    // the organiser's play order could not be followed
     Edit,     // vote.txt was changed by another program and that copy was kept
     Sound,    // no sound output
-    Desktop,  // the desktop could not open the file or the mail
+    Desktop,  // the desktop could not open the file or the mail, the ballot was not copied
+    HandIn,   // how a hand-in or a copy went, and what to do next (the window only)
+    Volume,   // the volume just set (the window only, for a moment)
     Voting,   // about the voting at this point (every entry has a vote)
 };
 
@@ -38,6 +40,12 @@ void PostNotice(PlayList& list, NoticeKind kind, std::string text, std::string t
 void ClearNotice(PlayList& list, NoticeKind kind);
 // The track changed: the notices about the one before go.
 void ClearTrackNotices(PlayList& list);
+// The desktop's hand-over: SetDesktopNotice for what went wrong (stderr too), ShowDesktopNotice
+// for what went right (a mail opened, the ballot copied), in the window alone; either takes the
+// other's place, and ClearDesktopNotice takes both away.
+void SetDesktopNotice(PlayList& list, std::string text, std::string target);
+void ShowDesktopNotice(PlayList& list, std::string text, std::string target);
+void ClearDesktopNotice(PlayList& list);
 // The notice shown, or null; and the one of a kind, or null.
 const Notice* ShownNotice(const PlayList& list);
 const Notice* FindNotice(const PlayList& list, NoticeKind kind);

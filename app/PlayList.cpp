@@ -77,6 +77,7 @@ void BuildPlayList(PlayList& list, std::function<void()> saveFinished,
     }
     for (int c = 0; c < sheet.GetCategoryCount(); ++c) list.trackCount += sheet.GetEntryCount(c);
     list.trackCategoryNames.reserve(list.trackCount);
+    list.heard.assign(static_cast<std::size_t>(list.trackCount), false);
     for (int c = 0; c < sheet.GetCategoryCount(); ++c)
         for (int e = 0; e < sheet.GetEntryCount(c); ++e)
             list.trackCategoryNames.emplace_back(sheet.GetCategoryName(c));
@@ -145,6 +146,7 @@ void StartPlayback(PlayList& list)
     list.changed.playButton = true;
     if (const char* error = BASSMOD_GetOutputError())
         PostNotice(list, NoticeKind::Sound, std::string("No sound output: ") + error);
+    list.heard[static_cast<std::size_t>(list.currentTrack)] = true;
 }
 
 void PreviousTrack(PlayList& list)
@@ -191,6 +193,46 @@ void RateCurrentTrack(PlayList& list, int score)
     sheet.SetScore(list.currentCategory, list.currentEntry, score);
     LightScore(list, score);
 }
+
+void RateEntry(PlayList& list, int category, int entry, int score)
+{
+    if (list.trackCount == 0) return;
+    if (category == list.currentCategory && entry == list.currentEntry) {
+        RateCurrentTrack(list, score);
+        return;
+    }
+    VoteSheet& sheet = *list.voteSheet;
+    if (score < 0 || score > 10 || sheet.GetScore(category, entry) == score) return;
+    sheet.SetScore(category, entry, score);
+    list.changed.votes = true;
+}
+
+int CategoryStart(const PlayList& list, int category)
+{
+    int position = 0;
+    for (int c = 0; c < category; ++c) position += list.voteSheet->GetEntryCount(c);
+    return position;
+}
+
+void GoToTrack(PlayList& list, int position)
+{
+    if (position < 0 || position >= list.trackCount || position == list.currentTrack) return;
+    list.currentTrack = position;
+    LoadCurrentTrack(list);
+}
+
+static const std::string volumeNotice = "Volume ";
+
+void ChangeVolume(PlayList& list, int steps)
+{
+    const int volume
+        = std::clamp(static_cast<int>(BASSMOD_GetVolume()) + steps * volumeStep, 0, 100);
+    BASSMOD_SetVolume(static_cast<unsigned>(volume));
+    PostNotice(list, NoticeKind::Volume, volumeNotice + std::to_string(volume) + "%",
+        volume == 0 ? "+ turns it up again" : "");
+}
+
+void ClearVolumeNotice(PlayList& list) { ClearNotice(list, NoticeKind::Volume); }
 
 void PauseTrack(PlayList& list)
 {

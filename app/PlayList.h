@@ -50,6 +50,7 @@ struct PlayList {
     bool isPaused = false;              // silent, keeping the position for the next play
     const char* moduleTitle = nullptr;  // held by the music layer until the next free; may be null
     int litScore = 0;                   // the score whose button was last shown lit
+    std::vector<bool> heard;            // by play order: played since the program started
     // The titles of the tracks loaded so far, each with its tracks: two entries of one title
     // show their file names too.
     std::unordered_map<std::string, std::vector<int>> titledTracks;
@@ -93,6 +94,19 @@ void RateCurrentTrack(PlayList& list, int score);
 // Turns loudness levelling off or on for the session, for the playing entry at once; nothing
 // without a levels.txt.
 void ToggleTrackLevels(PlayList& list);
+
+// A score for any entry of the ballot (the current one's lights its button); where a
+// category's entries start in play order (each category's are together there, in the ballot's
+// order of categories); a move to the track at a position in play order.
+void RateEntry(PlayList& list, int category, int entry, int score);
+int CategoryStart(const PlayList& list, int category);
+void GoToTrack(PlayList& list, int position);
+
+// The music's volume up or down by `steps` of volumeStep percent, within 0..100, said in the
+// desktop's notice.
+constexpr int volumeStep = 10;
+void ChangeVolume(PlayList& list, int steps);
+void ClearVolumeNotice(PlayList& list);  // when the notice shown is still the volume's
 
 // Beside the transport of the buttons: pause (position kept; play resumes), play or pause by
 // the state, the first and the last track, and the next track in play order (wrapping) that
