@@ -15,12 +15,16 @@
 #   vx_cut FACE SPOT FILE        the spot's rectangle of a face
 #   vx_wait CONDITION...         polls a condition (any command) for 30 s, fails with its name
 #   vx_check lit:SPOT plain:SPOT...     the face shows each spot as in the lit / plain skin
-#   vx_info FILE, vx_info_is FILE, vx_info_not FILE   the information area: saved, compared
-#   vx_painted, vx_painted_face FACE   the face is painted and the information area holds text
+#   vx_info FILE, vx_info_is FILE, vx_info_not FILE   what the window says: the information
+#                                area and the notice above it, saved, compared
+#   vx_painted                   the face is painted and the window says something there
+#   vx_notice_shown              a notice shows over the instructions
+#   vx_same_glyphs FACE X Y FACE X Y N [PIXELS]  the same N characters at those points,
+#                                whatever colours
+#   vx_painted_face FACE         vx_painted of a face already taken (2 when it cannot be read)
 #   vx_differ FILE FILE          both exist and differ (a negative check that an error cannot pass)
-#   vx_umlaut_start NAME, vx_notice_shows_path PATH WHAT   a notice naming a folder with a
-#                                letter beyond ASCII draws it as the category line does
-#   vx_same_text FACE COL FACE COL N   the same N characters on the second line of both
+#   vx_umlaut_start NAME, vx_notice_shows_path PATH WHAT [PIXELS]   a notice naming a folder
+#                                with a letter beyond ASCII draws it as the category line does
 #   vx_wait_exit                 waits for the program to end; sets vx_status
 #   vx_close                     the close mark, then the end with status 0
 #   vx_size_at_least FILE BYTES  the file has grown that far
@@ -39,6 +43,8 @@ while read -r name left top right bottom; do
     id=$((id + 1))
 done < <("$HOTSPOT_TABLE")
 vx_spot_id[info]=info
+vx_spot_id[notice]=notice
+vx_spot_id[said]=said
 vx_spot_id[levels]=levels
 vx_spot[park]="40 370 42 372"   # bare skin in the footer panel: no hotspot
 
@@ -144,32 +150,39 @@ vx_check() {
     vx_face "$WORK/now.ppm" && "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" "${checks[@]}"
 }
 
-# Saves the information area of the current face.
-vx_info() { vx_face "$WORK/now.ppm" && vx_cut "$WORK/now.ppm" info "$1"; }
+# Saves what the current face says: the information area and the notice above it; with
+# vx_said=info the information area alone (for faces of folders whose notices differ).
+vx_said=said
+vx_info() { vx_face "$WORK/now.ppm" && vx_cut "$WORK/now.ppm" "$vx_said" "$1"; }
 vx_info_is() { vx_info "$WORK/info-now.ppm" && vx__same "$WORK/info-now.ppm" "$1"; }
 vx_info_not() { vx_info "$WORK/info-now.ppm" && vx_differ "$WORK/info-now.ppm" "$1"; }
 
 # The face is painted (its banner is the skin's: a window not yet painted is one colour) and
-# the information area shows text over the plain skin. vx_painted_face FACE says it of a face
-# already taken: 0 painted, 1 not painted, 2 a face facecheck could not read, so that a
-# check for "not painted" cannot pass on an error.
+# the information area or the notice shows text over the plain skin. vx_painted_face FACE says
+# it of a face already taken: 0 painted, 1 not painted, 2 a face facecheck could not read, so
+# that a check for "not painted" cannot pass on an error.
 vx_painted() { vx_face "$WORK/now.ppm" && vx_painted_face "$WORK/now.ppm"; }
 vx_painted_face() {
-    local banner info
+    local banner said
     "$FACECHECK" "$1" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:banner
     banner=$?
-    "$FACECHECK" "$1" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:info
-    info=$?
-    if [ "$banner" = 2 ] || [ "$info" = 2 ]; then return 2; fi
-    [ "$banner" = 0 ] && [ "$info" = 1 ]
+    "$FACECHECK" "$1" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:said
+    said=$?
+    if [ "$banner" = 2 ] || [ "$said" = 2 ]; then return 2; fi
+    [ "$banner" = 0 ] && [ "$said" = 1 ]
 }
 
-# The second line of the information area shows the same text at two places of two faces:
-# vx_same_text FACE COLUMN OTHER_FACE OTHER_COLUMN CHARACTERS (columns of 8 pixels).
-vx_same_text() {
-    convert "$1" -crop "$((8 * $5))x16+$((115 + 8 * $2))+224" +repage "$WORK/text-a.ppm" \
-        && convert "$3" -crop "$((8 * $5))x16+$((115 + 8 * $4))+224" +repage "$WORK/text-b.ppm" \
-        && [ "$(compare -metric AE "$WORK/text-a.ppm" "$WORK/text-b.ppm" null: 2>&1)" = 0 ]
+vx_notice_shown() {
+    vx_face "$WORK/now.ppm" && ! "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:notice
+}
+
+# The same characters, told by their shapes alone (a notice is amber on black, the track's
+# lines yellow on the well): vx_same_glyphs FACE X Y OTHER_FACE X Y CHARACTERS [PIXELS], with
+# at most PIXELS (0) pixels apart.
+vx_same_glyphs() {
+    convert "$1" -crop "$((8 * $7))x16+$2+$3" +repage -colorspace gray -threshold 40% "$WORK/glyphs-a.pbm" \
+        && convert "$4" -crop "$((8 * $7))x16+$5+$6" +repage -colorspace gray -threshold 40% "$WORK/glyphs-b.pbm" \
+        && [ "$(compare -metric AE "$WORK/glyphs-a.pbm" "$WORK/glyphs-b.pbm" null: 2>&1)" -le "${8:-0}" ]
 }
 
 vx_wait() {
@@ -198,9 +211,9 @@ vx_stderr() { cat "$folder.log.err"; }
 # starts the program in a folder NAME-M\xfcller (UTF-8, as a desktop names it) whose one
 # category is "M\xfcller" in the ballot's Windows-1252, and saves the face and its information
 # area before any notice. After the click that brings the notice, vx_notice_shows_path PATH
-# WHAT checks it: the notice's second line ends in PATH (ending "M\xfcller/vote.txt"), cut at
-# its start to 39 columns, and the category line starts with "M\xfcller"; both lines are the
-# second of the area.
+# WHAT [PIXELS] checks it: the notice's second line ends in PATH (ending "M\xfcller/vote.txt"),
+# cut at its start to 52 columns of 8 pixels, and the category line starts with "M\xfcller"
+# (PIXELS: how many may differ, as vx_same_glyphs takes it).
 vx_umlaut_start() {
     local name=$1; shift
     vx_folder "$name-M$(printf '\xc3\xbc')ller"
@@ -212,13 +225,14 @@ vx_umlaut_start() {
     vx_info "$WORK/normal.ppm" || fail "$name: no information area"
 }
 vx_notice_shows_path() {
-    local shown column
+    local shown column left top
     vx_park
     vx_wait vx_info_not "$WORK/normal.ppm"
     vx_face "$WORK/notice.ppm" || fail "$2: no face with the notice"
     shown=$(printf '%s' "$1" | iconv -f UTF-8 -t CP1252 | wc -c)
-    column=$(((shown > 39 ? 39 : shown) - 15))
-    vx_same_text "$WORK/category.ppm" 0 "$WORK/notice.ppm" "$column" 6 \
+    column=$(((shown > 52 ? 52 : shown) - 15))
+    read -r left top _ <<<"${vx_spot[notice]}"
+    vx_same_glyphs "$WORK/category.ppm" 115 224 "$WORK/notice.ppm" $((left + 8 * column)) $((top + 16)) 6 ${3:+"$3"} \
         || fail "$2: the notice does not show the folder's name as the category line does"
 }
 

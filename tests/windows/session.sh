@@ -181,6 +181,8 @@ vx_umlaut_start no-association
 vx_click votefile
 vote_file=$("$(dirname "$0")/wine-run.sh" winepath -w "$folder/vote.txt" 2>/dev/null | tr -d '\r')
 xsession_poll 30 notice_shown || fail "no association, M\xfcller: stderr was '$(vx_stderr)'"
-vx_notice_shows_path "$vote_file" "no association"
+# Wine smooths the font's edges, one way on the notice's black and another on the well: a few
+# pixels of the six letters differ (21 of 768), where the UTF-8 bytes drawn would differ in most.
+vx_notice_shows_path "$vote_file" "no association" 40
 vx_close
 echo "session: borderless window, every close and the session's end save once, read-only refused, hand-over without start, a prefix without a .txt association"
