@@ -157,7 +157,8 @@ void* SdlXlib();
 // (mapping.cpp). LeftToSdl when the window is not an X11 one.
 enum class MapResult { Mapped, Failed, LeftToSdl };
 MapResult MapX11Window(HWND window);
-bool SetX11Icon(HWND window, const SDL_Surface* icon);  // false: not on X11, left to SDL
+// Gives a bound image (8 bits a pixel) as the window's icon on X11; false: left to SDL.
+bool SetX11Icon(HWND window, const SDL_Surface* icon);
 
 // A context that may be drawn on now: a memory one not deleted, or a window's during its paint.
 bool LiveContext(HDC dc);

@@ -13,7 +13,6 @@
 #include <X11/Xatom.h>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <dlfcn.h>
 #include <poll.h>
 #include <vector>
@@ -35,26 +34,6 @@ bool Mapped(AttributesFunction attributes, Display* display, Window window)
 {
     XWindowAttributes state;
     return attributes(display, window, &state) && state.map_state != IsUnmapped;
-}
-
-// One pixel of a surface of one to four bytes a pixel, as _NET_WM_ICON holds it: ARGB.
-unsigned long IconPixel(const SDL_Surface* icon, int x, int y)
-{
-    const int bytes = icon->format->BytesPerPixel;
-    const auto* at = static_cast<const Uint8*>(icon->pixels) + y * icon->pitch + x * bytes;
-    Uint32 value = 0;
-    if (bytes == 1)
-        value = *at;
-    else if (bytes == 2)
-        value = *reinterpret_cast<const Uint16*>(at);
-    else if (bytes == 4)
-        value = *reinterpret_cast<const Uint32*>(at);
-    else
-        std::memcpy(&value, at, 3);  // 24-bit surfaces are read on little-endian machines only
-    Uint8 r, g, b, a;
-    SDL_GetRGBA(value, icon->format, &r, &g, &b, &a);
-    return static_cast<unsigned long>(a) << 24 | static_cast<unsigned long>(r) << 16
-        | static_cast<unsigned long>(g) << 8 | b;
 }
 
 }  // namespace
@@ -110,7 +89,8 @@ bool SetX11Icon(HWND window, const SDL_Surface* icon)
     void* xlib = SdlXlib();
     if (!xlib || !SDL_GetWindowWMInfo(window->sdl.get(), &info) || info.subsystem != SDL_SYSWM_X11)
         return false;
-    if (icon->format->BytesPerPixel == 3 && SDL_BYTEORDER != SDL_LIL_ENDIAN) return false;
+    const SDL_Palette* palette = icon->format->palette;
+    if (!palette || icon->format->BytesPerPixel != 1) return false;  // a bound image's form only
     auto internAtom = reinterpret_cast<InternAtomFunction>(dlsym(xlib, "XInternAtom"));
     auto changeProperty = reinterpret_cast<ChangePropertyFunction>(dlsym(xlib, "XChangeProperty"));
     auto flush = reinterpret_cast<FlushFunction>(dlsym(xlib, "XFlush"));
@@ -120,8 +100,16 @@ bool SetX11Icon(HWND window, const SDL_Surface* icon)
     items.reserve(2 + static_cast<std::size_t>(icon->w) * static_cast<std::size_t>(icon->h));
     items.push_back(static_cast<unsigned long>(icon->w));
     items.push_back(static_cast<unsigned long>(icon->h));
-    for (int y = 0; y < icon->h; ++y)
-        for (int x = 0; x < icon->w; ++x) items.push_back(IconPixel(icon, x, y));
+    unsigned long colours[256] = {};
+    for (int i = 0; i < palette->ncolors && i < 256; ++i) {
+        const SDL_Color& c = palette->colors[i];
+        colours[i] = static_cast<unsigned long>(c.a) << 24 | static_cast<unsigned long>(c.r) << 16
+            | static_cast<unsigned long>(c.g) << 8 | c.b;
+    }
+    for (int y = 0; y < icon->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(icon->pixels) + y * icon->pitch;
+        for (int x = 0; x < icon->w; ++x) items.push_back(colours[row[x]]);
+    }
     Display* display = info.info.x11.display;
     changeProperty(display, info.info.x11.window, internAtom(display, "_NET_WM_ICON", False),
         XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(items.data()),
