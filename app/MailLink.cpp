@@ -20,11 +20,23 @@ std::string PercentEncode(std::string_view text)
     return encoded;
 }
 
+// "Votes for NAME", cut to leave a mail line's 78 columns room for a vote key the voter adds
+// (a space and 14 characters), never inside a UTF-8 character.
+std::string MailSubject(std::string_view competition)
+{
+    constexpr std::size_t longest = 78 - 15;
+    std::string subject = "Votes for " + std::string(competition);
+    if (subject.size() <= longest) return subject;
+    std::size_t cut = longest;
+    while (cut > 0 && (static_cast<unsigned char>(subject[cut]) & 0xC0) == 0x80) --cut;
+    return subject.substr(0, cut);
+}
+
 std::string MailLink(
     std::string_view address, std::string_view competition, std::string_view voteFilePath)
 {
-    std::string link = "mailto:" + std::string(address)
-        + "?subject=" + PercentEncode("Votes for " + std::string(competition));
+    std::string link
+        = "mailto:" + std::string(address) + "?subject=" + PercentEncode(MailSubject(competition));
     if (voteFilePath.empty()) return link;
     // Mail bodies take CR LF line ends in a link.
     static const std::string attach = "Please attach your ballot, vote.txt, before sending.";

@@ -9,6 +9,9 @@
 // than about 2000 characters.
 constexpr std::size_t maxMailLinkLength = 2000;
 
+// "Votes for NAME", short enough to leave room for the voter's vote key on its line.
+std::string MailSubject(std::string_view competition);
+
 // Bytes outside the letters, digits and "-._~" become %XX.
 std::string PercentEncode(std::string_view text);
 

@@ -135,6 +135,18 @@ static std::string RatedText(const PlayList& list)
     return text.size() <= columns ? text : rated + "/" + all;
 }
 
+// The category, and in the voter's own order where in it the track is ("entry 3 of 8") at the
+// line's end, as the song line ends with the time.
+static std::string CategoryLine(const PlayList& list)
+{
+    const std::string& category = list.trackCategoryNames[list.currentTrack];
+    if (!list.ownOrder) return FitLine(category);
+    const std::string where = "entry " + std::to_string(TrackInCategory(list)) + " of "
+        + std::to_string(CategoryTrackCount(list));
+    std::string line = FitLine(category, infoColumns - where.size() - 1);
+    return line + std::string(infoColumns - where.size() - line.size(), ' ') + where;
+}
+
 static std::string InformationText(const PlayList& list)
 {
     if (!list.desktopNotice.empty())
@@ -143,7 +155,7 @@ static std::string InformationText(const PlayList& list)
     if (list.trackCount == 0) return std::string(Shown(list.ballotNotice));
     std::string text = list.ballotNotice.empty() ? TrackLine(list) : FitLine(list.ballotNoticeLine);
     text += '\n';
-    text += FitLine(list.trackCategoryNames[list.currentTrack]);
+    text += CategoryLine(list);
     text += '\n';
     return text;
 }

@@ -2,6 +2,7 @@
 // then LoadCurrentTrack, which every track change and stop goes through.
 #include "PlayList.h"
 
+#include "PlayOrder.h"
 #include "VoteFile.h"
 #include "VoteFileLock.h"
 #include "VotingFolder.h"
@@ -80,6 +81,8 @@ void BuildPlayList(PlayList& list)
     list.voteSheet = std::make_unique<VoteSheet>(voteFileName);
     list.trackCount = 0;
     list.trackCategoryNames.clear();
+    list.playOrder.clear();
+    list.ownOrder = false;
     list.ballotNotice.clear();
     list.ballotNoticeLine.clear();
     ClearDesktopNotice(list);
@@ -100,22 +103,35 @@ void BuildPlayList(PlayList& list)
         for (int e = 0; e < sheet.GetEntryCount(c); ++e)
             list.trackCategoryNames.emplace_back(sheet.GetCategoryName(c));
     ReadFolderLevels(list.levelling);
+    ArrangedOrder order;
+    if (list.trackCount > 0) order = ArrangePlayOrder(sheet);
+    list.playOrder = std::move(order.tracks);
+    list.ownOrder = order.own;
     if (std::string problem = BallotProblem(list); problem == readOnlyNotice)
         SetNotice(list, problem, std::string(voteFileName) + " is read-only: votes not saved");
     else if (!problem.empty())
         SetNotice(list, std::move(problem));
+    else if (!order.notice.empty())
+        SetNotice(list, std::move(order.notice), std::move(order.noticeLine));
+}
+
+void TrackAddress(const PlayList& list, int position, int& category, int& entry)
+{
+    const VoteSheet& sheet = *list.voteSheet;
+    category = 0;
+    entry = list.playOrder[static_cast<size_t>(position)];
+    while (entry >= sheet.GetEntryCount(category)) {
+        entry -= sheet.GetEntryCount(category);
+        ++category;
+    }
 }
 
 void LoadCurrentTrack(PlayList& list)
 {
     if (list.trackCount == 0) return;
     const VoteSheet& sheet = *list.voteSheet;
-    int c = 0;
-    int r = list.currentTrack;
-    while (r >= sheet.GetEntryCount(c)) {
-        r -= sheet.GetEntryCount(c);
-        ++c;
-    }
+    int c, r;
+    TrackAddress(list, list.currentTrack, c, r);
     list.currentCategory = c;
     list.currentEntry = r;
     ClearDesktopNotice(list);
@@ -221,13 +237,14 @@ void LastTrack(PlayList& list)
     LoadCurrentTrack(list);
 }
 
-// Each track's score in play order, walking the sheet once.
+// Each track's score, in play order.
 template <typename Visit> static void ForEachScore(const PlayList& list, Visit visit)
 {
-    const VoteSheet& sheet = *list.voteSheet;
-    int track = 0;
-    for (int c = 0; c < sheet.GetCategoryCount(); ++c)
-        for (int e = 0; e < sheet.GetEntryCount(c); ++e) visit(track++, sheet.GetScore(c, e));
+    for (int t = 0; t < list.trackCount; ++t) {
+        int c, e;
+        TrackAddress(list, t, c, e);
+        visit(t, list.voteSheet->GetScore(c, e));
+    }
 }
 
 bool NextUnratedTrack(PlayList& list)
@@ -253,6 +270,19 @@ int RatedTrackCount(const PlayList& list)
     int rated = 0;
     ForEachScore(list, [&](int, int score) { rated += score != 0; });
     return rated;
+}
+
+// Categories keep the ballot's order, so a category's tracks follow one another.
+int TrackInCategory(const PlayList& list)
+{
+    int before = 0;
+    for (int c = 0; c < list.currentCategory; ++c) before += list.voteSheet->GetEntryCount(c);
+    return list.currentTrack - before + 1;
+}
+
+int CategoryTrackCount(const PlayList& list)
+{
+    return list.voteSheet->GetEntryCount(list.currentCategory);
 }
 
 void SeekTo(PlayList& list, double seconds)
@@ -309,6 +339,8 @@ void FreePlayList(PlayList& list)
     list.voteFileLock.reset();
     list.trackCategoryNames.clear();
     list.trackCategoryNames.shrink_to_fit();
+    list.playOrder.clear();
+    list.ownOrder = false;
     list.trackCount = 0;
     list.moduleTitle = nullptr;
 }

@@ -34,7 +34,12 @@ struct PlayList {
     std::unique_ptr<VoteSheet> voteSheet;
     int trackCount = 0;
     std::vector<std::string> trackCategoryNames;  // one copy of its category's name per track
-    int currentTrack = 0;
+    // The tracks in play order: playOrder[t] is the ballot's track (its entries counted along
+    // the ballot from 0) heard t-th. The ballot's own order, 0, 1, 2, ..., but in a shuffled
+    // folder, where each category's entries come in the voter's own order (PlayOrder.h).
+    std::vector<int> playOrder;
+    bool ownOrder = false;  // the voter's own order: the face says where in the category it is
+    int currentTrack = 0;   // in play order
     int currentCategory = 0;
     int currentEntry = 0;
     bool isPlaying = false;             // while the voter wants the current track to sound
@@ -72,6 +77,9 @@ void SetDesktopNotice(PlayList& list, std::string notice, std::string target);
 void ClearDesktopNotice(PlayList& list);
 
 void BuildPlayList(PlayList& list);
+// The ballot's category and entry of the track heard at `position` in play order (0 to
+// trackCount - 1): what a list of the entries in the voter's order walks.
+void TrackAddress(const PlayList& list, int position, int& category, int& entry);
 void LoadCurrentTrack(PlayList& list);
 void StartPlayback(PlayList& list);
 void PreviousTrack(PlayList& list);
@@ -92,6 +100,9 @@ void FirstTrack(PlayList& list);
 void LastTrack(PlayList& list);
 bool NextUnratedTrack(PlayList& list);
 int RatedTrackCount(const PlayList& list);
+// Where the current track is in its category's play order, from 1, and how many it has.
+int TrackInCategory(const PlayList& list);
+int CategoryTrackCount(const PlayList& list);
 
 // Seeking in the current track: to `seconds` from its start, or by `seconds` from where it
 // is, within the track. Nothing without a loaded module.

@@ -28,6 +28,20 @@ TEST(MailLink, SubjectAndBodyAreEncodedWhole)
         EXPECT_EQ(MailLink("v@x.org", c.competition, c.path), c.expected) << c.competition;
 }
 
+// A long name is cut, between UTF-8 characters, so that a typed vote key still fits the line.
+TEST(MailLink, SubjectLeavesRoomForAVoteKey)
+{
+    EXPECT_EQ(MailSubject("Nordlicht 2027"), "Votes for Nordlicht 2027");
+    for (std::size_t length = 40; length < 70; ++length) {
+        std::string name(length, 'n');
+        name.replace(length - 10, 2, "\xC3\xA9");  // an e acute wherever the cut may fall
+        std::string subject = MailSubject(name);
+        EXPECT_LE(subject.size() + 1 + 14, 78u) << name;
+        EXPECT_EQ(("Votes for " + name).compare(0, subject.size(), subject), 0) << name;
+        EXPECT_NE(static_cast<unsigned char>(subject.back()), 0xC3) << name;
+    }
+}
+
 // Every shorter path was in its link: only one that would pass the limit is left out.
 TEST(MailLink, PathTooLongForMailProgramsIsLeftOut)
 {

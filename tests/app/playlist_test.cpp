@@ -3,13 +3,16 @@
 #include "Hotspots.h"
 #include "ModWriter.h"
 #include "PlayList.h"
+#include "PlayOrder.h"
 #include "VoteFileLock.h"
 #include "bassmod.h"
 #include "program_testing.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -360,6 +363,46 @@ TEST_F(PlayList, BallotHeldByAnotherCopyIsLeftAlone)
     RateCurrentTrack(list, 9);
     EXPECT_TRUE(SaveAndFreePlayList(list));
     EXPECT_EQ(Slurp("vote.txt"), ballot);
+}
+
+TEST_F(PlayList, SecondCopyInAShuffledFolderKeepsNoOrder)
+{
+    Spit("vote.txt", Block("Mix", {{"a.mod", "[x]"}, {"b.mod", "[x]"}}));
+    Spit("shuffle.txt", "order shuffled\n");
+    VoteFileLock otherCopy("vote.txt");
+    Start();
+    EXPECT_EQ(list.trackCount, 0);
+    EXPECT_FALSE(fs::exists("play-order.txt"));
+}
+
+// A fixed source of uniform numbers for the draw (splitmix64).
+uint64_t Next(void* state)
+{
+    uint64_t z = (*static_cast<uint64_t*>(state) += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+TEST(DrawOrder, EveryOrderIsAsLikelyAndCategoriesStayInPlace)
+{
+    auto sheet = VoteSheet::FromCategories(
+        "vote.txt", {{"First", {"a", "b", "c"}}, {"Empty", {}}, {"Second", {"d", "e"}}});
+    std::map<std::vector<int>, int> seen;
+    uint64_t state = 42;
+    constexpr int draws = 60000;
+    for (int i = 0; i < draws; ++i) {
+        std::vector<int> tracks = DrawOrder(*sheet, Next, &state);
+        ASSERT_EQ(tracks.size(), 5u);
+        std::vector<int> second(tracks.begin() + 3, tracks.end());
+        std::sort(second.begin(), second.end());
+        ASSERT_EQ(second, (std::vector<int>{3, 4}));  // the second category keeps its place
+        ++seen[tracks];
+    }
+    // 3! orders of the first category times 2 of the second, each a twelfth of the draws:
+    // 5000 each, give or take 5 standard deviations (about 68).
+    EXPECT_EQ(seen.size(), 12u);
+    for (const auto& [tracks, count] : seen) EXPECT_NEAR(count, draws / 12, 340);
 }
 
 TEST(HitTest, EdgesAreOutsideAndEveryButtonIsFound)

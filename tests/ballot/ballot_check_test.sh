@@ -21,10 +21,34 @@ Levels (levels.txt):
   Chip/la.mod                                0:03    -14.5 LUFS    -11.9 dBFS  gain -3.5 dB
   Tracked music/area1-game.mod               1:24    -16.4 LUFS     -1.9 dBFS  gain -1.6 dB
   Tracked music/tecnoballz.mod               3:13    -15.4 LUFS     -1.7 dBFS  gain -2.6 dB
+Order: the ballot's, the same for every voter
 3 entries: 3 load, 0 missing, 0 do not load
 EOT
 )
 [ "$out" = "$expected" ] || fail "check output:"$'\n'"$out"$'\n'"expected:"$'\n'"$expected"
+
+# The play order: make --order shuffled marks the folder and check says so; a make without
+# --order keeps the mark, --order ballot removes it; a mark saying anything else is an error.
+S=$SCRATCH/shuffled
+cp -r "$D" "$S"
+run "$BALLOT" make --no-levels --order shuffled "$S"
+expect_status 0 "make --order shuffled"
+expect_out "$S/shuffle.txt: written: every voter hears each category's entries in an order of their own" "make --order shuffled"
+run "$BALLOT" make --no-levels "$S"
+[ -f "$S/shuffle.txt" ] || fail "a make without --order removed shuffle.txt"
+run "$BALLOT" check "$S"
+expect_status 0 "check of a shuffled folder"
+expect_out "Order: each voter's own, drawn at the program's first start (shuffle.txt)" "check of a shuffled folder"
+echo "order random" >>"$S/shuffle.txt"
+run "$BALLOT" check "$S"
+expect_status 1 "check of a broken shuffle.txt"
+expect_err "$S/shuffle.txt: holds 'order random', not only the line 'order shuffled': the program plays the ballot's order" "broken shuffle.txt"
+expect_out "Order: the ballot's, the same for every voter" "check of a broken shuffle.txt"
+run "$BALLOT" make --no-levels --order ballot "$S"
+expect_out "$S/shuffle.txt: removed: every voter hears the ballot's order" "make --order ballot"
+[ -e "$S/shuffle.txt" ] && fail "make --order ballot left shuffle.txt"
+run "$BALLOT" make --order random "$S"
+expect_status 2 "make --order random"
 
 # Missing and broken entries, votes already in the ballot, modules voters will not hear.
 rm "$D/Tracked music/tecnoballz.mod"

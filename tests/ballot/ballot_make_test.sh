@@ -155,6 +155,13 @@ expect_err "$D/README.txt: exists with other text; --force replaces it" "--progr
 [ "$(cat "$D/README.txt")" = "My own notes" ] || fail "README.txt replaced without --force"
 run "$BALLOT" make --force --program "$SCRATCH/fake-vexomir" "$D"
 expect_status 0 "--program --force"
+grep -q "vote key" "$D/README.txt" && fail "README.txt asks for a vote key the folder was not made for"
+# --keys: the voter's README.txt says where the vote key goes.
+run "$BALLOT" make --force --keys --program "$SCRATCH/fake-vexomir" "$D"
+expect_status 0 "--keys"
+grep -qF "Write the vote key you were given (such as 7KQM-X3PA-RT9W) into the mail's"$'\r' "$D/README.txt" \
+  || fail "--keys: README.txt does not say where the vote key goes:"$'\n'"$(cat "$D/README.txt")"
+run "$BALLOT" make --force --program "$SCRATCH/fake-vexomir" "$D"
 
 run "$BALLOT" make --program "$SCRATCH/no-such-program" "$D"
 expect_status 1 "--program missing"

@@ -53,6 +53,12 @@ with zipfile.ZipFile(sys.argv[1]) as z:
         sys.exit(f"not deflated: {stored}")
 EOT
 
+# A shuffled folder's mark goes with it: without it every voter would hear the ballot's order.
+cp -r "$D" "$SCRATCH/shuffled" && printf 'order shuffled\n' >"$SCRATCH/shuffled/shuffle.txt"
+run "$BALLOT" pack "$SCRATCH/shuffled" -o "$SCRATCH/out/shuffled.zip"
+expect_status 0 "pack of a shuffled folder"
+unzip -l "$SCRATCH/out/shuffled.zip" | grep -q ' shuffled/shuffle.txt$' || fail "the zip lacks shuffle.txt"
+
 # Refused: a folder with a problem, an output that is not a file, no program.
 cp -r "$D" "$SCRATCH/broken" && rm "$SCRATCH/broken/Chip/b.mod"
 run "$BALLOT" pack "$SCRATCH/broken" -o "$SCRATCH/out/broken.zip"

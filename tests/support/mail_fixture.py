@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 # Real mail for the tally tests, made with Python's email and mailbox modules:
 #   mail_fixture.py party DIR      a Maildir, an mbox and a .eml of returned ballots (see below)
-#   mail_fixture.py voters DIR N   a Maildir of N voters' messages (ballots of 50 entries), for the benchmark
+#   mail_fixture.py voters DIR N [KEYS]  a Maildir of N voters' messages (ballots of 50 entries), for
+#                                  the benchmark; with KEYS (vexomir-ballot keys' file) each message
+#                                  has a key in its subject and the receiving server's stamps
 #   mail_fixture.py big-mbox DIR N KB  an mbox of N messages with a ballot and a KB photo each, for the benchmark
 #   mail_fixture.py report CSV EXPECTED  checks a --report file: one row per message, its status
 import base64
@@ -146,16 +148,28 @@ def party_ballot(pick):
     return text.encode("ascii")
 
 
-def voters(folder, count):
+def voters(folder, count, keys_file=None):
     # One message made by the email module, then copied with each voter's sender, date and
     # ballot put in: making 10,000 messages one by one would take longer than counting them.
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "vote.txt"), "wb") as f:
         f.write(party_ballot(None))
     box = mailbox.Maildir(os.path.join(folder, "Maildir"), create=True)
-    template = message("Voter SENDER <voterSENDER@example.org>", at(1, 8, 0))
+    template = message("Voter SENDER <voterSENDER@example.org>", at(1, 8, 0),
+                       "Votes for Vexomir Party 2027 VOTEKEY" if keys_file else "my votes")
     attach(template, b"BALLOT", "vote.txt")
     text = bytes(template)
+    keys = []
+    if keys_file:
+        with open(keys_file) as f:
+            keys = [line.strip().encode() for line in f if line.strip() and not line.startswith("#")]
+        # What the organiser's server puts on top: its arrival stamp and what it found.
+        text = (b"Received: from mail.example.org (mail.example.org [192.0.2.1])\n"
+                b"\tby mx.party.example with ESMTPS id 4Q2x; Mon, 1 Mar 2027 09:00:00 +0100\n"
+                b"Authentication-Results: mx.party.example;\n"
+                b"\tdkim=pass header.d=example.org header.s=s1 header.b=AbCd;\n"
+                b"\tspf=pass smtp.mailfrom=voterSENDER@example.org;\n"
+                b"\tdmarc=pass (p=none dis=none) header.from=example.org\n") + text
     marker = base64.b64encode(b"BALLOT")
     date = email.utils.format_datetime(at(1, 8, 0)).encode()
     pick = random.Random(2027)
@@ -164,6 +178,8 @@ def voters(folder, count):
         when = email.utils.format_datetime(at(1, 8, 0) + timedelta(seconds=n)).encode()
         copy = (text.replace(b"SENDER", str(n).encode()).replace(date, when)
                 .replace(marker, base64.encodebytes(party_ballot(pick)).rstrip(b"\n")))
+        if keys:
+            copy = copy.replace(b"VOTEKEY", keys[n])
         with open(os.path.join(new, f"{n:06d}.bench"), "wb") as f:
             f.write(copy)
 
@@ -225,7 +241,7 @@ if __name__ == "__main__":
     if sys.argv[1] == "party":
         party(sys.argv[2])
     elif sys.argv[1] == "voters":
-        voters(sys.argv[2], int(sys.argv[3]))
+        voters(sys.argv[2], int(sys.argv[3]), sys.argv[4] if len(sys.argv) > 4 else None)
     elif sys.argv[1] == "big-mbox":
         big_mbox(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     else:

@@ -189,11 +189,12 @@ O=$SCRATCH/outputs
 mkdir -p "$O/real"
 echo old >"$O/real/results.txt" && chmod 640 "$O/real/results.txt"
 ln -s real/results.txt "$O/results.txt"
+# A link is never written through: it could lead to any file of the organiser's.
 run "$TALLY" -o "$O/results.txt" "$W/vote.txt" "$W/b6.txt"
-expect_status 0 "output through a link"
+expect_status 2 "output through a link"
+expect_err "$O/results.txt: is a symbolic link: not written through it (name the file itself)" "output through a link"
 [ -L "$O/results.txt" ] || fail "output through a link: the link became a file"
-grep -q '^1 ballot counted, 0 rejected$' "$O/real/results.txt" || fail "output through a link: target not written"
-[ "$(stat -c %a "$O/real/results.txt")" = 640 ] || fail "output through a link: mode $(stat -c %a "$O/real/results.txt")"
+[ "$(cat "$O/real/results.txt")" = old ] || fail "output through a link: its target was written"
 mkfifo "$O/fifo"
 ln -s fifo "$O/to-fifo"
 for target in "$O/fifo" "$O/to-fifo" /dev/null; do

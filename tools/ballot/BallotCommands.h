@@ -3,8 +3,10 @@
 
 #include "ExitStatus.h"
 #include "FolderLevels.h"
+#include "FolderOrder.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 struct MakeOptions {
@@ -15,7 +17,10 @@ struct MakeOptions {
     std::string program;         // the Linux program to copy; found when empty
     std::string windowsProgram;  // the Windows program to copy; found when empty
     bool level = true;           // measure every entry and write levels.txt
+    bool keys = false;           // the voter's README.txt says where the vote key goes
     LevelsOptions levels;
+    // Shuffled writes shuffle.txt, Ballot removes it; unset leaves the folder's choice as it is.
+    std::optional<FolderOrder> order;
 };
 
 int RunMake(const MakeOptions& options);
@@ -23,3 +28,5 @@ int RunMake(const MakeOptions& options);
 int RunCheck(const std::string& dir, double maxSeconds = 0);
 // Checks DIR as RunCheck does, then packs what a voter needs into one zip.
 int RunPack(const std::string& dir, const std::string& output);
+// Writes `count` new vote keys to `output`, which must not exist yet.
+int RunKeys(long long count, const std::string& output);

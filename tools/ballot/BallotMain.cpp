@@ -1,5 +1,5 @@
 // vexomir-ballot: makes, checks and packs a voting folder. Start at main(); the commands are in
-// Make.cpp, Check.cpp and Pack.cpp, each a row of the command table below.
+// Make.cpp, Check.cpp, Pack.cpp and Keys.cpp, each a row of the command table below.
 #include "Anonymity.h"
 #include "BallotCommands.h"
 #include "CommandLine.h"
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,7 @@ struct Command {
     const char* operands;  // as the usage shows them
     std::string help;      // what it does, split at '\n'
     std::vector<OptionRow> options;
-    std::function<int(const std::string& dir)> run;  // with the one folder given
+    std::function<int(const std::string& dir)> run;  // with the one folder given, if any
 };
 
 // What every command takes besides its own options.
@@ -93,7 +94,7 @@ int Usage(const std::string& problem, const std::string& usage)
 int main(int argc, char** argv)
 {
     MakeOptions make;
-    std::string zipOutput, entrants, allow;
+    std::string zipOutput, entrants, allow, keysOutput, keyCount;
     double maxLength = 0;
     std::string valueProblem;  // a value an option could not take, reported after reading
     // The playback settings and the target, for make and levels alike.
@@ -129,6 +130,7 @@ int main(int argc, char** argv)
     LevelsOptions levelsOnly;
     std::vector<OptionRow> levelsCommandRows = levelsRows(levelsOnly);
     bool help = false;
+    std::string usage;  // made from the commands below
     const std::string vote = voteFileName;
     // The commands and their options; each command's first row is --help.
     const std::vector<Command> commands = {
@@ -150,9 +152,25 @@ int main(int argc, char** argv)
                                (IsWindowsProgram(file) ? make.windowsProgram : make.program) = file;
                                make.copyProgram = true;
                            }},
+                       {"order", 0, "shuffled|ballot",
+                           "shuffled: every voter hears each category's entries in an order of\n"
+                           "their own (DIR/shuffle.txt); ballot: all in the ballot's order",
+                           [&](const char* value) {
+                               if (std::string_view(value) == "shuffled")
+                                   make.order = FolderOrder::Shuffled;
+                               else if (std::string_view(value) == "ballot")
+                                   make.order = FolderOrder::Ballot;
+                               else if (valueProblem.empty())
+                                   valueProblem
+                                       = std::string("--order takes shuffled or ballot, not ")
+                                       + value;
+                           }},
                        {"allow-8bit", 0, nullptr,
                            "only warn about names with bytes outside printable ASCII",
-                           [&](const char*) { make.allow8bit = true; }}},
+                           [&](const char*) { make.allow8bit = true; }},
+                       {"keys", 0, nullptr,
+                           "the voter's README.txt says to put the vote key in the mail",
+                           [&](const char*) { make.keys = true; }}},
                 makeLevelsRows),
             [&](const std::string& dir) {
                 make.dir = dir;
@@ -193,8 +211,23 @@ int main(int argc, char** argv)
                 {"output", 'o', "FILE.zip", "the zip to write (default: DIR.zip beside DIR)",
                     [&](const char* file) { zipOutput = file; }}},
             [&](const std::string& dir) { return RunPack(dir, zipOutput); }},
+        {"keys", "--count N -o FILE",
+            "writes N new vote keys, one a line, to FILE: hand each voter one",
+            {HelpRow(help),
+                {"count", 0, "N", "how many keys (1 to 1000000)",
+                    [&](const char* value) { keyCount = value; }},
+                {"output", 'o', "FILE", "the file to write; it must not exist yet",
+                    [&](const char* file) { keysOutput = file; }}},
+            [&](const std::string&) {
+                char* end = nullptr;
+                long long count = std::strtoll(keyCount.c_str(), &end, 10);
+                if (keyCount.empty() || *end || keyCount[0] == '+' || count < 1 || count > 1000000)
+                    return Usage("keys --count takes a whole number from 1 to 1000000", usage);
+                if (keysOutput.empty()) return Usage("keys needs -o FILE", usage);
+                return RunKeys(count, keysOutput);
+            }},
     };
-    const std::string usage = UsageText(commands);
+    usage = UsageText(commands);
 
     if (argc < 2) return Usage("no command given", usage);
     std::string_view name = argv[1];
@@ -219,6 +252,11 @@ int main(int argc, char** argv)
     if (help) {
         std::fputs((UsageLine(*command, true) + CommandHelp(*command)).c_str(), stdout);
         return exitOk;
+    }
+    bool takesFolder = std::string_view(command->operands) == "DIR";
+    if (!takesFolder) {
+        if (!operands.empty()) return Usage(std::string(command->name) + " takes no folder", usage);
+        return command->run("");
     }
     if (operands.size() != 1) return Usage("give exactly one folder", usage);
     return command->run(operands[0]);

@@ -111,6 +111,14 @@ int RunCheck(const std::string& dir, double maxSeconds)
                 + ", which every voter would get");
     ReportLeftOut(dir, *sheet, messages);
     ReportLevels(dir, *sheet, maxSeconds, messages);
+    FolderOrder order;
+    std::string orderError;
+    if (!ReadFolderOrder(dir, order, orderError))
+        messages.Error(
+            JoinPath(dir, shuffleFileName), orderError + ": the program plays the ballot's order");
+    std::printf(order == FolderOrder::Shuffled
+            ? "Order: each voter's own, drawn at the program's first start (shuffle.txt)\n"
+            : "Order: the ballot's, the same for every voter\n");
     std::printf("%d %s: %d %s, %d missing, %d %s not load\n", entries,
         entries == 1 ? "entry" : "entries", loading, loading == 1 ? "loads" : "load", missing,
         failing, failing == 1 ? "does" : "do");

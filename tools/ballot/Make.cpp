@@ -16,6 +16,9 @@
 #include "VoteSheet.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -218,8 +221,8 @@ bool ReadsBackAsMeant(const VoteSheet& sheet, const std::vector<BallotCategory>&
 }
 
 // With `libraries`, the Linux program's libraries the voter has to install; `levelled` when
-// the folder gets a levels.txt.
-std::string VoterReadme(const std::vector<std::string>& libraries, bool levelled)
+// the folder gets a levels.txt; `keys` when each voter was handed a vote key.
+std::string VoterReadme(const std::vector<std::string>& libraries, bool levelled, bool keys)
 {
     const std::string vote = voteFileName;
     std::string needs;
@@ -248,6 +251,9 @@ std::string VoterReadme(const std::vector<std::string>& libraries, bool levelled
         levelled ? "Every entry plays at the same loudness; L turns that off and on." : skipped,
         "Then mail " + vote + " to " VEXOMIR_ORGANISER_EMAIL " (clicking the address at",
         "the bottom of the window starts the mail; attach " + vote + " to it yourself).",
+        keys ? "Write the vote key you were given (such as 7KQM-X3PA-RT9W) into the mail's"
+             : skipped,
+        keys ? "subject: only a ballot with its key counts, one ballot per key." : skipped,
         "Please do not edit " + vote + " by hand.",
         "",
         "Vexomir " VEXOMIR_VERSION,
@@ -344,6 +350,12 @@ int RunMake(const MakeOptions& options)
     CheckOldBallot(votePath, options.force, messages);
     if (KindOf(votePath) != PathKind::Other) CheckReplaceable(votePath, messages);
 
+    const std::string shufflePath = JoinPath(dir, shuffleFileName);
+    if (options.order && KindOf(shufflePath) == PathKind::Other)
+        messages.Error(shufflePath, "not a regular file: not replaced");
+    else if (options.order == FolderOrder::Shuffled)
+        CheckReplaceable(shufflePath, messages);
+
     std::string program, windowsProgram, readme, readmePath = JoinPath(dir, "README.txt");
     if (options.copyProgram) {
         bool needsLibraries = false;
@@ -376,8 +388,8 @@ int RunMake(const MakeOptions& options)
                 "only the Linux program");
         else if (KindOf(windowsProgram) != PathKind::File)
             messages.Error(windowsProgram, "the program to copy is not a file");
-        readme = VoterReadme(
-            libraries, options.level || KindOf(JoinPath(dir, levelsFileName)) == PathKind::File);
+        readme = VoterReadme(libraries,
+            options.level || KindOf(JoinPath(dir, levelsFileName)) == PathKind::File, options.keys);
         std::string oldReadme;
         PathKind readmeKind = KindOf(readmePath);
         if (readmeKind == PathKind::Other)
@@ -417,6 +429,22 @@ int RunMake(const MakeOptions& options)
         categories.size() == 1 ? "category" : "categories", entryCount,
         entryCount == 1 ? "entry" : "entries");
     if (options.level && !WriteLevels(dir, *ballot, options.levels, messages)) return exitProblems;
+    if (options.order == FolderOrder::Shuffled) {
+        if (!ReplaceFile(shufflePath, ShuffleFileText(), error)) {
+            messages.Error(shufflePath, "cannot write: " + error);
+            return exitFailed;
+        }
+        std::printf("%s: written: every voter hears each category's entries in an order of "
+                    "their own\n",
+            Printable(shufflePath).c_str());
+    } else if (options.order == FolderOrder::Ballot && KindOf(shufflePath) == PathKind::File) {
+        if (std::remove(shufflePath.c_str()) != 0) {
+            messages.Error(shufflePath, std::string("cannot remove: ") + std::strerror(errno));
+            return exitFailed;
+        }
+        std::printf(
+            "%s: removed: every voter hears the ballot's order\n", Printable(shufflePath).c_str());
+    }
 
     if (options.copyProgram) {
         struct Copy {

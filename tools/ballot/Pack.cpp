@@ -135,8 +135,12 @@ int RunPack(const std::string& dir, const std::string& output)
             zipPath, "a symbolic link to nothing: not written (the link would be replaced)");
         return exitFailed;
     }
-    if (outputKind == PathKind::File)
-        zipPath = Resolved(zipPath);  // a symbolic link is written through, not replaced
+    // Written through, a link would overwrite whatever it leads to.
+    if (struct stat link; lstat(zipPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        messages.Error(
+            zipPath, "is a symbolic link: not written through it (name the file itself)");
+        return exitFailed;
+    }
 
     std::vector<PackedFile> files = {{JoinPath(folder, voteFileName), voteFileName}};
     std::vector<std::string> folders;
@@ -168,11 +172,30 @@ int RunPack(const std::string& dir, const std::string& output)
     // The gains and playback settings, when the folder has them (check has read them).
     std::string levels = JoinPath(folder, levelsFileName);
     if (KindOf(levels) == PathKind::File) files.push_back({levels, levelsFileName});
+    std::string shuffle = JoinPath(folder, shuffleFileName);
+    if (KindOf(shuffle) == PathKind::File) files.push_back({shuffle, shuffleFileName});
     std::string readme = JoinPath(folder, "README.txt");
     if (KindOf(readme) == PathKind::File)
         files.push_back({readme, "README.txt"});
     else
         messages.Warning(readme, "missing: voters get no instructions");
+
+    // Only what lies in the folder is published: a link that leads out of it (to a secret, or
+    // to modules from elsewhere) is refused, named, and so is what lies behind it.
+    std::vector<std::string> outside;
+    auto leadsOut = [&](const std::string& path) {
+        for (const std::string& out : outside)
+            if (path.compare(0, out.size() + 1, out + "/") == 0) return false;  // said already
+        std::string real = Resolved(path);
+        if (real.empty() || real.compare(0, folder.size() + 1, folder + "/") == 0) return false;
+        messages.Error(path, "leads out of the folder, to " + real + ": not packed");
+        outside.push_back(path);
+        return true;
+    };
+    for (const std::string& category : folders)
+        leadsOut(
+            JoinPath(folder, category.substr(top.size() + 1, category.size() - top.size() - 2)));
+    for (const PackedFile& file : files) leadsOut(file.path);
 
     // The zip may be none of the files it holds, nor lie inside the folder it packs.
     FileId zipId, fileId;

@@ -32,22 +32,23 @@ struct Walk {
         found.failures.push_back({path, reason});
     }
 
-    void AddFile(const std::string& path, const FileId& id)
+    void AddFile(const std::string& path, const FileId& id, bool inMailbox = false)
     {
         auto [it, fresh] = files.emplace(id, path);
         if (!fresh) {
             messages.Warning(path, "the same file as " + it->second + ": read once");
             return;
         }
-        std::string why = skip({path, id});
+        std::string why = skip({path, id, inMailbox});
         if (!why.empty()) {
             messages.Warning(path, why);
             return;
         }
-        found.files.push_back({path, id});
+        found.files.push_back({path, id, inMailbox});
     }
 
-    void Folder(const std::string& folder, const FileId& id)
+    // `mailFolder`: a Maildir's cur or new, whose files are messages.
+    void Folder(const std::string& folder, const FileId& id, bool mailFolder = false)
     {
         auto [it, fresh] = folders.emplace(id, folder);
         if (!fresh) {
@@ -81,11 +82,12 @@ struct Walk {
             }
             FileId child{info.st_dev, info.st_ino};
             if (S_ISDIR(info.st_mode)) {
-                if (!(maildir && name == "tmp")) Folder(path, child);
+                if (!(maildir && name == "tmp"))
+                    Folder(path, child, maildir && (name == "cur" || name == "new"));
             } else if (S_ISREG(info.st_mode) && maildir) {
                 mailProgramFiles.push_back(name);
             } else if (S_ISREG(info.st_mode)) {
-                AddFile(path, child);
+                AddFile(path, child, mailFolder);
             } else {
                 Fail(path, "not a regular file (a FIFO, socket or device): not read");
             }

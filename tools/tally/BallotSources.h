@@ -13,6 +13,7 @@
 struct SourceFile {
     std::string path;
     FileId id;
+    bool inMailbox = false;  // in a Maildir's cur or new: a message, whatever it looks like
 };
 
 struct SourceFailure {  // a file or folder that holds a ballot nobody can read

@@ -27,9 +27,9 @@ bool IsCounted(const BallotRow& row)
     return row.status == BallotRow::Counted || row.status == BallotRow::CountedInPart;
 }
 
-// The address the confirmation goes to: the sender's. Where a ballot is tied to something
-// else that names its voter, this is the one place that gives the address.
-std::string Recipient(const BallotRow& row) { return row.voter; }
+// Whose confirmation a message goes into: its sender's; with vote keys, its sender's for its key,
+// so that a key used from two addresses tells each of them what became of their message.
+std::string ConfirmationOf(const BallotRow& row) { return CountsFor(row) + '\n' + row.voter; }
 
 // The sender's name as the mail gave it, when there was one; a line end or other control
 // character in it (a hostile sender's) becomes a space.
@@ -51,7 +51,7 @@ std::string RecipientName(const BallotRow& row)
 std::string Sent(const BallotRow& row)
 {
     return row.dateText.empty() ? "your message without a date"
-                                : "your message sent " + row.dateText;
+                                : "your message " + row.dateWord + " " + row.dateText;
 }
 
 // Why a message's ballot did not count, as the voter can act on it.
@@ -59,7 +59,10 @@ std::string LeftOutBecause(const BallotRow& row, bool anotherCounted)
 {
     switch (row.status) {
     case BallotRow::Replaced:
-        return anotherCounted ? "replaced by the one that counted" : "replaced by another";
+        if (anotherCounted) return "replaced by the one that counted";
+        return row.key.empty()
+            ? "replaced by another"
+            : "replaced by a later ballot with your vote key, from another address";
     case BallotRow::Late: return "sent after the deadline";
     case BallotRow::UnknownVoter: return "your address is not on the list of voters";
     default: return "left out: " + (row.reason.empty() ? std::string("not a ballot") : row.reason);
@@ -115,7 +118,7 @@ std::string ConfirmationText(const std::vector<const BallotRow*>& own,
         for (const CategoryResult& category : results) {
             text += "\n" + Printable(category.name) + "\n";
             for (const EntryResult& entry : category.entries) {
-                signed char score = at < counted->counted.size() ? counted->counted[at] : -1;
+                signed char score = at < counted->scores.size() ? counted->scores[at] : -1;
                 ++at;
                 text += "  " + PadRight(Printable(entry.name), nameWidth) + "  " + ScoreText(score)
                     + "\n";
@@ -129,6 +132,9 @@ std::string ConfirmationText(const std::vector<const BallotRow*>& own,
     if (!counted)
         text += "\nA ballot that counts is the vote.txt the program saved, attached to a mail "
                 "sent in time.\n";
+    if (!own.front()->key.empty())
+        text += "\nThis is about the messages from your address with vote key " + own.front()->key
+            + ".\n";
     return Filled(text + "\nThank you for voting.\n");
 }
 
@@ -197,14 +203,15 @@ std::vector<Confirmation> Confirmations(const std::vector<BallotRow>& rows,
     std::map<std::string, std::vector<const BallotRow*>> ofVoter;
     for (const BallotRow& row : rows) {
         if (!row.isMail || row.voter.empty()) continue;
-        auto& own = ofVoter[Recipient(row)];
-        if (own.empty()) order.push_back(Recipient(row));
+        auto& own = ofVoter[ConfirmationOf(row)];
+        if (own.empty()) order.push_back(ConfirmationOf(row));
         own.push_back(&row);
     }
     std::vector<Confirmation> confirmations;
     std::set<std::string> files;
-    for (const std::string& voter : order) {
-        const std::vector<const BallotRow*>& own = ofVoter[voter];
+    for (const std::string& of : order) {
+        const std::vector<const BallotRow*>& own = ofVoter[of];
+        const std::string& voter = own.front()->voter;
         Confirmation confirmation;
         confirmation.voter = voter;
         for (const BallotRow* row : own)

@@ -23,10 +23,10 @@ struct Confirmation {
     std::string message;  // the whole message, LF line ends, as sendmail -t reads it
 };
 
-// One message per sender among `rows` (plain ballot files have none), in the order of their
-// first message: To the sender as the mail named them, From `info.from`, the Subject "Your
+// One message per sender among `rows` (plain ballot files have none; with vote keys, per sender
+// and key), in the order of their first message: To the sender as the mail named them, From `info.from`, the Subject "Your
 // votes for COMPETITION: counted" or ": not counted", and a UTF-8 text body with each entry's
-// score as counted (from each row's `counted`, which the count keeps) or each message's reason.
+// score as counted (from each row's `scores`, which the count keeps) or each message's reason.
 // Entries are named as on the ballot, never by title or author: a confirmation may go out
 // before the prize-giving.
 std::vector<Confirmation> Confirmations(const std::vector<BallotRow>& rows,

@@ -20,7 +20,7 @@ std::string Plural(size_t count, const char* one, const char* many)
 
 }  // namespace
 
-void ExplainCounted(std::vector<BallotRow>& rows, bool first)
+void ExplainCounted(std::vector<BallotRow>& rows, bool earliestCounts)
 {
     struct Ballots {
         size_t all = 0, inTime = 0;  // messages, and those that the rules weighed
@@ -28,7 +28,7 @@ void ExplainCounted(std::vector<BallotRow>& rows, bool first)
     std::map<std::string, Ballots> ofVoter;
     for (const BallotRow& row : rows) {
         if (!row.isMail) continue;
-        Ballots& ballots = ofVoter[row.voter];
+        Ballots& ballots = ofVoter[CountsFor(row)];
         ++ballots.all;
         ballots.inTime += row.status == BallotRow::Counted || row.status == BallotRow::CountedInPart
             || row.status == BallotRow::Replaced;
@@ -39,15 +39,17 @@ void ExplainCounted(std::vector<BallotRow>& rows, bool first)
         if (!row.isMail) {
             why = "a ballot file, a voter of its own";
         } else {
-            const Ballots& ballots = ofVoter[row.voter];
+            const Ballots& ballots = ofVoter[CountsFor(row)];
+            std::string from = (row.key.empty() ? "from " : "with ") + CountsFor(row);
             if (ballots.all == 1)
-                why = "the only message from " + row.voter;
+                why = "the only message " + from;
             else if (ballots.inTime == 1)
-                why = "the one message from " + row.voter + " of " + std::to_string(ballots.all)
+                why = "the one message " + from + " of " + std::to_string(ballots.all)
                     + " that the rules took";
             else
-                why = std::string(first ? "the earliest" : "the latest") + " of "
-                    + std::to_string(ballots.inTime) + " messages from " + row.voter + " by Date";
+                why = std::string(earliestCounts ? "the earliest" : "the latest") + " of "
+                    + std::to_string(ballots.inTime) + " messages " + from + " by "
+                    + (row.dateWord == "arrived" ? "arrival" : "Date");
         }
         if (row.status == BallotRow::CountedInPart) why += "; counted in part (" + row.reason + ")";
         row.reason = why;
@@ -55,9 +57,10 @@ void ExplainCounted(std::vector<BallotRow>& rows, bool first)
 }
 
 std::string ReportCsv(
-    const std::vector<BallotRow>& rows, const std::vector<CategoryResult>& results)
+    const std::vector<BallotRow>& rows, const std::vector<CategoryResult>& results, bool keys)
 {
-    std::string csv = "source,voter,date,status,reason,entries counted";
+    std::string csv(reportCsvHeader);
+    if (keys) csv += ",key";
     for (const CategoryResult& category : results)
         for (const EntryResult& entry : category.entries)
             csv += "," + CsvField(category.name + "/" + entry.name);
@@ -66,10 +69,11 @@ std::string ReportCsv(
         csv += CsvField(row.source) + "," + CsvField(row.voter) + "," + CsvField(row.dateText) + ","
             + StatusName(row.status) + "," + CsvField(row.reason) + ","
             + std::to_string(row.entries);
+        if (keys) csv += "," + row.key;
         size_t at = 0;
         for (const CategoryResult& category : results)
             for (size_t e = 0; e < category.entries.size(); ++e, ++at)
-                csv += "," + (at < row.counted.size() ? ScoreText(row.counted[at]) : "");
+                csv += "," + (at < row.scores.size() ? ScoreText(row.scores[at]) : "");
         csv += "\r\n";
     }
     return csv;
@@ -81,15 +85,20 @@ bool VoterReceipt(const std::vector<BallotRow>& rows, const std::vector<Category
     std::string wanted = Lower(voter);
     std::vector<const BallotRow*> own;
     for (const BallotRow& row : rows)
-        if (row.isMail ? Lower(row.voter) == wanted : row.voter == voter) own.push_back(&row);
+        if (row.isMail ? Lower(row.voter) == wanted || Lower(row.key) == wanted
+                       : row.voter == voter)
+            own.push_back(&row);
     if (own.empty()) return false;
-    text = Printable(own[0]->voter) + ": " + Plural(own.size(), "ballot", "ballots") + "\n";
+    bool byKey = Lower(own[0]->key) == wanted && !wanted.empty();
+    text = Printable(byKey ? CountsFor(*own[0]) : own[0]->voter) + ": "
+        + Plural(own.size(), "ballot", "ballots") + "\n";
     const BallotRow* counted = nullptr;
     for (const BallotRow* row : own) {
         text += "  " + std::string(StatusName(row->status)) + ": " + Printable(row->source);
-        if (!row->dateText.empty()) text += ", sent " + Printable(row->dateText);
+        if (!row->key.empty()) text += ", vote key " + row->key;
+        if (!row->dateText.empty()) text += ", " + row->dateWord + " " + Printable(row->dateText);
         // The rules' reasons for mail start with its date, shown already.
-        std::string reason = row->reason, sent = "sent " + row->dateText + ", ";
+        std::string reason = row->reason, sent = row->dateWord + " " + row->dateText + ", ";
         if (!row->dateText.empty() && reason.rfind(sent, 0) == 0) reason.erase(0, sent.size());
         if (!reason.empty()) text += ": " + Printable(reason);
         text += "\n";
@@ -105,7 +114,7 @@ bool VoterReceipt(const std::vector<BallotRow>& rows, const std::vector<Category
     for (const CategoryResult& category : results) {
         text += "  " + Printable(category.name) + "\n";
         for (const EntryResult& entry : category.entries) {
-            signed char score = at < counted->counted.size() ? counted->counted[at] : -1;
+            signed char score = at < counted->scores.size() ? counted->scores[at] : -1;
             ++at;
             text += "    " + PadRight(Printable(entry.name), nameWidth) + "  "
                 + (score < 0 ? "-" : ScoreText(score)) + "\n";

@@ -97,7 +97,8 @@ std::string FormatAverage(long long points, long long votes)
 std::string SummaryLine(const TallySummary& summary)
 {
     std::string text = Plural(summary.counted, "ballot", "ballots") + " counted";
-    if (summary.inPart > 0) text += " (" + std::to_string(summary.inPart) + " in part)";
+    if (summary.countedInPart > 0)
+        text += " (" + std::to_string(summary.countedInPart) + " in part)";
     text += ", " + std::to_string(summary.rejected) + " rejected";
     if (summary.replaced > 0) text += ", " + std::to_string(summary.replaced) + " replaced";
     if (summary.late > 0) text += ", " + std::to_string(summary.late) + " late";
@@ -107,9 +108,17 @@ std::string SummaryLine(const TallySummary& summary)
     return text + "\n";
 }
 
+bool IsSummaryLine(std::string_view line)
+{
+    size_t digits = line.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string_view::npos) return false;
+    line.remove_prefix(digits);
+    return line.substr(0, 16) == " ballots counted" || line.substr(0, 15) == " ballot counted";
+}
+
 std::string ResultsCsv(const std::vector<CategoryResult>& results, const RankRule& rule)
 {
-    std::string csv = "category,rank,entry,points,votes,average\r\n";
+    std::string csv = std::string(resultsCsvHeader) + "\r\n";
     for (const CategoryResult& category : results)
         for (const RankedEntry& ranked : Rank(category, rule))
             csv += CsvField(category.name) + ","

@@ -6,16 +6,57 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 namespace {
 
-struct Cast {
-    int masterEntry = -1;  // -1: not on the master
-    int line = 0;
-    int score = 0;
-    bool markWritten = false;
-    bool twice = false;
+// How the names of one level of a ballot, its categories or one category's entries, stand to
+// the master's: one rule for both.
+struct Match {
+    std::vector<int> master;           // each name's place in the master, -1 when not there
+    std::vector<bool> counts;          // there once: neither copy of a name given twice counts
+    std::vector<std::string> problem;  // each name's, "" when none
+    std::vector<int> missing;          // the master's places no name takes
 };
+
+// `kind` is "category" or "entry", `notThere` says where a name is not found ("on the ballot
+// sent out"). Only the first name out of the master's order is reported.
+Match MatchNames(const std::vector<std::string>& names, const std::map<std::string, int>& index,
+    size_t masterCount, const std::string& kind, const std::string& notThere)
+{
+    Match match;
+    match.master.assign(names.size(), -1);
+    match.counts.assign(names.size(), false);
+    match.problem.assign(names.size(), "");
+    std::vector<int> taken(masterCount, -1);  // which name took each place
+    int last = -1;
+    bool inOrder = true;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string what = kind + " " + Quoted(names[i]);
+        auto found = index.find(names[i]);
+        if (found == index.end()) {
+            match.problem[i] = what + " is not " + notThere;
+            continue;
+        }
+        int m = found->second;
+        match.master[i] = m;
+        if (taken[m] >= 0) {
+            match.problem[i] = what + " appears twice";
+            match.counts[static_cast<size_t>(taken[m])] = false;
+            continue;
+        }
+        taken[m] = static_cast<int>(i);
+        match.counts[i] = true;
+        if (m < last && inOrder) {
+            inOrder = false;
+            match.problem[i] = what + " is not in the order sent out";
+        }
+        last = std::max(last, m);
+    }
+    for (size_t m = 0; m < masterCount; ++m)
+        if (taken[m] < 0) match.missing.push_back(static_cast<int>(m));
+    return match;
+}
 
 }  // namespace
 
@@ -27,8 +68,12 @@ bool Tally::SetMaster(const VoteSheet& master, std::string& problem)
     }
     results_.assign(master.GetCategoryCount(), {});
     entryIndex_.assign(master.GetCategoryCount(), {});
+    firstEntry_.clear();
+    entryCount_ = 0;
     categoryIndex_.clear();
     for (int c = 0; c < master.GetCategoryCount(); ++c) {
+        firstEntry_.push_back(entryCount_);
+        entryCount_ += static_cast<size_t>(master.GetEntryCount(c));
         results_[c].name = master.GetCategoryName(c);
         if (!categoryIndex_.emplace(results_[c].name, c).second) {
             problem = "category " + Quoted(results_[c].name) + " appears twice";
@@ -60,52 +105,25 @@ bool Tally::Recognises(const VoteSheet& ballot) const
     return false;
 }
 
-Tally::Outcome Tally::Add(std::string_view bytes, const VoteSheet& ballot, bool inPart,
-    std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<signed char>* counted)
+void Tally::Add(const Scores& scores)
 {
-    std::vector<Vote> votes;
-    Outcome outcome = Weigh(bytes, ballot, inPart, problems, entriesCounted, votes);
-    if (counted) counted->clear();
-    if (outcome != Outcome::Rejected) Count(votes, counted);
-    return outcome;
-}
-
-Tally::Outcome Tally::Check(std::string_view bytes, const VoteSheet& ballot, bool inPart,
-    std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<Vote>& votes) const
-{
-    votes.clear();
-    return Weigh(bytes, ballot, inPart, problems, entriesCounted, votes);
-}
-
-void Tally::Count(const std::vector<Vote>& votes, std::vector<signed char>* counted)
-{
-    std::vector<size_t> firstEntry;  // of each master category among all master entries
-    if (counted) {
-        size_t all = 0;
-        for (const CategoryResult& category : results_) {
-            firstEntry.push_back(all);
-            all += category.entries.size();
+    for (size_t c = 0; c < results_.size(); ++c) {
+        for (size_t e = 0; e < results_[c].entries.size(); ++e) {
+            signed char score = scores[firstEntry_[c] + e];
+            if (score <= 0) continue;
+            EntryResult& entry = results_[c].entries[e];
+            entry.points += score;
+            ++entry.votes;
+            ++entry.scoreVotes[static_cast<size_t>(score)];
         }
-        counted->assign(all, -1);
-    }
-    for (const Vote& vote : votes) {
-        if (counted)
-            (*counted)[firstEntry[static_cast<size_t>(vote.category)]
-                + static_cast<size_t>(vote.entry)]
-                = static_cast<signed char>(vote.score);
-        if (vote.score <= 0) continue;
-        EntryResult& entry = results_[vote.category].entries[vote.entry];
-        entry.points += vote.score;
-        ++entry.votes;
-        ++entry.scoreVotes[static_cast<size_t>(vote.score)];
     }
 }
 
-Tally::Outcome Tally::Weigh(std::string_view bytes, const VoteSheet& ballot, bool inPart,
-    std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<Vote>& votes) const
+Tally::Outcome Tally::Check(std::string_view bytes, const VoteSheet& ballot, bool partialCounts,
+    std::vector<BallotProblem>& problems, Scores& scores) const
 {
     problems.clear();
-    entriesCounted = 0;
+    scores.assign(entryCount_, -1);
     auto headerLine = [&](int c) { return ballot.GetCategoryLine(c); };
     int categories = ballot.GetCategoryCount();
     if (categories == 0) {
@@ -115,17 +133,12 @@ Tally::Outcome Tally::Weigh(std::string_view bytes, const VoteSheet& ballot, boo
     bool endsInsideLine = !bytes.empty() && bytes.back() != '\n';
     int lastLine = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
 
-    // Which master category each of the ballot's categories is, by name.
-    std::vector<int> masterCategory(categories, -1);
-    std::vector<int> castCategory(results_.size(), -1);
-    bool anyKnown = false;
-    for (int c = 0; c < categories; ++c) {
-        auto found = categoryIndex_.find(ballot.GetCategoryName(c));
-        if (found != categoryIndex_.end()) {
-            anyKnown = true;
-            masterCategory[c] = found->second;
-        }
-    }
+    std::vector<std::string> categoryNames;
+    for (int c = 0; c < categories; ++c) categoryNames.push_back(ballot.GetCategoryName(c));
+    Match category = MatchNames(
+        categoryNames, categoryIndex_, results_.size(), "category", "on the ballot sent out");
+    bool anyKnown
+        = std::any_of(category.master.begin(), category.master.end(), [](int m) { return m >= 0; });
     if (bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos) {
         problems.push_back({0,
             "its lines end in CR alone, which the program does not take for "
@@ -138,95 +151,46 @@ Tally::Outcome Tally::Weigh(std::string_view bytes, const VoteSheet& ballot, boo
     }
     if (!anyKnown) {
         problems.push_back({headerLine(0),
-            "foreign ballot: category " + Quoted(ballot.GetCategoryName(0))
+            "foreign ballot: category " + Quoted(categoryNames[0])
                 + " and the others are not on the ballot sent out"});
         return Outcome::Rejected;
     }
-    int lastMaster = -1;
-    bool categoriesInOrder = true;
-    for (int c = 0; c < categories; ++c) {
-        int m = masterCategory[c];
-        if (m < 0) {
-            problems.push_back({headerLine(c),
-                "category " + Quoted(ballot.GetCategoryName(c))
-                    + " is not on the ballot sent out"});
-        } else if (castCategory[m] >= 0) {
-            problems.push_back({headerLine(c),
-                "category " + Quoted(ballot.GetCategoryName(c)) + " appears twice"});
-            masterCategory[c] = -1;  // neither copy is counted
-            masterCategory[castCategory[m]] = -1;
-        } else {
-            castCategory[m] = c;
-            if (m < lastMaster && categoriesInOrder) {
-                categoriesInOrder = false;
-                problems.push_back({headerLine(c),
-                    "category " + Quoted(ballot.GetCategoryName(c))
-                        + " is not in the order sent out"});
-            }
-            lastMaster = std::max(lastMaster, m);
-        }
-    }
-    for (size_t m = 0; m < results_.size(); ++m)
-        if (castCategory[m] < 0)
-            problems.push_back({0, "category " + Quoted(results_[m].name) + " is missing"});
+    for (int c = 0; c < categories; ++c)
+        if (!category.problem[c].empty()) problems.push_back({headerLine(c), category.problem[c]});
+    for (int m : category.missing)
+        problems.push_back({0, "category " + Quoted(results_[m].name) + " is missing"});
 
     // The entries of every category that is on the master once.
-    std::vector<std::vector<Cast>> casts(categories);
+    std::vector<std::pair<size_t, int>> taken;  // a master entry and its score
     for (int c = 0; c < categories; ++c) {
-        int m = masterCategory[c];
-        if (m < 0) continue;
-        const std::map<std::string, int>& index = entryIndex_[m];
-        std::vector<int> castOf(results_[m].entries.size(), -1);
-        int lastEntry = -1;
-        bool entriesInOrder = true;
+        if (!category.counts[c]) continue;
+        int m = category.master[c];
+        std::vector<std::string> entryNames;
+        for (int e = 0; e < ballot.GetEntryCount(c); ++e)
+            entryNames.push_back(ballot.GetEntryName(c, e));
+        Match entry = MatchNames(entryNames, entryIndex_[m], results_[m].entries.size(), "entry",
+            "in category " + Quoted(results_[m].name) + " of the ballot sent out");
         for (int e = 0; e < ballot.GetEntryCount(c); ++e) {
-            Cast cast;
-            cast.line = ballot.GetEntryLine(c, e);
-            cast.score = ballot.GetScore(c, e);
-            cast.markWritten = IsWrittenMark(ballot.GetEntryMark(c, e));
-            std::string name = ballot.GetEntryName(c, e);
-            auto found = index.find(name);
-            if (found == index.end()) {
-                problems.push_back({cast.line,
-                    "entry " + Quoted(name) + " is not in category " + Quoted(results_[m].name)
-                        + " of the ballot sent out"});
-            } else if (castOf[found->second] >= 0) {
-                problems.push_back({cast.line, "entry " + Quoted(name) + " appears twice"});
-                casts[c][castOf[found->second]].twice = true;
-                cast.twice = true;
-                cast.masterEntry = found->second;
-            } else {
-                cast.masterEntry = found->second;
-                castOf[found->second] = e;
-                if (found->second < lastEntry && entriesInOrder) {
-                    entriesInOrder = false;
-                    problems.push_back(
-                        {cast.line, "entry " + Quoted(name) + " is not in the order sent out"});
-                }
-                lastEntry = std::max(lastEntry, found->second);
-            }
-            if (cast.masterEntry >= 0 && !cast.markWritten)
-                problems.push_back({cast.line,
+            int line = ballot.GetEntryLine(c, e);
+            bool markWritten = IsWrittenMark(ballot.GetEntryMark(c, e));
+            if (!entry.problem[e].empty()) problems.push_back({line, entry.problem[e]});
+            if (entry.master[e] >= 0 && !markWritten)
+                problems.push_back({line,
                     "score mark " + Quoted(ballot.GetEntryMark(c, e))
                         + " is not one the program writes (" + writtenMarksShown + ")"});
-            casts[c].push_back(cast);
+            if (entry.counts[e] && markWritten)
+                taken.push_back(
+                    {firstEntry_[m] + static_cast<size_t>(entry.master[e]), ballot.GetScore(c, e)});
         }
-        for (size_t e = 0; e < castOf.size(); ++e)
-            if (castOf[e] < 0)
-                problems.push_back({headerLine(c),
-                    "entry " + Quoted(results_[m].entries[e].name) + " of category "
-                        + Quoted(results_[m].name) + " is missing"});
+        for (int missing : entry.missing)
+            problems.push_back({headerLine(c),
+                "entry " + Quoted(results_[m].entries[missing].name) + " of category "
+                    + Quoted(results_[m].name) + " is missing"});
     }
     if (endsInsideLine) problems.push_back({0, "ends in the middle of a line: cut short?"});
 
-    if (!problems.empty() && !inPart) return Outcome::Rejected;
-    for (int c = 0; c < categories; ++c) {
-        for (const Cast& cast : casts[c]) {
-            if (cast.masterEntry < 0 || cast.twice || !cast.markWritten) continue;
-            ++entriesCounted;
-            votes.push_back({masterCategory[c], cast.masterEntry, cast.score});
-        }
-    }
+    if (!problems.empty() && !partialCounts) return Outcome::Rejected;
+    for (auto [at, score] : taken) scores[at] = static_cast<signed char>(score);
     return problems.empty() ? Outcome::Counted : Outcome::CountedInPart;
 }
 

@@ -1,5 +1,5 @@
 // Counting returned ballots against the ballot that was sent out, and the results in the
-// summary line and as CSV (results.txt and the page are in Release.h). Start with Tally::Add.
+// summary line and as CSV (results.txt and the page are in Release.h). Start with Tally::Check.
 #pragma once
 
 #include "VoteSheet.h"
@@ -24,7 +24,7 @@ struct CategoryResult {
 
 struct TallySummary {
     long long counted = 0;  // including those counted in part
-    long long inPart = 0;
+    long long countedInPart = 0;
     long long rejected = 0;  // and messages without a ballot, and what could not be read
     long long replaced = 0;  // by the same voter's ballot that counts
     long long late = 0;
@@ -47,33 +47,24 @@ public:
     bool Recognises(const VoteSheet& ballot) const;
 
     enum class Outcome { Counted, CountedInPart, Rejected };
+    // Each master entry's score as a ballot gives it (0: no vote), in the master's order, -1
+    // where the ballot gives none that counts.
+    using Scores = std::vector<signed char>;
     // Checks the ballot read from `bytes` against the master: the same categories and entries
     // in the same order, and only the score marks the program writes. A ballot without problems
-    // is counted; one with problems is left out, or with `inPart` only its entries that match
-    // and carry a written mark are counted. `entriesCounted` tells how many entries were taken;
-    // `counted`, when given, gets each master entry's score as taken (0: no vote), -1 where none.
-    Outcome Add(std::string_view bytes, const VoteSheet& ballot, bool inPart,
-        std::vector<BallotProblem>& problems, int& entriesCounted,
-        std::vector<signed char>* counted = nullptr);
-    // One entry a ballot gives a mark: the master's category and entry, and the score (0: no
-    // vote).
-    struct Vote {
-        int category, entry, score;
-    };
-    // What Add would do, without counting anything: the entries it would take in `votes`, for
-    // Count to add later.
-    Outcome Check(std::string_view bytes, const VoteSheet& ballot, bool inPart,
-        std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<Vote>& votes) const;
-    // Adds the scores; `counted`, when given, as for Add.
-    void Count(const std::vector<Vote>& votes, std::vector<signed char>* counted = nullptr);
+    // counts whole; one with problems is left out, or with `partialCounts` only its entries that
+    // match and carry a written mark count. `scores` gets what would be added.
+    Outcome Check(std::string_view bytes, const VoteSheet& ballot, bool partialCounts,
+        std::vector<BallotProblem>& problems, Scores& scores) const;
+    // Adds the scores of a checked ballot to the results.
+    void Add(const Scores& scores);
 
     const std::vector<CategoryResult>& GetResults() const { return results_; }
 
 private:
-    Outcome Weigh(std::string_view bytes, const VoteSheet& ballot, bool inPart,
-        std::vector<BallotProblem>& problems, int& entriesCounted, std::vector<Vote>& votes) const;
-
     std::vector<CategoryResult> results_;
+    std::vector<size_t> firstEntry_;  // of each category among all the master's entries
+    size_t entryCount_ = 0;
     std::map<std::string, int> categoryIndex_;
     std::vector<std::map<std::string, int>> entryIndex_;
 };
@@ -110,6 +101,10 @@ std::string FormatAverage(long long points, long long votes);
 bool IsWrittenMark(std::string_view mark);
 
 std::string SummaryLine(const TallySummary& summary);  // with its line end
+// Whether a line is such a summary line, as the last line of an earlier run's results.
+bool IsSummaryLine(std::string_view line);
+// The first line of the results' CSV, which tells such a file among the ballots.
+constexpr std::string_view resultsCsvHeader = "category,rank,entry,points,votes,average";
 std::string ResultsCsv(const std::vector<CategoryResult>& results, const RankRule& rule = {});
 
 // One CSV cell: quoted when it holds a separator (',' or ';'), a quote, a line end or

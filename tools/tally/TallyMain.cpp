@@ -1,6 +1,7 @@
 // vexomir-tally: counts the returned ballots against the ballot sent out. Start at main(), which
-// reads the options; the count is in Count.cpp, then BallotSources.cpp, MailBallots.cpp,
-// Voters.cpp (who counts), Tally.cpp and Results.cpp.
+// reads the options; the count is in Count.cpp, which takes each ballot through
+// BallotSources.cpp, MailBallots.cpp and BallotRow.cpp, Tally.cpp, Voters.cpp (who counts) and
+// Results.cpp.
 #include "CommandLine.h"
 #include "Competition.h"
 #include "Count.h"
@@ -31,55 +32,59 @@ int main(int argc, char** argv)
     options.from = VEXOMIR_ORGANISER_EMAIL;
     std::string deadline, rank, minVotes, from;
     bool help = false, version = false;
-    // One row an option, in the order the help lists them.
-    const std::vector<OptionRow> rows = {
-        {"output", 'o', "FILE",
-            "results in the demoparty tradition (default results.txt; - for stdout)",
-            [&](const char* file) { options.output = file; }},
-        {"csv", 0, "FILE",
-            "also the results as CSV (category, rank, entry, points, votes, average)",
-            [&](const char* file) { options.csv = file; }},
-        {"report", 0, "FILE",
-            "a CSV row for every ballot: source, voter, date, status, reason\n"
-            "(for a counted one why it counts), and its score for each entry",
-            [&](const char* file) { options.report = file; }},
-        {"html", 0, "FILE", "also the prize-giving page: one HTML file, nothing else needed",
-            [&](const char* file) { options.html = file; }},
-        {"entries", 0, "FILE",
-            "entries' titles and authors, lines CATEGORY<TAB>FILE<TAB>TITLE<TAB>AUTHOR\n"
-            "(else the modules' own, else the file names)",
-            [&](const char* file) { options.entries = file; }},
-        {"competition", 0, "NAME",
-            "the results' heading (default \"" VEXOMIR_COMPETITION_NAME "\")",
-            [&](const char* name) { options.competition = name; }},
-        {"rank", 0, "HOW", "points (the sum, the default) or average",
-            [&](const char* how) { rank = how; }},
-        {"min-votes", 0, "N", "rank only entries with at least N votes, the others after them",
-            [&](const char* count) { minVotes = count; }},
-        {"crlf", 0, nullptr, "results.txt with CR LF line ends",
-            [&](const char*) { options.crlf = true; }},
-        {"confirmations", 0, "DIR",
-            "a mail to every voter whose mail was read, counted or not, one file each\n"
-            "(ADDRESS.eml, ready for sendmail -t)",
-            [&](const char* dir) { options.confirmations = dir; }},
-        {"from", 0, "ADDRESS", "the confirmations' sender (default " VEXOMIR_ORGANISER_EMAIL ")",
-            [&](const char* address) { from = address; }},
-        {"voter", 0, "ADDRESS",
-            "show this voter's ballots and the scores as counted; write nothing",
-            [&](const char* address) { options.voter = address; }},
-        {"partial", 0, nullptr, "count the matching entries of a ballot with problems, not none",
-            [&](const char*) { options.inPart = true; }},
-        {"first", 0, nullptr, "count a voter's earliest ballot, not the latest",
-            [&](const char*) { options.first = true; }},
-        {"voters", 0, "FILE", "count only mail from these addresses (one a line, # comments)",
-            [&](const char* file) { options.voters = file; }},
-        {"deadline", 0, "TIME", "leave out mail sent after \"YYYY-MM-DD HH:MM[:SS] [+ZONE]\"",
-            [&](const char* time) { deadline = time; }},
-        {"verbose", 'v', nullptr, "name each replaced ballot on its own line, not only their count",
-            [&](const char*) { options.verbose = true; }},
-        {"help", 'h', nullptr, "show this help", [&](const char*) { help = true; }},
-        {"version", 0, nullptr, "print the version", [&](const char*) { version = true; }},
-    };
+    // One row an option, in the order the help lists them: the outputs first.
+    std::vector<OptionRow> rows;
+    for (size_t o = 0; o < outputCount; ++o)
+        rows.push_back({outputOptions[o].name, outputOptions[o].letter, "FILE",
+            outputOptions[o].help, [&options, o](const char* file) { options.outputs[o] = file; }});
+    rows.insert(rows.end(),
+        {
+            {"entries", 0, "FILE",
+                "entries' titles and authors, lines CATEGORY<TAB>FILE<TAB>TITLE<TAB>AUTHOR\n"
+                "(else the modules' own, else the file names)",
+                [&](const char* file) { options.entries = file; }},
+            {"competition", 0, "NAME",
+                "the results' heading (default \"" VEXOMIR_COMPETITION_NAME "\")",
+                [&](const char* name) { options.competition = name; }},
+            {"rank", 0, "HOW", "points (the sum, the default) or average",
+                [&](const char* how) { rank = how; }},
+            {"min-votes", 0, "N", "rank only entries with at least N votes, the others after them",
+                [&](const char* count) { minVotes = count; }},
+            {"crlf", 0, nullptr, "results.txt with CR LF line ends",
+                [&](const char*) { options.crlf = true; }},
+            {"confirmations", 0, "DIR",
+                "a mail to every voter whose mail was read, counted or not, one file each\n"
+                "(ADDRESS.eml, ready for sendmail -t)",
+                [&](const char* dir) { options.confirmations = dir; }},
+            {"from", 0, "ADDRESS",
+                "the confirmations' sender (default " VEXOMIR_ORGANISER_EMAIL ")",
+                [&](const char* address) { from = address; }},
+            {"voter", 0, "ADDRESS",
+                "show this voter's (or vote key's) ballots and the scores as counted;\n"
+                "write nothing",
+                [&](const char* address) { options.voter = address; }},
+            {"partial", 0, nullptr,
+                "count the matching entries of a ballot with problems, not none",
+                [&](const char*) { options.partialCounts = true; }},
+            {"first", 0, nullptr, "count a voter's earliest ballot, not the latest",
+                [&](const char*) { options.earliestCounts = true; }},
+            {"voters", 0, "FILE", "count only mail from these addresses (one a line, # comments)",
+                [&](const char* file) { options.voters = file; }},
+            {"authserv-id", 0, "NAME",
+                "count only mail whose sender your server NAME authenticated (its\n"
+                "Authentication-Results), judged on its arrival (its Received stamp)",
+                [&](const char* name) { options.authservId = name; }},
+            {"keys", 0, "FILE",
+                "count only mail with a vote key of FILE (vexomir-ballot keys), one ballot a key",
+                [&](const char* file) { options.keys = file; }},
+            {"deadline", 0, "TIME", "leave out mail sent after \"YYYY-MM-DD HH:MM[:SS] [+ZONE]\"",
+                [&](const char* time) { deadline = time; }},
+            {"verbose", 'v', nullptr,
+                "name each replaced ballot on its own line, not only their count",
+                [&](const char*) { options.verbose = true; }},
+            {"help", 'h', nullptr, "show this help", [&](const char*) { help = true; }},
+            {"version", 0, nullptr, "print the version", [&](const char*) { version = true; }},
+        });
     const std::string usage = std::string("usage: vexomir-tally [OPTION]... MASTER BALLOT...\n")
         + "MASTER is the " + voteFileName + " that was sent out. A BALLOT is a returned "
         + voteFileName + ", a mail message,\n"
@@ -131,14 +136,13 @@ int main(int argc, char** argv)
                 usage);
         options.from = from;
     }
-    const char* onStandardOutput = nullptr;
-    for (auto [option, path] : {std::pair{"-o", options.output}, {"--csv", options.csv},
-             {"--report", options.report}, {"--html", options.html}}) {
-        if (path != "-") continue;
-        if (onStandardOutput)
-            return Usage(std::string("standard output given for both ") + onStandardOutput + " and "
-                    + option,
-                usage);
+    std::string onStandardOutput;
+    for (size_t o = 0; o < outputCount; ++o) {
+        if (options.outputs[o] != "-") continue;
+        std::string option = OptionName(static_cast<Output>(o));
+        if (!onStandardOutput.empty())
+            return Usage(
+                "standard output given for both " + onStandardOutput + " and " + option, usage);
         onStandardOutput = option;
     }
     return RunTally(options, operands[0], {operands.begin() + 1, operands.end()});

@@ -1,9 +1,8 @@
-// One voter, one ballot: the voter is the sender's address, and of a voter's ballots the
-// latest by the message's Date counts (the earliest with --first).
+// One voter, one ballot: the voter is the sender's address (or the vote key), and of a voter's
+// ballots the latest by the message's Date, or its arrival, counts (the earliest with --first).
 #include "Voters.h"
 
 #include "Folders.h"
-#include "PastedBallots.h"
 #include "Text.h"
 #include "VoteFile.h"
 
@@ -21,109 +20,6 @@ std::string Trimmed(const std::string& text)
 }
 
 }  // namespace
-
-std::string Where(const BallotRow& row)
-{
-    return row.isMail && !row.shownVoter.empty() ? row.source + " (" + row.shownVoter + ")"
-                                                 : row.source;
-}
-
-const char* StatusName(BallotRow::Status status)
-{
-    switch (status) {
-    case BallotRow::Counted: return "counted";
-    case BallotRow::CountedInPart: return "counted in part";
-    case BallotRow::Replaced: return "replaced";
-    case BallotRow::Late: return "late";
-    case BallotRow::UnknownVoter: return "unknown voter";
-    default: return "rejected";
-    }
-}
-
-BallotRow FailedRow(const std::string& source, const std::string& reason)
-{
-    BallotRow row;
-    row.source = source;
-    row.status = BallotRow::Rejected;
-    row.reason = reason;
-    row.reported = true;
-    return row;
-}
-
-BallotRow PlainRow(const std::string& path)
-{
-    BallotRow row;
-    row.source = row.voter = row.shownVoter = path;
-    return row;
-}
-
-BallotRow MailRow(const MailMessage& message, const Tally& tally)
-{
-    BallotRow row;
-    row.source = message.source;
-    row.isMail = true;
-    row.voter = message.address;
-    row.shownVoter = message.displayName.empty()
-        ? message.address
-        : message.displayName + " <" + message.address + ">";
-    row.hasDate = message.hasDate;
-    row.date = message.date;
-    row.dateText = message.dateText;
-
-    if (!message.dateProblem.empty()) {
-        row.status = BallotRow::Rejected;
-        row.reason = message.dateProblem + ", so it cannot be weighed against other ballots";
-        return row;
-    }
-
-    // One ballot however often attached: the same votes in another encoding or line ends.
-    const Attachment* chosen = nullptr;
-    const Attachment* other = nullptr;
-    auto consider = [&](const Attachment& attachment) {
-        if (!chosen)
-            chosen = &attachment;
-        else if (!other && VotesKey(attachment.bytes) != VotesKey(chosen->bytes))
-            other = &attachment;
-    };
-    for (const Attachment& attachment : message.attachments)
-        if (Lower(attachment.name) == voteFileName) consider(attachment);
-    if (!chosen) {
-        for (const Attachment& attachment : message.attachments) {
-            bool wasUtf16 = false;
-            if (tally.Recognises(
-                    *VoteSheet::FromBytes("", BallotBytes(attachment.bytes, wasUtf16))))
-                consider(attachment);
-        }
-    }
-    // Without a ballot attached, one pasted into the mail's text.
-    std::vector<Attachment> pasted;
-    if (!chosen) {
-        for (const std::string& body : message.bodies)
-            for (std::string& ballot : PastedBallots(body))
-                if (tally.Recognises(*VoteSheet::FromBytes("", ballot)))
-                    pasted.push_back({"the mail's text", std::move(ballot)});
-        for (const Attachment& ballot : pasted) consider(ballot);
-    }
-    if (other && !pasted.empty() && chosen == &pasted.front()) {
-        row.status = BallotRow::Rejected;
-        row.reason = "two different ballots in the mail's text";
-    } else if (other) {
-        row.status = BallotRow::Rejected;
-        row.reason = "two different ballots attached, " + Quoted(chosen->name) + " and "
-            + Quoted(other->name);
-    } else if (chosen && chosen->tooLarge) {
-        row.status = BallotRow::Rejected;
-        row.reason = "its " + Quoted(chosen->name)
-            + " is far larger than the ballot sent out: not a ballot of this competition";
-    } else if (!chosen) {
-        row.status = BallotRow::Rejected;
-        row.reason = std::string("no ballot attached (no ") + voteFileName
-            + ", nor a file with this ballot's categories, nor one in the mail's text)";
-    } else {
-        row.bytes = chosen->bytes;
-    }
-    return row;
-}
 
 std::vector<std::string> AddressesIn(std::string_view line)
 {
@@ -244,9 +140,9 @@ std::string DeadlineText(long long when, long zone)
 }
 
 void ChooseBallots(std::vector<BallotRow>& rows, const VoterList& voters,
-    const std::string& votersFile, const long long* deadline, bool first)
+    const std::string& votersFile, const long long* deadline, bool earliestCounts)
 {
-    std::map<std::string, size_t> counting;  // by voter: the row that counts so far
+    std::map<std::string, size_t> counting;  // by voter or key: the row that counts so far
     for (size_t r = 0; r < rows.size(); ++r) {
         BallotRow& row = rows[r];
         if (!row.isMail || row.status != BallotRow::Pending) continue;
@@ -261,34 +157,39 @@ void ChooseBallots(std::vector<BallotRow>& rows, const VoterList& voters,
             row.reason = row.voter + " is not in " + votersFile;
         } else if (deadline && row.date > *deadline) {
             row.status = BallotRow::Late;
-            row.reason = "sent " + row.dateText + ", after the deadline";
+            row.reason = row.dateWord + " " + row.dateText + ", after the deadline";
         } else {
-            auto [it, fresh] = counting.emplace(row.voter, r);
+            auto [it, fresh] = counting.emplace(CountsFor(row), r);
             if (fresh) continue;
             BallotRow& earlier = rows[it->second];
             // Equal dates: the one found later is taken for the later one.
             bool newer = row.date >= earlier.date;
-            if (first ? !newer : newer) it->second = r;
+            if (earliestCounts ? !newer : newer) it->second = r;
         }
     }
     for (BallotRow& row : rows) {
         if (!row.isMail || row.status != BallotRow::Pending) continue;
-        const BallotRow& counted = rows[counting[row.voter]];
+        const BallotRow& counted = rows[counting[CountsFor(row)]];
         if (&counted == &row) continue;
         row.status = BallotRow::Replaced;
         row.bytes.clear();
-        row.reason = "sent " + row.dateText + ", replaced by the "
-            + (first ? "first ballot" : "latest ballot") + " of " + row.voter + ", sent "
-            + counted.dateText + " (" + counted.source + ")";
+        row.reason = row.dateWord + " " + row.dateText + ", replaced by the "
+            + (earliestCounts ? "first ballot" : "latest ballot") + " of " + CountsFor(row) + ", "
+            + counted.dateWord + " " + counted.dateText + " (" + counted.source + ")";
     }
 }
 
-void ReportLeftOut(const BallotRow& row, Messages& messages)
+void ReportSharedKeys(const std::vector<BallotRow>& rows, Messages& messages)
 {
-    if (row.reported) return;
-    if (row.status == BallotRow::Rejected)
-        messages.Error(Where(row), row.reason + ": left out");
-    else
-        messages.Warning(
-            Where(row), row.reason + (row.status == BallotRow::Replaced ? "" : ": left out"));
+    std::map<std::string, std::set<std::string>> senders;  // of each key
+    for (const BallotRow& row : rows)
+        if (!row.key.empty()) senders[row.key].insert(row.voter);
+    for (const auto& [key, voters] : senders) {
+        if (voters.size() < 2) continue;
+        std::string list;
+        for (const std::string& voter : voters) list += (list.empty() ? "" : ", ") + voter;
+        messages.Warning("vote key " + key,
+            "used from " + std::to_string(voters.size()) + " addresses (" + list
+                + "): one ballot counts for it; was the key passed on?");
+    }
 }
