@@ -1,8 +1,6 @@
 // Pointer input on the main window: hovering lights a hotspot, a press and release on the
 // same hotspot runs its command, a press on bare skin drags the window.
-#include "Competition.h"
 #include "FaceScale.h"
-#include "MailLink.h"
 #include "MainWindow.h"
 #include "VoteFile.h"
 
@@ -17,6 +15,7 @@ static int PointerY(LPARAM lParam) { return FaceY(lParam); }
 LRESULT OnMouseMove(App& app, HWND window, WPARAM, LPARAM lParam)
 {
     int h = HitTest(PointerX(lParam), PointerY(lParam));
+    if (!HotspotLive(app, h)) h = HS_NONE;  // under the ballot sheet
     if (h == app.hoverHotspot) return 0;
     int old = app.hoverHotspot;
     app.hoverHotspot = h;
@@ -28,6 +27,7 @@ LRESULT OnMouseMove(App& app, HWND window, WPARAM, LPARAM lParam)
 LRESULT OnLeftButtonDown(App& app, HWND window, WPARAM, LPARAM lParam)
 {
     app.pressedHotspot = HitTest(PointerX(lParam), PointerY(lParam));
+    if (!HotspotLive(app, app.pressedHotspot)) app.pressedHotspot = HS_NONE;
     if (app.pressedHotspot == HS_NONE) DefWindowProcA(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
     return 0;
 }
@@ -79,22 +79,6 @@ void RunCommand(App& app, int id, int x)
     }
 }
 
-// ShellExecuteA's result is above 32 when the desktop took the request.
-static bool HandedOver(HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; }
-
-// Asks the desktop to open `target` with its associated program. The target itself is what is
-// opened: asking for a "start" program would make Windows search for one, the working folder
-// first, where anybody could have put one. The desktop's handlers may be COM objects, so the
-// thread's COM is set up once before the first hand-over (not at start-up: it costs the start
-// a library load the voter may never need).
-static bool OpenOnDesktop(HWND window, const char* target)
-{
-    static const bool comReady
-        = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
-    (void)comReady;  // without COM the hand-over is still tried; its result tells
-    return HandedOver(ShellExecuteA(window, "open", target, nullptr, ".", SW_SHOWNORMAL));
-}
-
 // When the desktop cannot open it, the voter is told where the file is, to open it by hand.
 void OpenVoteFile(App& app)
 {
@@ -107,24 +91,4 @@ void OpenVoteFile(App& app)
     std::u8string path = std::filesystem::absolute(voteFileName, error).u8string();
     SetDesktopNotice(app.playList, "The desktop could not open the file",
         error ? voteFileName : std::string(path.begin(), path.end()));
-}
-
-// The ballot's full path for the mail's body, in UTF-8; empty when there is no ballot to send.
-static std::string VoteFilePathForMail()
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(voteFileName, error)) return "";
-    std::u8string path = std::filesystem::absolute(voteFileName, error).u8string();
-    return error ? "" : std::string(path.begin(), path.end());
-}
-
-void MailOrganiser(App& app)
-{
-    std::string url
-        = MailLink(VEXOMIR_ORGANISER_EMAIL, VEXOMIR_COMPETITION_NAME, VoteFilePathForMail());
-    if (OpenOnDesktop(app.mainWindow, url.c_str()))
-        ClearDesktopNotice(app.playList);
-    else
-        SetDesktopNotice(
-            app.playList, "The desktop could not open a mail to", VEXOMIR_ORGANISER_EMAIL);
 }

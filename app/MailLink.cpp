@@ -1,5 +1,5 @@
-// The mail button's link. A mailto: link cannot carry a file, so the body says to attach the
-// ballot by hand, with its path to find it in the mail program's file picker.
+// The mail button's links. A mailto: link cannot carry a file: its body carries the ballot's
+// text, or says to attach the ballot by hand, with its path to find it in the file picker.
 #include "MailLink.h"
 
 std::string PercentEncode(std::string_view text)
@@ -45,4 +45,12 @@ std::string MailLink(
     if (withPath.size() <= maxMailLinkLength) return withPath;
     return link
         + "&body=" + PercentEncode(attach + "\r\nIt is in the voting folder, beside Vexomir.\r\n");
+}
+
+std::string BallotMailLink(std::string_view address, std::string_view competition,
+    std::string_view ballotUtf8, std::size_t limit)
+{
+    std::string link = MailLink(address, competition, "")
+        + "&body=" + PercentEncode("My ballot, as in vote.txt:\r\n\r\n" + std::string(ballotUtf8));
+    return link.size() <= limit ? link : "";
 }

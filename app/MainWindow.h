@@ -2,14 +2,19 @@
 // shell owns and the message handlers. Start reading at Shell.cpp.
 #pragma once
 
+#include "BallotSheet.h"
 #include "Hotspots.h"
 #include "PlayList.h"
 
+#include <string>
+
 // The main window's timers (WM_TIMER's wParam).
 enum : UINT_PTR {
-    autosaveTimer = 1,  // the votes given since the last save go to disk
-    clockTimer = 2,     // the time shown moves on a second, while playing
+    autosaveTimer = 1,      // the votes given since the last save go to disk
+    clockTimer = 2,         // the time shown moves on a second, while playing
+    volumeNoticeTimer = 3,  // the volume's notice goes
 };
+constexpr UINT volumeNoticeMs = 1500;
 
 // The main window's state, from start-up to the end of WinMain.
 struct App {
@@ -24,6 +29,7 @@ struct App {
     HBITMAP faceBitmap = nullptr;
     HFONT faceFont = nullptr;  // the stock font at 96 DPI's size, when the system's is larger
     PlayList playList;
+    BallotSheet sheet;
 
     bool autosavePending = false;  // votes given that are not on disk yet
     DWORD firstUnsavedAt = 0;      // GetTickCount of the first of them
@@ -61,4 +67,12 @@ void CloseMainWindow(App& app);
 // What a click on hotspot `id` does; x is where it was released, for the progress bar.
 void RunCommand(App& app, int id, int x);
 void OpenVoteFile(App& app);
+
+// HandIn.cpp: asks the desktop to open a file or a URL with its associated program; false when
+// it cannot.
+bool OpenOnDesktop(HWND window, const std::string& target);
+
+// HandIn.cpp: the mail button's and M's hand-in of the saved ballot, and C's copy of its text
+// to the clipboard; each says in the desktop's notice how it went.
 void MailOrganiser(App& app);
+void CopyBallot(App& app);

@@ -1,6 +1,6 @@
 // Painting the main window: the skin, the lit score, play and hovered buttons, the title and
-// category of the current track (or what is wrong with the ballot or the desktop), and whether
-// loudness levelling is on.
+// category of the current track (or what is wrong with the ballot or the desktop), whether
+// loudness levelling is on, and the ballot sheet over it all while it is open.
 #include "FaceScale.h"
 #include "MainWindow.h"
 
@@ -220,6 +220,7 @@ static void PaintFace(App& app, HDC dc)
         levelsRect.left = levelsRect.right - 8 * length;  // right-aligned, 8 pixels a character
         DrawTextA(dc, levels, length, &levelsRect, DT_NOPREFIX);
     }
+    if (app.sheet.open) PaintSheet(app, dc);
     SelectObject(dc, keptFont);
 }
 
@@ -259,4 +260,5 @@ void RepaintChanges(App& app, const PlayListChange& change)
         RequestRepaint(window, hotspotRects[HS_SCORE_0 + change.litScore]);
     }
     if (change.playButton) RequestRepaint(window, hotspotRects[HS_PLAY]);
+    if (app.sheet.open && change.Any()) RequestRepaint(window, SHEET_RECT);
 }

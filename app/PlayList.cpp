@@ -8,6 +8,7 @@
 #include "VotingFolder.h"
 #include "bassmod.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -44,6 +45,11 @@ static void SetNotice(PlayList& list, std::string notice, std::string shortForm 
 void SetDesktopNotice(PlayList& list, std::string notice, std::string target)
 {
     std::fprintf(stderr, "vexomir: %s %s\n", notice.c_str(), target.c_str());
+    ShowDesktopNotice(list, std::move(notice), std::move(target));
+}
+
+void ShowDesktopNotice(PlayList& list, std::string notice, std::string target)
+{
     list.desktopNotice = std::move(notice);
     list.desktopNoticeTarget = std::move(target);
     list.changed.text = true;
@@ -99,6 +105,7 @@ void BuildPlayList(PlayList& list)
     }
     for (int c = 0; c < sheet.GetCategoryCount(); ++c) list.trackCount += sheet.GetEntryCount(c);
     list.trackCategoryNames.reserve(list.trackCount);
+    list.heard.assign(static_cast<std::size_t>(list.trackCount), false);
     for (int c = 0; c < sheet.GetCategoryCount(); ++c)
         for (int e = 0; e < sheet.GetEntryCount(c); ++e)
             list.trackCategoryNames.emplace_back(sheet.GetCategoryName(c));
@@ -159,6 +166,7 @@ void StartPlayback(PlayList& list)
     list.isPaused = false;
     BASSMOD_MusicPlay();
     list.changed.playButton = true;
+    list.heard[static_cast<std::size_t>(list.currentTrack)] = true;
 }
 
 void PreviousTrack(PlayList& list)
@@ -204,6 +212,49 @@ void RateCurrentTrack(PlayList& list, int score)
     if (sheet.GetScore(list.currentCategory, list.currentEntry) != score) list.changed.votes = true;
     sheet.SetScore(list.currentCategory, list.currentEntry, score);
     LightScore(list, score);
+}
+
+void RateEntry(PlayList& list, int category, int entry, int score)
+{
+    if (list.trackCount == 0) return;
+    if (category == list.currentCategory && entry == list.currentEntry) {
+        RateCurrentTrack(list, score);
+        return;
+    }
+    VoteSheet& sheet = *list.voteSheet;
+    if (score < 0 || score > 10 || sheet.GetScore(category, entry) == score) return;
+    sheet.SetScore(category, entry, score);
+    list.changed.votes = true;
+}
+
+int CategoryStart(const PlayList& list, int category)
+{
+    int position = 0;
+    for (int c = 0; c < category; ++c) position += list.voteSheet->GetEntryCount(c);
+    return position;
+}
+
+void GoToTrack(PlayList& list, int position)
+{
+    if (position < 0 || position >= list.trackCount || position == list.currentTrack) return;
+    list.currentTrack = position;
+    LoadCurrentTrack(list);
+}
+
+static const std::string volumeNotice = "Volume ";
+
+void ChangeVolume(PlayList& list, int steps)
+{
+    const int volume
+        = std::clamp(static_cast<int>(BASSMOD_GetVolume()) + steps * volumeStep, 0, 100);
+    BASSMOD_SetVolume(static_cast<unsigned>(volume));
+    ShowDesktopNotice(list, volumeNotice + std::to_string(volume) + "%",
+        volume == 0 ? "+ turns it up again" : "");
+}
+
+void ClearVolumeNotice(PlayList& list)
+{
+    if (list.desktopNotice.starts_with(volumeNotice)) ClearDesktopNotice(list);
 }
 
 void PauseTrack(PlayList& list)

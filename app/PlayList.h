@@ -46,6 +46,7 @@ struct PlayList {
     bool isPaused = false;              // silent, keeping the position for the next play
     const char* moduleTitle = nullptr;  // held by the music layer until the next free; may be null
     int litScore = 0;                   // the score whose button was last shown lit
+    std::vector<bool> heard;            // by play order: played since the program started
 
     // What is wrong with the ballot: missing, empty, unreadable, held by another running copy,
     // read-only, or not saved. Shown alone when there is nothing to vote on, else on the first
@@ -54,8 +55,9 @@ struct PlayList {
     std::string ballotNoticeLine;
 
     // The desktop could not open the ballot or start the mail: what failed, and the file's path
-    // or the address, for the voter to do it by hand. Shown on the two lines until the track
-    // changes, a hand-over works or the ballot has news; both empty when there is none.
+    // or the address, for the voter to do it by hand; or how a hand-in, a copy or a volume
+    // change went, with what to do next. Shown on the two lines until the track changes,
+    // another notice takes their place or the ballot has news; both empty when there is none.
     std::string desktopNotice;
     std::string desktopNoticeTarget;
 
@@ -73,7 +75,10 @@ struct PlayList {
     PlayListChange TakeChange();
 };
 
+// SetDesktopNotice is for what went wrong, and says it on stderr too; ShowDesktopNotice for
+// what went right (a mail opened, the ballot copied), in the window alone.
 void SetDesktopNotice(PlayList& list, std::string notice, std::string target);
+void ShowDesktopNotice(PlayList& list, std::string notice, std::string target);
 void ClearDesktopNotice(PlayList& list);
 
 void BuildPlayList(PlayList& list);
@@ -90,6 +95,19 @@ void RateCurrentTrack(PlayList& list, int score);
 // Turns loudness levelling off or on for the session, for the playing entry at once; nothing
 // without a levels.txt.
 void ToggleTrackLevels(PlayList& list);
+
+// A score for any entry of the ballot (the current one's lights its button); where a
+// category's entries start in play order (each category's are together there, in the ballot's
+// order of categories); a move to the track at a position in play order.
+void RateEntry(PlayList& list, int category, int entry, int score);
+int CategoryStart(const PlayList& list, int category);
+void GoToTrack(PlayList& list, int position);
+
+// The music's volume up or down by `steps` of volumeStep percent, within 0..100, said in the
+// desktop's notice.
+constexpr int volumeStep = 10;
+void ChangeVolume(PlayList& list, int steps);
+void ClearVolumeNotice(PlayList& list);  // when the notice shown is still the volume's
 
 // Beside the transport of the buttons: pause (position kept; play resumes), play or pause by
 // the state, the first and the last track, and the next track in play order (wrapping) that

@@ -64,6 +64,10 @@ static LRESULT OnTimer(App& app, HWND, WPARAM timer, LPARAM)
 {
     if (timer == autosaveTimer) Autosave(app);
     if (timer == clockTimer) ClockTick(app);
+    if (timer == volumeNoticeTimer) {
+        KillTimer(app.mainWindow, volumeNoticeTimer);
+        ClearVolumeNotice(app.playList);
+    }
     return 0;
 }
 

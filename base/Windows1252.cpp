@@ -41,3 +41,13 @@ std::string Utf8ToWindows1252(std::string_view utf8)
     }
     return out;
 }
+
+bool IsUtf8BeyondAscii(std::string_view text)
+{
+    bool beyondAscii = false;
+    for (std::size_t at = 0; at < text.size();) {
+        beyondAscii |= static_cast<unsigned char>(text[at]) >= 0x80;
+        if (DecodeUtf8(text, at) == notUtf8) return false;
+    }
+    return beyondAscii;
+}

@@ -35,3 +35,7 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& at);
 
 // Characters the code page lacks, and bytes that are not UTF-8, become '?'.
 std::string Utf8ToWindows1252(std::string_view utf8);
+
+// Text beyond ASCII that is UTF-8 throughout: a mail's text, say, that may hold a ballot whose
+// names are Windows-1252 bytes.
+bool IsUtf8BeyondAscii(std::string_view text);

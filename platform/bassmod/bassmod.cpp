@@ -33,7 +33,8 @@ struct Player {
     std::mutex lock;
     std::condition_variable wake;  // the audio thread waits on it while nothing sounds
     Module module;
-    Sound sound;  // what BASSMOD_MusicSetAttribute made of the loaded module's sound
+    Sound sound;            // what BASSMOD_MusicSetAttribute made of the loaded module's sound
+    unsigned volume = 100;  // BASSMOD_SetVolume's percent, for every module
     bool playing = false;
     bool ended = false;  // a song without the loop flag has played to its end
     bool lastBufferSilent = true;
@@ -83,6 +84,10 @@ unsigned FillOutput(void* user, std::int16_t* frames, int frameCount)
             std::size_t done = openmpt_module_read_interleaved_stereo(
                 p.module.get(), p.frequency, frameCount, frames);
             if (done > 0) {
+                if (p.volume < 100)
+                    for (std::size_t i = 0; i < 2 * done; ++i)
+                        frames[i] = static_cast<std::int16_t>(
+                            frames[i] * static_cast<int>(p.volume) / 100);
                 std::memset(frames + 2 * done, 0, (frameCount - done) * 4);
                 p.lastBufferSilent = false;
                 return p.cuts;
@@ -289,6 +294,20 @@ int BASSMOD_MusicSetAttribute(unsigned int attrib, int value)
         return 0;
     player.sound = sound;
     return 1;
+}
+
+int BASSMOD_SetVolume(unsigned int volume)
+{
+    if (volume > 100) return 0;
+    std::lock_guard<std::mutex> guard(player.lock);
+    player.volume = volume;
+    return 1;
+}
+
+unsigned int BASSMOD_GetVolume(void)
+{
+    std::lock_guard<std::mutex> guard(player.lock);
+    return player.volume;
 }
 
 int BASSMOD_MusicPlay(void)

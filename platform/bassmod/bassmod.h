@@ -68,6 +68,12 @@ double BASSMOD_MusicGetPositionSeconds(void);
 // Moves the song to `seconds` from its start (0 to its length); playing or paused, it goes on
 // from there. 0 without a module.
 int BASSMOD_MusicSetPositionSeconds(double seconds);
+// The output's volume in percent, 0 (silent) to 100 (the music as it is, the start's), for every
+// module from then on, heard within one audio buffer; 0 for a value past 100, when nothing
+// changes. GetVolume returns the one set.
+int BASSMOD_SetVolume(unsigned int volume);
+unsigned int BASSMOD_GetVolume(void);
+
 void BASSMOD_MusicFree(void);  // releases the loaded module, if any (kept aside for a reload)
 void BASSMOD_Free(void);       // silences and closes the output at once, releases everything
 

@@ -13,6 +13,7 @@ namespace {
 struct Gdi {
     std::vector<std::unique_ptr<HBITMAP__>> bitmaps;
     std::vector<std::unique_ptr<HDC__>> memoryContexts;
+    std::vector<std::unique_ptr<HBRUSH__>> brushes;
     HBITMAP__ defaultBitmap;  // what a new memory context holds: one black pixel, as on Windows
     HFONT__ systemFont;
 
@@ -271,6 +272,7 @@ BOOL DeleteObject(HGDIOBJ object)
 {
     Gdi& gdi = TheGdi();
     if (object == &gdi.systemFont || object == &gdi.defaultBitmap) return TRUE;  // stock: kept
+    if (std::erase_if(gdi.brushes, [&](auto& b) { return b.get() == object; }) > 0) return TRUE;
     auto bitmap = static_cast<HBITMAP>(object);
     if (!object || !LiveBitmap(bitmap) || bitmap->selections > 0) return FALSE;
     std::erase_if(gdi.bitmaps, [&](auto& b) { return b.get() == bitmap; });
@@ -283,6 +285,28 @@ BOOL DeleteDC(HDC dc)
     --dc->bitmap->selections;
     std::erase_if(TheGdi().memoryContexts, [&](auto& c) { return c.get() == dc; });
     return TRUE;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    return TheGdi().brushes.emplace_back(new HBRUSH__{color}).get();
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+{
+    auto& brushes = TheGdi().brushes;
+    if (!rect || !LiveContext(dc)
+        || std::none_of(brushes.begin(), brushes.end(), [&](auto& b) { return b.get() == brush; }))
+        return 0;
+    SDL_Surface* target = dc->WritableTarget();
+    if (!target) return 0;
+    const Uint32 colour = SDL_MapRGB(
+        target->format, GetRValue(brush->color), GetGValue(brush->color), GetBValue(brush->color));
+    for (const RECT& part : dc->ClipRects(*rect)) {
+        SDL_Rect area{part.left, part.top, part.right - part.left, part.bottom - part.top};
+        SDL_FillRect(target, &area, colour);
+    }
+    return 1;
 }
 
 HGDIOBJ GetStockObject(int object)

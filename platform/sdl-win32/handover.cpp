@@ -1,5 +1,6 @@
 // ShellExecuteA: the desktop's open request through xdg-open, started with fork and exec so that
-// no character of the name can reach a shell. File names become absolute file:// URLs. It
+// no character of the name can reach a shell (StartDesktopProgram, which the mail's hand-over
+// to xdg-email uses too). File names become absolute file:// URLs. It
 // fails when xdg-open is missing or fails; while one for the same target is still starting,
 // no other is started.
 #include "Paths.h"
@@ -75,11 +76,11 @@ std::string Join(const std::string& directory, const std::string& name)
     return !name.empty() && name[0] == '/' ? name : JoinPath(directory, name);
 }
 
-// How long ShellExecuteA waits for xdg-open to tell whether the desktop took the request. A
-// failing xdg-open ends in well under a second; one still running by then has found an
+// How long a start waits for xdg-open (or xdg-email) to tell whether the desktop took the
+// request. A failing one ends in well under a second; one still running by then has found an
 // application, which on some desktops keeps it waiting until it ends.
 constexpr auto startWait = std::chrono::seconds(2);
-// A hand-over that worked counts as starting a little longer after ShellExecuteA returned,
+// A hand-over that worked counts as starting a little longer after the start returned,
 // while the application comes up: a burst of clicks opens the thing once.
 constexpr auto settleTime = std::chrono::seconds(2);
 
@@ -110,22 +111,26 @@ bool StillStarting(HandOver& handOver)
     return !handOver.failed && std::chrono::steady_clock::now() - handOver.started < settleTime;
 }
 
-// Starts xdg-open with the one argument, unless one for the same target is still starting.
-// Its exec failing (no xdg-open) comes back through a pipe closed on a successful exec.
-ULONG_PTR StartOpener(const std::string& target)
+}  // namespace
+
+// Starts the program, unless one for the same key is still starting. Its exec failing (no such
+// program) comes back through a pipe closed on a successful exec.
+DesktopStart StartDesktopProgram(const std::vector<std::string>& arguments, const std::string& key)
 {
     std::erase_if(handOvers, [](HandOver& h) { return Ended(h) && !StillStarting(h); });
     for (HandOver& handOver : handOvers)
-        if (handOver.target == target && StillStarting(handOver)) return shellOk;
+        if (handOver.target == key && StillStarting(handOver)) return DesktopStart::Started;
 
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
     int execStatus[2];
-    if (pipe2(execStatus, O_CLOEXEC) != 0) return shellOutOfResources;
-    const char* argv[] = {"xdg-open", target.c_str(), nullptr};
+    if (pipe2(execStatus, O_CLOEXEC) != 0) return DesktopStart::NoResources;
     const pid_t child = fork();
     if (child < 0) {
         close(execStatus[0]);
         close(execStatus[1]);
-        return shellOutOfResources;
+        return DesktopStart::NoResources;
     }
     if (child == 0) {
         sigset_t none;
@@ -133,7 +138,7 @@ ULONG_PTR StartOpener(const std::string& target)
         pthread_sigmask(SIG_SETMASK, &none, nullptr);
         std::signal(SIGPIPE, SIG_DFL);
         setsid();
-        execvp(argv[0], const_cast<char* const*>(argv));
+        execvp(argv[0], const_cast<char* const*>(argv.data()));
         const int error = errno;
         ssize_t ignored = write(execStatus[1], &error, sizeof error);
         (void)ignored;
@@ -145,17 +150,28 @@ ULONG_PTR StartOpener(const std::string& target)
     while ((got = read(execStatus[0], &execError, sizeof execError)) < 0 && errno == EINTR) { }
     close(execStatus[0]);
 
-    HandOver handOver{target, child, true, false, std::chrono::steady_clock::now()};
+    HandOver handOver{key, child, true, false, std::chrono::steady_clock::now()};
     if (got > 0) {
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
-        return shellNoAssociation;
+        return DesktopStart::Missing;
     }
     while (!Ended(handOver) && std::chrono::steady_clock::now() - handOver.started < startWait)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (handOver.failed) return shellNoAssociation;
+    if (handOver.failed) return DesktopStart::Failed;
     handOver.started = std::chrono::steady_clock::now();  // the settling counts from here
     handOvers.push_back(std::move(handOver));
-    return shellOk;
+    return DesktopStart::Started;
+}
+
+namespace {
+
+ULONG_PTR StartOpener(const std::string& target)
+{
+    switch (StartDesktopProgram({"xdg-open", target}, target)) {
+    case DesktopStart::Started: return shellOk;
+    case DesktopStart::NoResources: return shellOutOfResources;
+    default: return shellNoAssociation;
+    }
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ WPARAM FromScancode(SDL_Scancode code, bool numLock)
         {SDL_SCANCODE_AUDIOSTOP, VK_MEDIA_STOP},
         {SDL_SCANCODE_AUDIONEXT, VK_MEDIA_NEXT_TRACK},
         {SDL_SCANCODE_AUDIOPREV, VK_MEDIA_PREV_TRACK},
+        {SDL_SCANCODE_VOLUMEUP, VK_VOLUME_UP},
+        {SDL_SCANCODE_VOLUMEDOWN, VK_VOLUME_DOWN},
+        {SDL_SCANCODE_MUTE, VK_VOLUME_MUTE},
     };
     for (const auto& key : keys)
         if (key.code == code) return key.key;
@@ -98,6 +101,9 @@ WPARAM FromKeycode(SDL_Keycode code)
         {SDLK_AUDIOSTOP, VK_MEDIA_STOP},
         {SDLK_AUDIONEXT, VK_MEDIA_NEXT_TRACK},
         {SDLK_AUDIOPREV, VK_MEDIA_PREV_TRACK},
+        {SDLK_VOLUMEUP, VK_VOLUME_UP},
+        {SDLK_VOLUMEDOWN, VK_VOLUME_DOWN},
+        {SDLK_MUTE, VK_VOLUME_MUTE},
     };
     for (const auto& key : keys)
         if (key.code == code) return key.key;

@@ -44,6 +44,10 @@ struct HBITMAP__ {
 
 struct HFONT__ { };
 
+struct HBRUSH__ {
+    COLORREF color;
+};
+
 // An icon: its pixels (a bound image's, over its bytes), or none for the system's (the window
 // then keeps SDL's).
 struct HICON__ {
@@ -139,6 +143,14 @@ void TranslateKey(const SDL_KeyboardEvent& event);
 bool TakeDueTimer(MSG* msg);
 int MsUntilNextTimer();
 void KillTimersOf(HWND window);
+
+// Starts a desktop program (xdg-open, xdg-email) with fork and exec, no shell between, and waits
+// a little for it to tell whether it took the request (handover.cpp). While one started with
+// the same key is still starting, none is started and Started is returned.
+enum class DesktopStart { Started, Failed, Missing, NoResources };
+DesktopStart StartDesktopProgram(const std::vector<std::string>& argv, const std::string& key);
+// Whether a program of that name is on the search path, as execvp would find it.
+bool OnSearchPath(const std::string& program);
 
 // The modal loop of a caption drag: moves the window with the pointer until the release.
 void RunMoveLoop(HWND window, LPARAM pressPoint);

@@ -1,8 +1,11 @@
-// The program's own file (GetModuleFileNameA, from /proc/self/exe) and the working folder.
+// The program's own file (GetModuleFileNameA, from /proc/self/exe), the working folder and full
+// paths from it.
+#include "Paths.h"
 #include "layer.h"
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -25,3 +28,24 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
 }
 
 BOOL SetCurrentDirectoryA(LPCSTR path) { return chdir(path) == 0; }
+
+DWORD GetFullPathNameA(LPCSTR fileName, DWORD size, LPSTR buffer, LPSTR* filePart)
+{
+    if (!fileName || !*fileName) return 0;
+    std::string path = fileName;
+    if (path[0] != '/') {
+        std::vector<char> folder(4096);
+        while (!getcwd(folder.data(), folder.size())) {
+            if (errno != ERANGE) return 0;
+            folder.resize(folder.size() * 2);
+        }
+        path = JoinPath(folder.data(), path);
+    }
+    if (path.size() + 1 > size) return static_cast<DWORD>(path.size() + 1);
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    if (filePart) {
+        const std::size_t slash = path.rfind('/');
+        *filePart = slash + 1 < path.size() ? buffer + slash + 1 : nullptr;
+    }
+    return static_cast<DWORD>(path.size());
+}

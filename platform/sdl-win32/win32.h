@@ -4,7 +4,8 @@
 // on X11), messages.cpp (the queue, dispatch, default handling, dragging), keyboard.cpp (keys),
 // timers.cpp (SetTimer), paint.cpp (update region, BeginPaint/EndPaint), gdi.cpp (bitmaps,
 // contexts, BitBlt, StretchBlt), scale.cpp (the desktop's DPI, monitors), text.cpp (DrawTextA),
-// handover.cpp (ShellExecuteA, CoInitializeEx), session.cpp (signals and the X connection's loss),
+// handover.cpp (ShellExecuteA, CoInitializeEx), mail.cpp (RegGetValueA's one key, MAPISendMail),
+// clipboard.cpp (the clipboard, GlobalAlloc), session.cpp (signals and the X connection's loss),
 // module.cpp (the program's own file, the working folder), codepage.cpp (text between code
 // pages), main.cpp (main calling WinMain).
 //
@@ -16,16 +17,19 @@
 // in DefWindowProcA drags the window until the release. The window manager's close, SIGTERM,
 // SIGINT, SIGHUP and the loss of the display arrive as WM_CLOSE; at the end of the session
 // (the signals, the display's loss) a window still there after its WM_CLOSE is destroyed all
-// the same. ShellExecuteA fails when xdg-open is missing or fails. Bitmaps are the BMP files bound
+// the same. ShellExecuteA fails when xdg-open is missing or fails; MAPISendMail hands the mail to
+// xdg-email. Bitmaps are the BMP files bound
 // with win32_bind_resources (CMake); the one font is SYSTEM_FIXED_FONT, 8 x 16, Windows-1252.
 #pragma once
 
 #ifdef _WIN32
 #include <windows.h>
+#include <mapi.h>
 #include <objbase.h>
 #include <shellapi.h>
 #else
 
+#include <cstddef>
 #include <cstdint>
 
 #define WINAPI
@@ -227,6 +231,9 @@ typedef struct tagWNDCLASSA {
 #define VK_DECIMAL 0x6E
 #define VK_DIVIDE 0x6F
 #define VK_F1 0x70  // VK_F1 + n - 1 is Fn, up to F24
+#define VK_VOLUME_MUTE 0xAD
+#define VK_VOLUME_DOWN 0xAE
+#define VK_VOLUME_UP 0xAF
 #define VK_MEDIA_NEXT_TRACK 0xB0
 #define VK_MEDIA_PREV_TRACK 0xB1
 #define VK_MEDIA_STOP 0xB2
@@ -305,6 +312,9 @@ HFONT CreateFontIndirectA(const LOGFONTA* font);
 int SetBkMode(HDC dc, int mode);
 COLORREF SetTextColor(HDC dc, COLORREF color);
 int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
+// A solid brush of one colour (DeleteObject frees it), and the rectangle filled with it.
+HBRUSH CreateSolidBrush(COLORREF color);
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters,
     LPCSTR directory, INT showCommand);
@@ -317,6 +327,93 @@ typedef LONG HRESULT;
 #define COINIT_APARTMENTTHREADED 0x2
 #define COINIT_DISABLE_OLE1DDE 0x4
 HRESULT CoInitializeEx(void* reserved, DWORD flags);
+
+// The registry holds one value here: HKEY_CURRENT_USER's and HKEY_LOCAL_MACHINE's
+// Software\\Clients\\Mail, whose default value (a null or empty value name) names the default
+// mail client: "xdg-email" while xdg-email is on the search path. Only RRF_RT_REG_SZ is read.
+DECLARE_HANDLE(HKEY);
+typedef LONG LSTATUS;
+typedef DWORD* LPDWORD;
+typedef void* PVOID;
+#define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)0x80000001u)
+#define HKEY_LOCAL_MACHINE ((HKEY)(ULONG_PTR)0x80000002u)
+#define RRF_RT_REG_SZ 0x00000002
+#define REG_SZ 1
+#define ERROR_SUCCESS 0L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_MORE_DATA 234L
+LSTATUS RegGetValueA(
+    HKEY key, LPCSTR subKey, LPCSTR value, DWORD flags, LPDWORD type, PVOID data, LPDWORD dataSize);
+
+// Simple MAPI's MAPISendMail over xdg-email: one message to its MAPI_TO recipients (an address
+// may start "SMTP:"), with its subject, text and files (full paths), always shown to the user as
+// MAPI_DIALOG asks. Text is in the ANSI code page, paths are the file system's bytes. It waits
+// at most two seconds for xdg-email: SUCCESS_SUCCESS when xdg-email took the mail (it ended
+// with status 0, or was still running by then), MAPI_E_FAILURE when it failed, and
+// MAPI_E_NOT_SUPPORTED without xdg-email or without MAPI_DIALOG. Sessions and the other
+// functions of Simple MAPI are not there.
+typedef ULONG_PTR LHANDLE;
+typedef unsigned long ULONG;
+typedef ULONG FLAGS;
+typedef struct {
+    ULONG ulReserved;
+    ULONG flFlags;
+    ULONG nPosition;
+    LPSTR lpszPathName;
+    LPSTR lpszFileName;
+    LPVOID lpFileType;
+} MapiFileDesc, *lpMapiFileDesc;
+typedef struct {
+    ULONG ulReserved;
+    ULONG ulRecipClass;
+    LPSTR lpszName;
+    LPSTR lpszAddress;
+    ULONG ulEIDSize;
+    LPVOID lpEntryID;
+} MapiRecipDesc, *lpMapiRecipDesc;
+typedef struct {
+    ULONG ulReserved;
+    LPSTR lpszSubject;
+    LPSTR lpszNoteText;
+    LPSTR lpszMessageType;
+    LPSTR lpszDateReceived;
+    LPSTR lpszConversationID;
+    FLAGS flFlags;
+    lpMapiRecipDesc lpOriginator;
+    ULONG nRecipCount;
+    lpMapiRecipDesc lpRecips;
+    ULONG nFileCount;
+    lpMapiFileDesc lpFiles;
+} MapiMessage, *lpMapiMessage;
+#define MAPI_TO 1
+#define MAPI_LOGON_UI 0x00000001
+#define MAPI_DIALOG 0x00000008
+#define SUCCESS_SUCCESS 0
+#define MAPI_USER_ABORT 1
+#define MAPI_E_FAILURE 2
+#define MAPI_E_NOT_SUPPORTED 26
+ULONG MAPISendMail(
+    LHANDLE session, ULONG_PTR uiParam, lpMapiMessage message, FLAGS flags, ULONG reserved);
+
+// The clipboard holds text only: SetClipboardData takes CF_UNICODETEXT (UTF-16, NUL-ended, in
+// memory from GlobalAlloc, which it then owns) and gives it to SDL's clipboard in UTF-8 with
+// Linux's line ends. Memory from GlobalAlloc is locked in place; GMEM_MOVEABLE changes nothing.
+DECLARE_HANDLE(HGLOBAL);
+typedef std::size_t SIZE_T;
+#define CF_UNICODETEXT 13
+#define GMEM_MOVEABLE 0x0002
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+LPVOID GlobalLock(HGLOBAL memory);
+BOOL GlobalUnlock(HGLOBAL memory);
+HGLOBAL GlobalFree(HGLOBAL memory);
+BOOL OpenClipboard(HWND owner);
+BOOL EmptyClipboard(void);
+HANDLE SetClipboardData(UINT format, HANDLE data);
+BOOL CloseClipboard(void);
+
+// The full path of a file name, taken from the working folder unless it is absolute: the
+// characters written (without the NUL), or the size needed (with it) when `size` is too small.
+DWORD GetFullPathNameA(LPCSTR fileName, DWORD size, LPSTR buffer, LPSTR* filePart);
 
 // The desktop's scale as a DPI (96 at 1x): GDK_SCALE, else X's Xft.dpi, else 96.
 UINT GetDpiForWindow(HWND window);

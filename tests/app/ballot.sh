@@ -160,11 +160,14 @@ vx_wait vx_info_not "$WORK/normal.ppm"
     || fail "failing save: stderr was '$(vx_stderr)'"
 vx_click mail                      # comes after the vote-file click: that one was handled
 vx_wait test -e "$WORK/opened.0"
-vx_mail_link "$WORK/opened.0" "$(realpath "$folder")/vote.txt"
+# The file on disk lacks the vote: the link's text carries the ballot as it is now.
+sed 's/^\(a\.mod: *\)\[x\]/\1[6]/' "$folder.orig" >"$WORK/failing-ballot.txt"
+vx_ballot_link "$WORK/opened.0" "$WORK/failing-ballot.txt"
 vx_click close
 vx_park
-said_twice() { [ "$(grep -c 'was not saved' "$folder.log.err")" = 2 ]; }
-vx_wait said_twice
+# The vote file, the mail (which saves before handing in) and the close each said it.
+said_thrice() { [ "$(grep -c 'was not saved' "$folder.log.err")" = 3 ]; }
+vx_wait said_thrice
 kill -0 "$vx_pid" || fail "failing save: the window closed on a failed save"
 vx_click close
 vx_wait_exit

@@ -28,7 +28,7 @@ kill -0 "$vx_pid" || fail "the program ended"
 
 vx_click mail
 vx_wait opened 1
-vx_mail_link "$WORK/opened.1" "$(realpath "$folder")/vote.txt"
+vx_handed_in "$WORK/opened.1" "$folder/vote.txt"
 # The empty compose table the window starts with is not handed on.
 [ "$(cat "$WORK/opened.1.compose")" = "(unset)" ] || fail "the mail program got XCOMPOSEFILE=$(cat "$WORK/opened.1.compose")"
 vx_close
@@ -64,7 +64,7 @@ vx_move votefile
 xdotool click --repeat 15 --delay 30 1
 vx_click mail
 vx_wait opened 4
-vx_mail_link "$WORK/opened.4" "$(realpath "$folder")/vote.txt"
+vx_handed_in "$WORK/opened.4" "$folder/vote.txt"
 [ "$(sed 's|^file://||' "$WORK/opened.3")" = "$(realpath "$folder")/vote.txt" ] || fail "burst: the file was not opened"
 vx_close
 

@@ -64,6 +64,8 @@ protected:
                 {{"a.mod", startMarks[0]}, {"b.mod", startMarks[1]}, {"c.mod", startMarks[2]},
                     {"d.mod", startMarks[3]}}));
         PlayList& list = app.playList;
+        app.sheet = {};
+        BASSMOD_SetVolume(100);
         BuildPlayList(list);
         list.currentTrack = 1;
         list.isPlaying = false;
@@ -156,6 +158,24 @@ TEST_F(KeyTable, EachRowDoesWhatItSays)
         {"shift+left seeks back", {{VK_OEM_PERIOD}, {VK_LEFT, pressed, KMOD_RSHIFT}},
             {1, false, false, "3 0 0 10", 0}},
         {"a seek does not start the music", {{VK_OEM_PERIOD}}, {1, false, false, "3 0 0 10", 10}},
+        // The ballot sheet: its own rows while it is open, the others' below.
+        {"b, down and 5 rate the entry below", {{'B'}, {VK_DOWN}, {'5'}},
+            {1, false, false, "3 0 5 10"}},
+        {"up past the first stays there; x clears", {{'B'}, {VK_UP}, {VK_UP, repeated}, {'X'}},
+            {1, false, false, "0 0 0 10"}},
+        {"end, then the keypad's digit", {{'B'}, {VK_END}, {VK_NUMPAD0 + 1}},
+            {1, false, false, "3 0 0 1"}},
+        {"page down is the last on a short page", {{'B'}, {VK_NEXT}, {'0'}},
+            {1, false, false, "3 0 0 10"}},
+        {"enter goes to the marked entry", {{'B'}, {VK_DOWN}, {VK_DOWN}, {VK_RETURN}},
+            {3, false, false, "3 0 0 10"}},
+        {"enter closes: the digits rate the track again", {{'B'}, {VK_UP}, {VK_RETURN}, {'8'}},
+            {0, false, false, "8 0 0 10"}},
+        {"esc closes", {{'B'}, {VK_ESCAPE}, {VK_DOWN}, {'7'}}, {1, false, false, "3 7 0 10"}},
+        {"b closes", {{'B'}, {'B'}, {VK_RIGHT}}, {2, false, false, "3 0 0 10"}},
+        {"space plays under the sheet", {{'B'}, {VK_SPACE}}, {1, true, false, "3 0 0 10"}},
+        {"left and right wrap within one category", {{'B'}, {VK_RIGHT}, {VK_DOWN}, {'2'}},
+            {1, false, false, "3 0 2 10"}},
         // Keys without a row, and keys with Ctrl: nothing at all.
         {"escape, tab, return, f1, q, shift",
             {{VK_ESCAPE}, {VK_TAB}, {VK_RETURN}, {VK_F1}, {'Q'}, {VK_SHIFT}, {shiftOnly}},
@@ -182,6 +202,58 @@ TEST_F(KeyTable, EachRowDoesWhatItSays)
             EXPECT_NEAR(BASSMOD_MusicGetPositionSeconds(), c.expected.position, 0.15);
         }
     }
+}
+
+// In a shuffled folder the sheet lists the entries as the voter hears them: its lines are
+// play-order positions, rated and gone to as such.
+TEST_F(KeyTable, SheetFollowsTheVotersOwnOrder)
+{
+    Spit("shuffle.txt", "order shuffled\n");
+    Spit("play-order.txt", "# the order\r\nMix/c.mod\r\nMix/a.mod\r\nMix/d.mod\r\nMix/b.mod\r\n");
+    Start();  // on position 1: a
+    PlayList& list = app.playList;
+    ASSERT_TRUE(list.ownOrder);
+    ASSERT_EQ(list.currentEntry, 0);
+    for (const Key& key : std::vector<Key>{{'B'}, {VK_DOWN}, {'5'}}) Press(key);
+    EXPECT_EQ(Scores(), "3 0 0 5") << "d comes after a in this order";
+    for (const Key& key : std::vector<Key>{{VK_UP}, {VK_UP}, {'6'}}) Press(key);
+    EXPECT_EQ(Scores(), "3 0 6 5") << "c, the first heard, takes the 6";
+    for (const Key& key : std::vector<Key>{{VK_END}, {VK_RETURN}}) Press(key);
+    EXPECT_EQ(list.currentTrack, 3);
+    EXPECT_EQ(list.currentEntry, 1) << "the last heard is b";
+    EXPECT_FALSE(app.sheet.open);
+}
+
+// + and - (and the keypad's, and the media keys) step the music's volume within 0..100.
+TEST_F(KeyTable, VolumeKeysStepTheVolume)
+{
+    const struct {
+        const char* what;
+        std::vector<Key> keys;
+        unsigned volume;
+        bool said = true;  // the notice says the volume
+    } cases[] = {
+        {"minus", {{VK_OEM_MINUS}}, 90},
+        {"the keypad's and the media key", {{VK_SUBTRACT}, {VK_VOLUME_DOWN}}, 80},
+        {"held, it repeats", {{VK_OEM_MINUS}, {VK_OEM_MINUS, repeated}}, 80},
+        {"not past 100", {{VK_OEM_PLUS}, {VK_ADD, pressed, KMOD_LSHIFT}, {VK_VOLUME_UP}}, 100},
+        {"down to silence and no further",
+            {{VK_OEM_MINUS}, {VK_OEM_MINUS}, {VK_OEM_MINUS}, {VK_OEM_MINUS}, {VK_OEM_MINUS},
+                {VK_OEM_MINUS}, {VK_OEM_MINUS}, {VK_OEM_MINUS}, {VK_OEM_MINUS}, {VK_OEM_MINUS},
+                {VK_OEM_MINUS}},
+            0},
+        {"and up again", {{VK_SUBTRACT}, {VK_SUBTRACT}, {VK_OEM_PLUS}}, 90},
+        {"ctrl+minus is not the program's", {{VK_OEM_MINUS, pressed, KMOD_LCTRL}}, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        for (const Key& key : c.keys) Press(key);
+        EXPECT_EQ(BASSMOD_GetVolume(), c.volume);
+        EXPECT_EQ(app.playList.desktopNotice == "Volume " + std::to_string(c.volume) + "%", c.said)
+            << app.playList.desktopNotice;
+    }
+    BASSMOD_SetVolume(100);
 }
 
 // A vote by key is news for the autosave, a key that changes no score is not.

@@ -60,3 +60,23 @@ TEST(MailLink, PathTooLongForMailProgramsIsLeftOut)
 }
 
 }  // namespace
+
+namespace {
+
+// The link carrying the ballot: its text is the ballot, percent-encoded whole (UTF-8 bytes one
+// by one), and a link one character over the limit is none.
+TEST(MailLink, BallotLinkCarriesTheBallotWithinItsLimit)
+{
+    const std::string ballot = "- Category M\xC3\xBC -\r\n-----\r\na.mod: [7]\r\n";
+    const std::string expected
+        = "mailto:v@x.org?subject=Votes%20for%20P&body="
+          "My%20ballot%2C%20as%20in%20vote.txt%3A%0D%0A%0D%0A"
+          "-%20Category%20M%C3%BC%20-%0D%0A-----%0D%0Aa.mod%3A%20%5B7%5D%0D%0A";
+    EXPECT_EQ(BallotMailLink("v@x.org", "P", ballot), expected);
+    EXPECT_EQ(BallotMailLink("v@x.org", "P", ballot, expected.size()), expected);
+    EXPECT_EQ(BallotMailLink("v@x.org", "P", ballot, expected.size() - 1), "");
+    // A ballot the platform's handlers cannot take whole is never cut.
+    EXPECT_EQ(BallotMailLink("v@x.org", "P", std::string(maxBallotLinkLength, 'a')), "");
+}
+
+}  // namespace

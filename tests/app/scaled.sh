@@ -88,7 +88,7 @@ vx_wait opened 0
 grep -q '^a.mod: *\[10\]' "$WORK/opened.0.content" || fail "the vote file opened without the vote"
 vx_click mail
 vx_wait opened 1
-vx_mail_link "$WORK/opened.1" "$(realpath "$folder")/vote.txt"
+vx_handed_in "$WORK/opened.1" "$folder/vote.txt"
 vx_click close
 vx_wait_exit
 [ "$vx_status" = 0 ] || fail "exit status $vx_status"

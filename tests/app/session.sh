@@ -22,6 +22,10 @@
 #   vx_close                     the close mark, then the end with status 0
 #   vx_size_at_least FILE BYTES  the file has grown that far
 #   vx_mail_link FILE [PATH]     FILE records the mail button's link, its body naming PATH
+#   vx_ballot_link FILE BALLOT   FILE records a link whose text carries the ballot BALLOT
+#   vx_handed_in FILE BALLOT     FILE records the mail button's hand-in of BALLOT: on Linux the
+#                                link real xdg-email makes, with BALLOT attached; under Wine
+#                                (no mail client registered) the link carrying it
 source "$SOURCE_DIR/tests/support/xsession.sh"
 
 declare -A vx_spot vx_spot_id
@@ -200,6 +204,40 @@ else:
     assert body == "", f"a body without a ballot: {body!r}"
 PY
     fail "not the mail to the organiser: $(cat "$1")"
+}
+
+# The recorded link is a mail to the organiser about the competition whose text is a line saying
+# what follows and the ballot's text, byte for byte but in UTF-8 (CP1252 in the file).
+vx_ballot_link() {
+    python3 - "$1" "mailto:$ORGANISER_EMAIL" "Votes for $COMPETITION_NAME" "$2" <<'PY' && return 0
+import sys, urllib.parse
+link, to, subject, ballot = open(sys.argv[1], encoding="utf-8").read().rstrip("\n"), *sys.argv[2:]
+head, _, query = link.partition("?")
+fields = dict(field.split("=", 1) for field in query.split("&"))
+assert head == to, f"to {head}"
+assert urllib.parse.unquote(fields.pop("subject", "")) == subject, f"subject of {link}"
+body = urllib.parse.unquote(fields.pop("body", ""))
+assert not fields, f"more fields in {link}"
+text = open(ballot, "rb").read().decode("cp1252")
+assert body == "My ballot, as in vote.txt:\r\n\r\n" + text, f"body {body!r} is not the ballot {text!r}"
+PY
+    fail "not the mail carrying $2: $(cat "$1")"
+}
+
+vx_handed_in() {
+    if [ -n "${VEXOMIR_EXE:-}" ]; then vx_ballot_link "$@"; return; fi
+    python3 - "$1" "mailto:$ORGANISER_EMAIL" "Votes for $COMPETITION_NAME" "$(realpath "$2")" <<'PY' && return 0
+import sys, urllib.parse
+link, to, subject, path = open(sys.argv[1], encoding="utf-8").read().rstrip("\n"), *sys.argv[2:]
+head, _, query = link.partition("?")
+fields = dict(field.split("=", 1) for field in query.split("&"))
+assert head == to, f"to {head}"
+assert urllib.parse.unquote(fields.pop("subject", "")) == subject, f"subject of {link}"
+assert urllib.parse.unquote(fields.pop("body", "")) == "My ballot, vote.txt, is attached.", link
+assert urllib.parse.unquote(fields.pop("attach", "")) == path, f"not {path} attached: {link}"
+assert not fields, f"more fields in {link}"
+PY
+    fail "not the hand-in of $2: $(cat "$1")"
 }
 
 # A desktop whose default application for text files and mailto: links records what it was

@@ -142,10 +142,12 @@ run "$BALLOT" make --program "$SCRATCH/fake-vexomir" "$D"
 expect_status 0 "--program"
 expect_same_file "$D/vexomir" "$SCRATCH/fake-vexomir" "--program copy"
 [ -x "$D/vexomir" ] || fail "--program: copy is not executable"
-grep -qF "Then mail vote.txt to ${ORGANISER_EMAIL:-votes@example.org} (clicking the address at"$'\r' "$D/README.txt" \
+grep -qF "press M). Your mail program opens a mail to ${ORGANISER_EMAIL:-votes@example.org}"$'\r' "$D/README.txt" \
   || fail "README.txt lacks the organiser's address in CR LF lines"
-grep -qF "Keys: Space play/pause, arrows previous/next, 1-9 0 score, U next unrated."$'\r' "$D/README.txt" \
+grep -qF "Keys: Space play/pause, arrows previous/next, 1-9 0 score, U next unrated,"$'\r' "$D/README.txt" \
   || fail "README.txt does not name the keys"
+grep -qF "With web mail, or when vote.txt is not attached: press C in Vexomir, which"$'\r' "$D/README.txt" \
+  || fail "README.txt does not say how to hand in with web mail"
 [ "$(tail -n 1 "$D/README.txt")" = "Vexomir $VERSION"$'\r' ] || fail "README.txt does not end with the version"
 expect_out "$D/README.txt: written" "--program"
 echo "My own notes" >"$D/README.txt"

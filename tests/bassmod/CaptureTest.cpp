@@ -315,6 +315,26 @@ void ExpectSameAsReference(const std::vector<std::int16_t>& heard, std::size_t a
 const char realMod[] = "/tecnoballz-data/root/usr/share/games/tecnoballz/musics/tecnoballz.mod";
 constexpr int realModSeparation = 60;  // a MOD
 
+// The volume scales what is heard, sample for sample, from the module loaded then on; a value
+// past 100 changes nothing.
+TEST_F(CaptureTest, VolumeScalesTheOutput)
+{
+    const std::string path = std::string(DEPS_DIR) + realMod;
+    EXPECT_EQ(BASSMOD_GetVolume(), 100u);
+    ASSERT_EQ(BASSMOD_SetVolume(30), 1);
+    EXPECT_EQ(BASSMOD_SetVolume(101), 0);
+    EXPECT_EQ(BASSMOD_GetVolume(), 30u);
+    ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1);
+    const std::uintmax_t start = PlayFor(0.5);
+    StopAndDrain();
+    std::vector<std::int16_t> heard = Finish();
+    ASSERT_EQ(BASSMOD_SetVolume(100), 1);
+    const std::size_t span = Index(Seconds(0.3));
+    std::vector<std::int16_t> reference = Reference(ReadBytes(path), realModSeparation, span * 2);
+    for (std::int16_t& sample : reference) sample = static_cast<std::int16_t>(sample * 30 / 100);
+    ExpectSameAsReference(heard, Index(start), reference, span);
+}
+
 // A seek, stopped or paused, goes to the point libopenmpt renders from that time; the song's
 // length is libopenmpt's, and the position read back is the one asked for (to a row).
 TEST_F(CaptureTest, SeekPlaysWhatTheDecoderRendersFromThere)

@@ -117,7 +117,7 @@ opens_vote_file_and_mail() { # case
     grep -q '^a.mod: *\[7\]' "$WORK/opened.0.content" || fail "$1: the file opened without the vote given"
     vx_click mail
     vx_wait opened 1
-    vx_mail_link "$WORK/opened.1" "$(realpath "$folder")/vote.txt"
+    vx_handed_in "$WORK/opened.1" "$folder/vote.txt"
 }
 
 # A start.exe planted in the voting folder, which a request for a "start" program runs (shown
@@ -173,7 +173,7 @@ notice_shown() { errors | grep -qxF "vexomir: The desktop could not open the fil
 xsession_poll 30 notice_shown || fail "no association: stderr was '$(vx_stderr)'"
 vx_click mail
 vx_wait opened 0
-vx_mail_link "$WORK/opened.0" "$(realpath "$folder")/vote.txt"
+vx_handed_in "$WORK/opened.0" "$folder/vote.txt"
 vx_close
 # A folder whose name has a letter of the ANSI code page beyond ASCII: the notice's path shows
 # it as the category line shows the same letters of the ballot ("M\xfcller", Windows-1252).

@@ -7,6 +7,7 @@
 #include "Text.h"
 #include "VoteFile.h"
 #include "VoteKeys.h"
+#include "Windows1252.h"
 
 #include <iterator>
 
@@ -153,9 +154,15 @@ BallotRow MailRow(const MailMessage& message, const Tally& tally, const MailRule
     std::vector<Attachment> pasted;
     if (!chosen) {
         for (const std::string& body : message.bodies)
-            for (std::string& ballot : PastedBallots(body))
+            for (std::string& ballot : PastedBallots(body)) {
+                // The mail's text is UTF-8 where the program's link or the clipboard put the
+                // ballot, whose names are Windows-1252 bytes.
+                if (!tally.Recognises(*VoteSheet::FromBytes("", ballot))
+                    && IsUtf8BeyondAscii(ballot))
+                    ballot = Utf8ToWindows1252(ballot);
                 if (tally.Recognises(*VoteSheet::FromBytes("", ballot)))
                     pasted.push_back({"the mail's text", std::move(ballot)});
+            }
         for (const Attachment& ballot : pasted) consider(ballot);
     }
     if (other && !pasted.empty() && chosen == &pasted.front()) {

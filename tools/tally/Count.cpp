@@ -20,6 +20,7 @@
 #include "Tally.h"
 #include "VoteKeys.h"
 #include "Voters.h"
+#include "Windows1252.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -135,7 +136,10 @@ std::vector<BallotRow> ReadBallots(const BallotSources& sources, const Tally& ta
         rows.push_back(FailedRow(failure.path, failure.reason));
     reading.mayBeBallot = [&](std::string_view bytes) {
         bool wasUtf16 = false;
-        return tally.Recognises(*VoteSheet::FromBytes("", BallotBytes(bytes, wasUtf16)));
+        if (tally.Recognises(*VoteSheet::FromBytes("", BallotBytes(bytes, wasUtf16)))) return true;
+        // A mail's text in UTF-8 may hold a ballot whose names are Windows-1252 bytes.
+        return IsUtf8BeyondAscii(bytes)
+            && tally.Recognises(*VoteSheet::FromBytes("", Utf8ToWindows1252(bytes)));
     };
     auto take = [&](MailMessage& message) {
         rows.push_back(MailRow(message, tally, rules));

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Handing the ballot in, in the real window. The mail button and M save the ballot and give it
+# to the desktop's xdg-email attached (a recording one here); an xdg-email that fails leads to a
+# mailto: link whose text carries the ballot, which vexomir-tally counts once a mail program has
+# made a mail of it. C and Ctrl+C put the ballot on the clipboard: xclip reads it back and the
+# tally counts it pasted into a mail. Under Wine (VEXOMIR_EXE) the mail part is windows/mapi.sh's.
+set -uo pipefail
+source "$SOURCE_DIR/tests/app/session.sh"
+vx_init
+vx_recorder
+: "${TALLY:?the tally (ctest sets it)}"
+MAIL_FROM_TEXT=$SOURCE_DIR/tests/support/mail_from_text.py
+
+# xdg-email as a desktop has it, recording: its arguments ($WORK/email.N, NUL after each) and the
+# attached file as it was then ($WORK/email.N.attached); it exits with $WORK/email.status.
+mkdir -p "$WORK/bin"
+cat >"$WORK/bin/xdg-email" <<RECORD
+#!/bin/sh
+n=\$(ls "$WORK" | grep -c '^email\.[0-9]*\$')
+previous=
+for argument in "\$@"; do
+    [ "\$previous" = --attach ] && cp "\$argument" "$WORK/email.\$n.attached"
+    previous=\$argument
+done
+printf '%s\0' "\$@" >"$WORK/tmp.email" && mv "$WORK/tmp.email" "$WORK/email.\$n"
+exit \$(cat "$WORK/email.status" 2>/dev/null || echo 0)
+RECORD
+chmod +x "$WORK/bin/xdg-email"
+emailed() { [ -e "$WORK/email.$1" ]; }
+opened() { [ -e "$WORK/opened.$1" ]; }
+key() { xdotool key "$@"; }
+
+# The tally of the ballot sent out and one mail: the line of `entry` is rank, points, votes.
+tallied() { # mail entry rank points votes
+    local out
+    out=$(LC_ALL=C.UTF-8 "$TALLY" -o - "$WORK/sent-vote.txt" "$1" 2>"$WORK/tally.err") \
+        || fail "the tally failed on $1: $(cat "$WORK/tally.err")"
+    grep -Eq "^ +$3 +$4 +$5 +[0-9.]+ +$2\$" <<<"$out" \
+        || fail "the tally of $1 does not give $2 $4 points from $5 votes:"$'\n'"$out"$'\n'"$(cat "$WORK/tally.err")"
+}
+
+# A read-back of the clipboard, as a mail program pastes it; fails while it is empty.
+clipboard() { xclip -o -selection clipboard >"$1" 2>/dev/null && [ -s "$1" ]; }
+clipboard_has() { clipboard "$WORK/clip.txt" && grep -q "$1" "$WORK/clip.txt"; }
+
+vx_folder handin
+vx_tone Chip/a.mod Alpha 440
+vx_tone Chip/b.mod Beta 660
+vx_block Chip "a.mod:[x]" "b.mod:[x]"
+cp "$folder/vote.txt" "$WORK/sent-vote.txt"
+vx_start PATH="$WORK/bin:$PATH"
+vx_park
+vx_wait vx_painted
+vx_info "$WORK/normal.ppm"
+
+# The mail button: the vote just given is in the file xdg-email is handed.
+vx_click score7
+vx_click mail
+vx_wait emailed 0
+python3 - "$WORK/email.0" "Votes for $COMPETITION_NAME" "$(realpath "$folder")/vote.txt" "$ORGANISER_EMAIL" <<'PY' \
+    || fail "xdg-email was not given the mail: $(tr '\0' ' ' <"$WORK/email.0")"
+import sys
+got = open(sys.argv[1], encoding="utf-8", newline="").read().split("\0")[:-1]
+subject, path, address = sys.argv[2:]
+want = ["--utf8", "--subject", subject, "--body", "My ballot, vote.txt, is attached.",
+        "--attach", path, address]
+assert got == want, f"{got} != {want}"
+PY
+grep -q '^a.mod: *\[7\]' "$WORK/email.0.attached" || fail "the file attached lacks the vote just given"
+tallied "$WORK/email.0.attached" a.mod 1 7 1
+opened 0 && fail "a mailto: link was opened beside xdg-email: $(cat "$WORK/opened.0")"
+vx_park
+vx_wait vx_info_not "$WORK/normal.ppm"     # the notice says to check the attachment
+grep -q 'Mail opened' "$folder.log.err" && fail "a mail that opened was reported on stderr"
+
+vx_close
+
+# xdg-email fails (3: no way to open the mail): M opens the link carrying the ballot, with the
+# votes just given; the tally counts the mail a mail program makes of it.
+echo 3 >"$WORK/email.status"
+vx_start PATH="$WORK/bin:$PATH"
+vx_park
+vx_wait vx_painted
+key 2     # a.mod's 7 becomes 2
+key Right
+key 9
+key m
+vx_wait emailed 1
+vx_wait opened 0
+python3 "$MAIL_FROM_TEXT" link "$WORK/opened.0" "$WORK/link.eml" "voter@example.org" \
+    || fail "not a mailto: link: $(cat "$WORK/opened.0")"
+grep -q '^To: '"$ORGANISER_EMAIL"'$' "$WORK/link.eml" || fail "the link is not to $ORGANISER_EMAIL: $(cat "$WORK/opened.0")"
+tallied "$WORK/link.eml" b.mod 1 9 1
+tallied "$WORK/link.eml" a.mod 2 2 1
+
+# C: the clipboard holds the ballot as saved, which counts pasted into a mail.
+key c
+vx_wait clipboard_has '^b.mod: *\[9\]'
+[ "$(tr -d '\r' <"$folder/vote.txt")" = "$(cat "$WORK/clip.txt")" ] \
+    || fail "the clipboard is not the ballot:"$'\n'"$(cat "$WORK/clip.txt")"
+python3 "$MAIL_FROM_TEXT" text "$WORK/clip.txt" "$WORK/pasted.eml" "voter@example.org" || fail "no mail made"
+tallied "$WORK/pasted.eml" b.mod 1 9 1
+# Ctrl+C after another vote: the clipboard follows it; Ctrl with a digit still votes nothing.
+key 4
+key ctrl+5
+key ctrl+c
+vx_wait clipboard_has '^b.mod: *\[4\]'
+vx_close
+
+# A category named beyond ASCII (Windows-1252 in the ballot): the link's text and the clipboard
+# carry it in UTF-8, and the tally still counts the ballot.
+vx_folder "eight-bit"
+category=$(printf 'M\xfcller')
+vx_tone "$category/a.mod" Alpha 440
+vx_block "$category" "a.mod:[x]"
+cp "$folder/vote.txt" "$WORK/sent-vote.txt"
+rm -f "$WORK"/opened.*
+vx_start PATH="$WORK/bin:$PATH"
+vx_park
+vx_wait vx_painted
+key 6 m
+vx_wait opened 0
+python3 "$MAIL_FROM_TEXT" link "$WORK/opened.0" "$WORK/eight-bit.eml" "voter@example.org" || fail "no mail made"
+grep -q 'charset="utf-8"' "$WORK/eight-bit.eml" || fail "the mail is not in UTF-8"
+tallied "$WORK/eight-bit.eml" a.mod 1 6 1
+key c
+vx_wait clipboard_has "^- Category M$(printf '\xc3\xbc')ller -"
+python3 "$MAIL_FROM_TEXT" text "$WORK/clip.txt" "$WORK/eight-bit-pasted.eml" voter@example.org || fail "no mail made"
+tallied "$WORK/eight-bit-pasted.eml" a.mod 1 6 1
+vx_close
+
+# No xdg-email, and no opener: the window says the mail could not be opened, as before.
+vx_folder none-at-all
+vx_tone Chip/a.mod Alpha 440
+vx_block Chip "a.mod:[x]"
+vx_start PATH=/nonexistent
+vx_park
+vx_wait vx_painted
+key m
+vx_wait grep -q "The desktop could not open a mail to $ORGANISER_EMAIL" "$folder.log.err"
+vx_close
+echo "handin: xdg-email gets vote.txt attached, a failing one leads to the link carrying the ballot, the clipboard holds it, the tally counts each"
