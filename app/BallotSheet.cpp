@@ -190,11 +190,11 @@ void PaintSheet(const App& app, HDC dc)
         if (list.heard[static_cast<std::size_t>(position)])
             Text(dc, columns - 5, top, "heard", textDim);
     }
-    // The desktop's notice (a hand-in, a copy, the volume) would be hidden under the sheet: its
+    // The notice shown (a hand-in, a copy, the volume, ...) would be hidden under the sheet: its
     // first line, and its second when both fit, take the place of the keys.
-    if (!list.desktopNotice.empty()) {
-        std::string notice = list.desktopNotice;
-        const std::string& target = list.desktopNoticeTarget;  // UTF-8: shown when ASCII
+    if (const Notice* shown = ShownNotice(list)) {
+        std::string notice = shown->text;
+        const std::string& target = shown->target;  // UTF-8: shown when ASCII
         if (!target.empty() && notice.size() + 2 + target.size() <= columns
             && std::all_of(target.begin(), target.end(), [](char c) { return c > 0; }))
             notice += "  " + target;

@@ -17,6 +17,8 @@ inline constexpr std::array<RECT, HOTSPOT_COUNT> hotspotRects = [] {
 }();
 
 inline constexpr RECT INFO_RECT = ToRect(infoArea);
+inline constexpr RECT NOTICE_RECT = ToRect(noticeArea);
+inline constexpr RECT NOTICE_GROUND = ToRect(noticeGround);
 inline constexpr RECT LEVELS_RECT = ToRect(levelsArea);
 inline constexpr RECT RATED_RECT = ToRect(ratedArea);
 

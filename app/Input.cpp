@@ -83,12 +83,12 @@ void RunCommand(App& app, int id, int x)
 void OpenVoteFile(App& app)
 {
     if (OpenOnDesktop(app.mainWindow, voteFileName)) {
-        ClearDesktopNotice(app.playList);
+        ClearNotice(app.playList, NoticeKind::Desktop);
         return;
     }
     // In UTF-8, as the address is: the window shows it in its own code page.
     std::error_code error;
     std::u8string path = std::filesystem::absolute(voteFileName, error).u8string();
-    SetDesktopNotice(app.playList, "The desktop could not open the file",
+    PostNotice(app.playList, NoticeKind::Desktop, "The desktop could not open the file",
         error ? voteFileName : std::string(path.begin(), path.end()));
 }

@@ -57,7 +57,7 @@ void NextUnrated(App& app, int)
 {
     PlayList& list = app.playList;
     if (list.trackCount == 0 || NextUnratedTrack(list)) return;
-    SetDesktopNotice(list, "Every entry has a vote",
+    PostNotice(list, NoticeKind::Voting, "Every entry has a vote",
         std::to_string(list.trackCount) + " of " + std::to_string(list.trackCount) + " rated");
 }
 

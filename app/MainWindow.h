@@ -13,8 +13,12 @@ enum : UINT_PTR {
     autosaveTimer = 1,      // the votes given since the last save go to disk
     clockTimer = 2,         // the time shown moves on a second, while playing
     volumeNoticeTimer = 3,  // the volume's notice goes
+    retryTimer = 4,         // a failed save is tried again, until one works
 };
 constexpr UINT volumeNoticeMs = 1500;
+
+// Posted by the saver's thread when a save of the ballot is done.
+constexpr UINT savedMessage = WM_APP + 1;
 
 // The main window's state, from start-up to the end of WinMain.
 struct App {
@@ -34,6 +38,7 @@ struct App {
     bool autosavePending = false;  // votes given that are not on disk yet
     DWORD firstUnsavedAt = 0;      // GetTickCount of the first of them
     bool clockRunning = false;
+    bool retryRunning = false;
     // Set once the ballot was saved because the session ends, and whether that save worked:
     // from then on the ballot on disk stays the one the session ended with.
     bool savedAtSessionEnd = false;
@@ -51,9 +56,13 @@ LRESULT OnKeyDown(App& app, HWND window, WPARAM wParam, LPARAM lParam);
 void RepaintChanges(App& app, const PlayListChange& change);
 
 // Autosave.cpp: after a vote, a save within the second (a burst of votes saves once); the
-// timer's save.
+// timer's save, handed to the saver's thread; its result taken when its message comes; the
+// retry of a failed save, every 2 s while it fails.
 void ScheduleAutosave(App& app);
 void Autosave(App& app);
+void TakeSaveResults(App& app);
+void FollowSaveFailure(App& app);
+void RetrySave(App& app);
 
 // Clock.cpp: the time shown follows the music once a second while it plays, and never wakes
 // the program otherwise.

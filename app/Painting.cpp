@@ -1,6 +1,6 @@
 // Painting the main window: the skin, the lit score, play and hovered buttons, the title and
-// category of the current track (or what is wrong with the ballot or the desktop), whether
-// loudness levelling is on, and the ballot sheet over it all while it is open.
+// category of the current track, the notice shown over the instructions, whether loudness
+// levelling is on, and the ballot sheet over it all while it is open.
 #include "FaceScale.h"
 #include "MainWindow.h"
 
@@ -20,11 +20,6 @@ static void CopyLitHotspot(const App& app, HDC dc, int id)
 
 // The system's fixed-pitch font is 8 pixels wide: this many characters fill a line.
 constexpr size_t infoColumns = (INFO_RECT.right - INFO_RECT.left) / 8;
-// No more of a text than fills both lines is ever laid out, so a name of any length costs a
-// paint no more than a short one.
-constexpr size_t shownChars = 2 * (infoColumns + 1);
-
-static std::string_view Shown(std::string_view text) { return text.substr(0, shownChars); }
 
 // One line's worth, or `columns` characters, cut at its end ("\x85" is the ellipsis of the
 // 8-bit code page).
@@ -35,10 +30,10 @@ static std::string FitLine(std::string_view text, size_t columns = infoColumns)
 }
 
 // One line's worth of a path, cut at its start so that the file's own name stays.
-static std::string FitLineFromStart(std::string_view text)
+static std::string FitLineFromStart(std::string_view text, size_t columns = infoColumns)
 {
-    if (text.size() <= infoColumns) return std::string(text);
-    return '\x85' + std::string(text.substr(text.size() - (infoColumns - 1)));
+    if (text.size() <= columns) return std::string(text);
+    return '\x85' + std::string(text.substr(text.size() - (columns - 1)));
 }
 
 // Enough of a C string to fill a line, without measuring the rest of a long one.
@@ -61,7 +56,13 @@ static std::string TrackName(const PlayList& list, size_t columns)
         static constexpr std::string_view unplayable = " (cannot be played)";
         return FitLine(entry, columns - unplayable.size()) + std::string(unplayable);
     }
-    return FitLine(SaysNothing(moduleTitle) ? entry : Head(moduleTitle), columns);
+    if (SaysNothing(moduleTitle)) return FitLine(entry, columns);
+    // Two entries of one title: the file name tells them apart, and stays whole.
+    if (TitleIsShared(list)) {
+        const std::string file = " (" + FitLine(entry, columns / 2) + ")";
+        return FitLine(Head(moduleTitle), columns - file.size()) + file;
+    }
+    return FitLine(Head(moduleTitle), columns);
 }
 
 // Minutes and seconds, as "1:23"; whole seconds, rounded down.
@@ -125,6 +126,42 @@ static std::string InAnsiCodePage(const std::string& utf8)
     return ansi;
 }
 
+// The notice's two lines hold this many characters each.
+constexpr size_t noticeColumns = (NOTICE_RECT.right - NOTICE_RECT.left) / 8;
+
+// The text broken at spaces into lines of `columns` characters, at most `lines` of them; a word
+// longer than a line is cut, and text beyond the last line ends it with "...".
+static std::string WrapAtWords(std::string_view text, size_t columns, size_t lines)
+{
+    std::string wrapped;
+    for (size_t line = 0; line < lines; ++line) {
+        text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+        if (text.empty()) break;
+        if (line > 0) wrapped += '\n';
+        if (line + 1 == lines) {
+            wrapped += FitLine(text, columns);
+            break;
+        }
+        size_t end = text.size() <= columns ? text.size() : text.rfind(' ', columns);
+        if (end == std::string_view::npos || end == 0) end = std::min(columns, text.size());
+        wrapped += text.substr(0, end);
+        text.remove_prefix(end);
+    }
+    return wrapped;
+}
+
+// A notice on its two lines: with a path or address to act on, the message on the first and
+// the target (its start cut, so the file's name stays) on the second.
+static std::string NoticeText(const Notice& notice)
+{
+    // No more of a text than fills both lines is laid out.
+    if (notice.target.empty())
+        return WrapAtWords(
+            std::string_view(notice.text).substr(0, 2 * (noticeColumns + 1)), noticeColumns, 2);
+    return FitLine(notice.text, noticeColumns) + '\n'
+        + FitLineFromStart(InAnsiCodePage(notice.target), noticeColumns);
+}
+
 // How many entries have a vote: "12 of 30 rated", shorter where that does not fit.
 static std::string RatedText(const PlayList& list)
 {
@@ -149,11 +186,8 @@ static std::string CategoryLine(const PlayList& list)
 
 static std::string InformationText(const PlayList& list)
 {
-    if (!list.desktopNotice.empty())
-        return FitLine(list.desktopNotice) + '\n'
-            + FitLineFromStart(InAnsiCodePage(list.desktopNoticeTarget)) + '\n';
-    if (list.trackCount == 0) return std::string(Shown(list.ballotNotice));
-    std::string text = list.ballotNotice.empty() ? TrackLine(list) : FitLine(list.ballotNoticeLine);
+    if (list.trackCount == 0) return "";
+    std::string text = TrackLine(list);
     text += '\n';
     text += CategoryLine(list);
     text += '\n';
@@ -193,6 +227,11 @@ static void PaintFace(App& app, HDC dc)
         CopyLitHotspot(app, dc,
             HS_SCORE_0 + list.voteSheet->GetScore(list.currentCategory, list.currentEntry));
     if (list.isPlaying) CopyLitHotspot(app, dc, HS_PLAY);
+    if (ShownNotice(list)) {  // the notice's black ground, from the lit skin
+        const RECT& g = NOTICE_GROUND;
+        BitBlt(dc, g.left, g.top, g.right - g.left, g.bottom - g.top, app.skinDC, g.left, g.top,
+            SRCCOPY);
+    }
     CopyProgress(app, dc);
     // The bar lit whole would read as a song played to its end.
     if (app.hoverHotspot != HS_NONE && app.hoverHotspot != HS_PROGRESS)
@@ -207,6 +246,13 @@ static void PaintFace(App& app, HDC dc)
     RECT textRect = INFO_RECT;
     DrawTextA(dc, paintText.c_str(), static_cast<int>(paintText.size()), &textRect,
         DT_NOPREFIX | DT_WORDBREAK | DT_VCENTER);
+    if (const Notice* notice = ShownNotice(list)) {
+        const std::string noticeText = NoticeText(*notice);
+        RECT noticeRect = NOTICE_RECT;
+        SetTextColor(dc, RGB(255, 150, 60));  // amber, apart from the track's yellow
+        DrawTextA(
+            dc, noticeText.c_str(), static_cast<int>(noticeText.size()), &noticeRect, DT_NOPREFIX);
+    }
     if (list.trackCount > 0) {
         const std::string rated = RatedText(list);
         RECT ratedRect = RATED_RECT;
@@ -252,6 +298,7 @@ void RepaintChanges(App& app, const PlayListChange& change)
 {
     HWND window = app.mainWindow;
     if (change.text || change.time) RequestRepaint(window, INFO_RECT);
+    if (change.text) RequestRepaint(window, NOTICE_GROUND);
     if (change.text || change.time) RequestRepaint(window, hotspotRects[HS_PROGRESS]);
     if (change.levels) RequestRepaint(window, LEVELS_RECT);
     if (change.votes) RequestRepaint(window, RATED_RECT);

@@ -2,6 +2,7 @@
 // then LoadCurrentTrack, which every track change and stop goes through.
 #include "PlayList.h"
 
+#include "FolderCheck.h"
 #include "PlayOrder.h"
 #include "VoteFile.h"
 #include "VoteFileLock.h"
@@ -31,38 +32,6 @@ static void LightScore(PlayList& list, int score)
     list.changed.litScore = score;
 }
 
-// The short form goes above the category, where one line of about 39 characters shows.
-static void SetNotice(PlayList& list, std::string notice, std::string shortForm = "")
-{
-    std::fprintf(stderr, "vexomir: %s\n", notice.c_str());
-    list.ballotNoticeLine = shortForm.empty() ? notice : std::move(shortForm);
-    list.ballotNotice = std::move(notice);
-    list.desktopNotice.clear();  // the ballot's news comes first
-    list.desktopNoticeTarget.clear();
-    list.changed.text = true;
-}
-
-void SetDesktopNotice(PlayList& list, std::string notice, std::string target)
-{
-    std::fprintf(stderr, "vexomir: %s %s\n", notice.c_str(), target.c_str());
-    ShowDesktopNotice(list, std::move(notice), std::move(target));
-}
-
-void ShowDesktopNotice(PlayList& list, std::string notice, std::string target)
-{
-    list.desktopNotice = std::move(notice);
-    list.desktopNoticeTarget = std::move(target);
-    list.changed.text = true;
-}
-
-void ClearDesktopNotice(PlayList& list)
-{
-    if (list.desktopNotice.empty()) return;
-    list.desktopNotice.clear();
-    list.desktopNoticeTarget.clear();
-    list.changed.text = true;
-}
-
 static const std::string readOnlyNotice
     = std::string(voteFileName) + " is read-only: votes cannot be saved";
 
@@ -82,16 +51,18 @@ static std::string BallotProblem(const PlayList& list)
     return "";
 }
 
-void BuildPlayList(PlayList& list)
+void BuildPlayList(PlayList& list, std::function<void()> saveFinished,
+    const std::function<bool(unsigned long process)>& toOtherCopy)
 {
+    list.saver.reset();
     list.voteSheet = std::make_unique<VoteSheet>(voteFileName);
     list.trackCount = 0;
     list.trackCategoryNames.clear();
+    list.titledTracks.clear();
+    list.notices.clear();
+    list.changed.text = true;
     list.playOrder.clear();
     list.ownOrder = false;
-    list.ballotNotice.clear();
-    list.ballotNoticeLine.clear();
-    ClearDesktopNotice(list);
     list.closeRefused = list.savedForClose = list.lastSaveFailed = false;
     VoteSheet& sheet = *list.voteSheet;
     // Two copies on one ballot would each overwrite the other's votes: the second one offers
@@ -99,7 +70,8 @@ void BuildPlayList(PlayList& list)
     if (sheet.IsLoaded()) {
         list.voteFileLock = std::make_unique<VoteFileLock>(voteFileName);
         if (list.voteFileLock->HeldByAnother()) {
-            SetNotice(list, "Vexomir is already running in this folder");
+            if (!toOtherCopy || !toOtherCopy(list.voteFileLock->HolderProcess()))
+                PostNotice(list, NoticeKind::Ballot, "Vexomir is already running in this folder");
             return;
         }
     }
@@ -114,12 +86,12 @@ void BuildPlayList(PlayList& list)
     if (list.trackCount > 0) order = ArrangePlayOrder(sheet);
     list.playOrder = std::move(order.tracks);
     list.ownOrder = order.own;
-    if (std::string problem = BallotProblem(list); problem == readOnlyNotice)
-        SetNotice(list, problem, std::string(voteFileName) + " is read-only: votes not saved");
-    else if (!problem.empty())
-        SetNotice(list, std::move(problem));
+    if (std::string problem = BallotProblem(list); !problem.empty())
+        PostNotice(list, NoticeKind::Ballot, std::move(problem));
     else if (!order.notice.empty())
-        SetNotice(list, std::move(order.notice), std::move(order.noticeLine));
+        PostNotice(list, NoticeKind::Order, std::move(order.notice));
+    if (list.trackCount > 0)
+        list.saver = std::make_unique<BallotSaver>(sheet, voteFileName, std::move(saveFinished));
 }
 
 void TrackAddress(const PlayList& list, int position, int& category, int& entry)
@@ -141,7 +113,7 @@ void LoadCurrentTrack(PlayList& list)
     TrackAddress(list, list.currentTrack, c, r);
     list.currentCategory = c;
     list.currentEntry = r;
-    ClearDesktopNotice(list);
+    ClearTrackNotices(list);
     if (list.isPlaying) BASSMOD_MusicStop();
     // The one place a module's path is built: <category>/<entry>, from the voting folder.
     std::string modulePath = sheet.GetCategoryName(c);
@@ -151,6 +123,11 @@ void LoadCurrentTrack(PlayList& list)
     BASSMOD_MusicLoad(0 /* from a file */, modulePath.c_str(), 0, 0,
         BASSMOD_MUSIC_RAMPS | BASSMOD_MUSIC_LOOP | BASSMOD_MUSIC_POSRESET);
     list.moduleTitle = BASSMOD_MusicGetName();
+    if (list.moduleTitle && *list.moduleTitle) {
+        std::vector<int>& tracks = list.titledTracks[list.moduleTitle];
+        if (std::find(tracks.begin(), tracks.end(), list.currentTrack) == tracks.end())
+            tracks.push_back(list.currentTrack);
+    }
     list.isPaused = false;  // a track loaded afresh starts from its beginning
     ApplyTrackLevels(list.levelling, sheet, c, r);
     list.changed.text = true;
@@ -159,13 +136,16 @@ void LoadCurrentTrack(PlayList& list)
     if (list.isPlaying) StartPlayback(list);
 }
 
-// The play button is lit while isPlaying.
+// The play button is lit while isPlaying. Without a sound output the window says so at each
+// play, as a double-clicked program has no stderr to read.
 void StartPlayback(PlayList& list)
 {
     list.isPlaying = true;
     list.isPaused = false;
     BASSMOD_MusicPlay();
     list.changed.playButton = true;
+    if (const char* error = BASSMOD_GetOutputError())
+        PostNotice(list, NoticeKind::Sound, std::string("No sound output: ") + error);
     list.heard[static_cast<std::size_t>(list.currentTrack)] = true;
 }
 
@@ -248,14 +228,11 @@ void ChangeVolume(PlayList& list, int steps)
     const int volume
         = std::clamp(static_cast<int>(BASSMOD_GetVolume()) + steps * volumeStep, 0, 100);
     BASSMOD_SetVolume(static_cast<unsigned>(volume));
-    ShowDesktopNotice(list, volumeNotice + std::to_string(volume) + "%",
+    PostNotice(list, NoticeKind::Volume, volumeNotice + std::to_string(volume) + "%",
         volume == 0 ? "+ turns it up again" : "");
 }
 
-void ClearVolumeNotice(PlayList& list)
-{
-    if (list.desktopNotice.starts_with(volumeNotice)) ClearDesktopNotice(list);
-}
+void ClearVolumeNotice(PlayList& list) { ClearNotice(list, NoticeKind::Volume); }
 
 void PauseTrack(PlayList& list)
 {
@@ -315,6 +292,13 @@ bool NextUnratedTrack(PlayList& list)
     return true;
 }
 
+bool TitleIsShared(const PlayList& list)
+{
+    if (list.trackCount == 0 || !list.moduleTitle) return false;
+    const auto found = list.titledTracks.find(list.moduleTitle);
+    return found != list.titledTracks.end() && found->second.size() > 1;
+}
+
 int RatedTrackCount(const PlayList& list)
 {
     if (list.trackCount == 0) return 0;
@@ -349,23 +333,79 @@ void SeekBy(PlayList& list, double seconds)
     SeekTo(list, BASSMOD_MusicGetPositionSeconds() + seconds);
 }
 
-bool SaveVotes(PlayList& list)
+// "3 modules", "the first Mix/a.mod": how many, and the first by name.
+static std::string CountAndFirst(
+    const std::vector<std::string>& names, const char* one, const char* many)
 {
-    VoteSheet& sheet = *list.voteSheet;
-    if (sheet.Save()) {
+    if (names.size() == 1) return "1 " + std::string(one) + ": " + names[0];
+    return std::to_string(names.size()) + " " + many + ", the first " + names[0];
+}
+
+void CheckFolders(PlayList& list)
+{
+    if (list.trackCount == 0) return;
+    const FolderDifferences differences = CompareWithFolders(*list.voteSheet, ".");
+    if (!differences.Any()) return;
+    std::string notice;
+    if (!differences.unlisted.empty())
+        notice = std::string(voteFileName) + " lacks "
+            + CountAndFirst(
+                differences.unlisted, "module of the folders", "modules of the folders");
+    if (!differences.missing.empty())
+        notice += (notice.empty() ? "" : "; ") + std::string("no file for ")
+            + CountAndFirst(differences.missing, "entry", "entries");
+    PostNotice(list, NoticeKind::Folder, std::move(notice));
+    for (const std::string& name : differences.unlisted)
+        std::fprintf(stderr, "vexomir: %s lacks %s\n", voteFileName, name.c_str());
+    for (const std::string& name : differences.missing)
+        std::fprintf(stderr, "vexomir: no file for the entry %s\n", name.c_str());
+}
+
+// What a save's result says to the voter: a failure until a save works, and another
+// program's vote.txt kept aside. A retry that fails as the save before it did says nothing new.
+static void NoticeSaveResult(PlayList& list, const BallotSaver::Result& result, bool retry)
+{
+    if (!result.keptCopy.empty())
+        PostNotice(list, NoticeKind::Edit,
+            std::string(voteFileName) + " was changed by another program: that copy is kept as "
+                + result.keptCopy);
+    if (result.saved) {
         list.lastSaveFailed = false;
         list.closeRefused = false;
-        if (!list.ballotNotice.empty() && sheet.IsWritable()) {
-            list.ballotNotice.clear();
-            list.ballotNoticeLine.clear();
-            list.changed.text = true;
-        }
-        return true;
+        ClearNotice(list, NoticeKind::Save);
+        ClearNotice(list, NoticeKind::Order);  // the new play order is kept with the votes
+        // A ballot made writable again is one that saves.
+        if (const Notice* ballot = FindNotice(list, NoticeKind::Ballot);
+            ballot && ballot->text == readOnlyNotice)
+            ClearNotice(list, NoticeKind::Ballot);
+        return;
     }
+    std::string notice = std::string(voteFileName) + " was not saved: " + result.error;
+    const Notice* shown = FindNotice(list, NoticeKind::Save);
+    if (!(retry && list.lastSaveFailed && shown && shown->text == notice))
+        PostNotice(list, NoticeKind::Save, std::move(notice));
     list.lastSaveFailed = true;
-    SetNotice(list, std::string(voteFileName) + " was not saved: " + sheet.GetSaveError(),
-        std::string("Not saved: ") + sheet.GetSaveError());
-    return false;
+}
+
+bool SaveVotes(PlayList& list)
+{
+    if (!list.saver) return false;
+    const BallotSaver::Result result = list.saver->SaveNow(list.voteSheet->GetScores());
+    NoticeSaveResult(list, result, false);
+    return result.saved;
+}
+
+void RequestSave(PlayList& list)
+{
+    if (list.saver) list.saver->Request(list.voteSheet->GetScores());
+}
+
+bool TakeSaveResult(PlayList& list)
+{
+    BallotSaver::Result result;
+    if (!list.saver || !list.saver->TakeResult(result)) return false;
+    NoticeSaveResult(list, result, true);
+    return true;
 }
 
 bool SaveBeforeClose(PlayList& list)
@@ -386,10 +426,12 @@ bool SaveAndFreePlayList(PlayList& list)
 
 void FreePlayList(PlayList& list)
 {
+    list.saver.reset();  // before the sheet it saves from
     list.voteSheet.reset();
     list.voteFileLock.reset();
     list.trackCategoryNames.clear();
     list.trackCategoryNames.shrink_to_fit();
+    list.titledTracks.clear();
     list.playOrder.clear();
     list.ownOrder = false;
     list.trackCount = 0;

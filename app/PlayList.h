@@ -3,18 +3,22 @@
 // it changed on the face; the window takes the notes and repaints. See PlayList.cpp.
 #pragma once
 
+#include "BallotSaver.h"
+#include "Notices.h"
 #include "PlaybackLevels.h"
 #include "VoteSheet.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class VoteFileLock;
 
 // What an operation changed on the face, for the window to repaint.
 struct PlayListChange {
-    bool text = false;        // title, category or a notice
+    bool text = false;        // title, category or the notice shown
     bool playButton = false;  // the play button's light
     int unlitScore = -1;      // the score button lit before, when the lit one changed; else -1
     int litScore = -1;        // the score button lit now, when it changed; else -1
@@ -47,25 +51,20 @@ struct PlayList {
     const char* moduleTitle = nullptr;  // held by the music layer until the next free; may be null
     int litScore = 0;                   // the score whose button was last shown lit
     std::vector<bool> heard;            // by play order: played since the program started
+    // The titles of the tracks loaded so far, each with its tracks: two entries of one title
+    // show their file names too.
+    std::unordered_map<std::string, std::vector<int>> titledTracks;
 
-    // What is wrong with the ballot: missing, empty, unreadable, held by another running copy,
-    // read-only, or not saved. Shown alone when there is nothing to vote on, else on the first
-    // line above the category, in its short form; empty when all is well.
-    std::string ballotNotice;
-    std::string ballotNoticeLine;
-
-    // The desktop could not open the ballot or start the mail: what failed, and the file's path
-    // or the address, for the voter to do it by hand; or how a hand-in, a copy or a volume
-    // change went, with what to do next. Shown on the two lines until the track changes,
-    // another notice takes their place or the ballot has news; both empty when there is none.
-    std::string desktopNotice;
-    std::string desktopNoticeTarget;
+    // What the voter is told beside the track (Notices.h): what is wrong with the ballot, a
+    // save that failed, the desktop that could not open a file, no sound, ...
+    Notices notices;
 
     // Each entry's gain and playback settings from levels.txt (Levelling.cpp).
     Levelling levelling;
 
-    // The saves' bookkeeping (PlayList.cpp).
+    // The saves' bookkeeping (PlayList.cpp); the saver exists while there is a ballot to save.
     std::unique_ptr<VoteFileLock> voteFileLock;
+    std::unique_ptr<BallotSaver> saver;
     bool closeRefused = false;   // a close was kept back for a save failure not yet mended
     bool savedForClose = false;  // the close has saved: the shutdown need not repeat it
     bool lastSaveFailed = false;
@@ -75,13 +74,13 @@ struct PlayList {
     PlayListChange TakeChange();
 };
 
-// SetDesktopNotice is for what went wrong, and says it on stderr too; ShowDesktopNotice for
-// what went right (a mail opened, the ballot copied), in the window alone.
-void SetDesktopNotice(PlayList& list, std::string notice, std::string target);
-void ShowDesktopNotice(PlayList& list, std::string notice, std::string target);
-void ClearDesktopNotice(PlayList& list);
-
-void BuildPlayList(PlayList& list);
+// `saveFinished` is called on the saver's thread after each save of the ballot (the window
+// posts itself a message there, to take the result with TakeSaveResult). When another running
+// copy holds the ballot, `toOtherCopy` is given that copy's process id (0 when unknown) and
+// returns whether it took over (brought its window forward); the list is then left empty
+// without a word, else it says that another copy runs.
+void BuildPlayList(PlayList& list, std::function<void()> saveFinished = {},
+    const std::function<bool(unsigned long process)>& toOtherCopy = {});
 // The ballot's category and entry of the track heard at `position` in play order (0 to
 // trackCount - 1): what a list of the entries in the voter's order walks.
 void TrackAddress(const PlayList& list, int position, int& category, int& entry);
@@ -118,6 +117,8 @@ void FirstTrack(PlayList& list);
 void LastTrack(PlayList& list);
 bool NextUnratedTrack(PlayList& list);
 int RatedTrackCount(const PlayList& list);
+// Another track loaded so far has the current track's title.
+bool TitleIsShared(const PlayList& list);
 // Where the current track is in its category's play order, from 1, and how many it has.
 int TrackInCategory(const PlayList& list);
 int CategoryTrackCount(const PlayList& list);
@@ -132,8 +133,17 @@ void SeekBy(PlayList& list, double seconds);
 double TrackLength(const PlayList& list);
 double TrackPosition(const PlayList& list);
 
-// Writes the ballot; on failure says so on stderr and in the information area.
+// Compares the ballot with the category folders: modules it lacks and entries without a file
+// are said in a notice (how many, and the first) and in full on stderr. Nothing is changed.
+void CheckFolders(PlayList& list);
+
+// Writes the ballot, after any save under way; on failure says so on stderr and in a notice.
 bool SaveVotes(PlayList& list);
+// Asks the saver for a save of the scores as they are now, and returns at once.
+void RequestSave(PlayList& list);
+// Takes the result of the saves asked for, when it is in: true then. A failure is noticed
+// as SaveVotes' is, and lastSaveFailed says it.
+bool TakeSaveResult(PlayList& list);
 
 // The save of a close the voter asked for (the close mark, the window manager's close). False
 // when it failed and the voter has not yet seen why: the window then stays. A second close

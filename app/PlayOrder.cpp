@@ -180,23 +180,18 @@ ArrangedOrder ArrangePlayOrder(const VoteSheet& sheet)
     const std::string file = playOrderFileName;
     if (kept == Kept::Unreadable) {
         order.notice = file + " cannot be read (" + reason + "): a new play order was drawn";
-        order.noticeLine = "Play order unreadable: a new one drawn";
     } else if (kept == Kept::Broken) {
         order.notice = file + " is not a play order: a new play order was drawn";
-        order.noticeLine = "Play order broken: a new one drawn";
     } else if (kept == Kept::Unfit) {
         order.notice = file + " does not fit " + voteFileName + ": a new play order was drawn";
-        order.noticeLine = "Play order did not fit: a new one drawn";
     } else if (HasVotes(sheet)) {
         // Votes without a kept order: the order was lost since they were given.
         order.notice = file + " is missing: a new play order was drawn";
-        order.noticeLine = "Play order missing: a new one drawn";
     }
     std::string error;
     if (!ReplaceFile(playOrderFileName, FileText(sheet, order.tracks), error)) {
         order.notice = file + " cannot be written (" + error
             + "): this play order lasts until Vexomir closes";
-        order.noticeLine = "Play order not kept: cannot be written";
     }
     return order;
 }

@@ -17,9 +17,9 @@ constexpr const char* playOrderFileName = "play-order.txt";
 struct ArrangedOrder {
     std::vector<int> tracks;  // the ballot's tracks in the order the voter hears them
     bool own = false;         // the voter's own order, not the ballot's
-    // What the voter is told, whole and in a face line's room: an order drawn again, or one
-    // that could not be kept; both empty when there is nothing to say.
-    std::string notice, noticeLine;
+    // What the voter is told (a notice): an order drawn again, or one that could not be kept;
+    // empty when there is nothing to say.
+    std::string notice;
 };
 
 // The order for the ballot in the working folder. In a shuffled folder: the one kept in

@@ -11,6 +11,7 @@
 static App theApp;
 
 static const char windowClassName[] = "MainWndClass";
+static const char windowTitle[] = "Vexomir";
 
 // The voter's close (the close mark, the window manager's close): when the save fails the
 // window stays once, showing why; the next close really closes. At the end of the session
@@ -64,10 +65,17 @@ static LRESULT OnTimer(App& app, HWND, WPARAM timer, LPARAM)
 {
     if (timer == autosaveTimer) Autosave(app);
     if (timer == clockTimer) ClockTick(app);
+    if (timer == retryTimer) RetrySave(app);
     if (timer == volumeNoticeTimer) {
         KillTimer(app.mainWindow, volumeNoticeTimer);
         ClearVolumeNotice(app.playList);
     }
+    return 0;
+}
+
+static LRESULT OnSaved(App& app, HWND, WPARAM, LPARAM)
+{
+    TakeSaveResults(app);
     return 0;
 }
 
@@ -86,6 +94,7 @@ static const struct {
     {WM_KEYDOWN, OnKeyDown},
     {WM_TIMER, OnTimer},
     {WM_DPICHANGED, OnDpiChanged},
+    {savedMessage, OnSaved},
 };
 
 // After each message: the repaints of what changed, the save of new votes, the clock.
@@ -94,6 +103,7 @@ static void FollowChanges(App& app)
     const PlayListChange change = app.playList.TakeChange();
     RepaintChanges(app, change);
     if (change.votes) ScheduleAutosave(app);
+    FollowSaveFailure(app);
     UpdateClock(app, change);
 }
 
@@ -106,6 +116,24 @@ static LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LP
         return result;
     }
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A second copy started on the ballot brings the first copy's window forward (the copy that
+// holds the lock, whose process the lock file names) and ends without a window of its own.
+// When that window cannot be found, the second copy's window says why it offers nothing.
+static bool BringFirstCopyForward(unsigned long first)
+{
+    if (first == 0 || first == GetCurrentProcessId()) return false;
+    for (HWND window = nullptr;
+         (window = FindWindowExA(nullptr, window, windowClassName, windowTitle));) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != first) continue;
+        ShowWindow(window, SW_RESTORE);  // shown and activated, restored when minimised
+        SetForegroundWindow(window);
+        return true;
+    }
+    return false;
 }
 
 static BOOL InitInstance(HINSTANCE instance, int showCommand)
@@ -123,7 +151,7 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
         return FALSE;
     }
 
-    theApp.mainWindow = CreateWindowExA(0, windowClassName, "Vexomir", WS_POPUP, CW_USEDEFAULT,
+    theApp.mainWindow = CreateWindowExA(0, windowClassName, windowTitle, WS_POPUP, CW_USEDEFAULT,
         CW_USEDEFAULT, windowWidth, windowHeight, nullptr, nullptr, instance, nullptr);
     if (!theApp.mainWindow) {
         std::fprintf(stderr, "vexomir: the window could not be opened (is a display available?)\n");
@@ -138,7 +166,16 @@ static BOOL InitInstance(HINSTANCE instance, int showCommand)
     FitWindowToScreen(theApp.mainWindow);
     FindVotingFolder();
     PlayList& list = theApp.playList;
-    BuildPlayList(list);
+    HWND window = theApp.mainWindow;
+    bool handedOver = false;
+    BuildPlayList(
+        list, [window] { PostMessageA(window, savedMessage, 0, 0); },
+        [&](unsigned long first) { return handedOver = BringFirstCopyForward(first); });
+    if (handedOver) {
+        DestroyWindow(window);  // never shown; its shutdown writes nothing and ends the run with 0
+        return TRUE;
+    }
+    CheckFolders(list);
     theApp.pressedHotspot = HS_NONE;
     theApp.hoverHotspot = HS_NONE;
     theApp.backgroundBitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_BACKGROUND));

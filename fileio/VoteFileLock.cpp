@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,20 @@ std::string LockFileName(const char* voteFileName)
     std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string baseName = slash == std::string::npos ? target : target.substr(slash + 1);
     return folder + "." + baseName + ".lock";
+}
+
+// The process id a holder wrote into its lock file; 0 when there is none.
+unsigned long ReadHolder(int fd)
+{
+    char text[32] = {};
+    const ssize_t got = pread(fd, text, sizeof text - 1, 0);
+    return got > 0 ? std::strtoul(text, nullptr, 10) : 0;
+}
+
+void WriteHolder(int fd)
+{
+    const std::string text = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) == 0 && pwrite(fd, text.data(), text.size(), 0) < 0) return;
 }
 
 bool SameFile(int fd, const std::string& name)
@@ -46,12 +61,14 @@ VoteFileLock::VoteFileLock(const char* voteFileName)
         if (lockFd < 0) break;
         if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
             heldByAnother = errno == EWOULDBLOCK;
+            if (heldByAnother) holder = ReadHolder(lockFd);
             close(lockFd);
             return;
         }
         if (SameFile(lockFd, name)) {
             fd = lockFd;
             lockFileName = name;
+            WriteHolder(fd);
             return;
         }
         close(lockFd);
@@ -77,3 +94,4 @@ VoteFileLock::~VoteFileLock()
 }
 
 bool VoteFileLock::HeldByAnother() const { return heldByAnother; }
+unsigned long VoteFileLock::HolderProcess() const { return holder; }

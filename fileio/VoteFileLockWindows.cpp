@@ -1,10 +1,13 @@
 // The lock of one running copy per ballot, on Windows: the lock file ".<name>.lock" beside the
-// vote file, held open with no sharing and deleted when closed, which Windows also does when
-// the process ends. Where no file can be made, the vote file itself is locked.
+// vote file, held open sharing only reads (of the holder's process id) and deleted when closed,
+// which Windows also does when the process ends. Where no file can be made, the vote file itself is
+// locked.
 #include "VoteFileLock.h"
 
 #include <windows.h>
+#include <cstdlib>
 #include <io.h>
+#include <string>
 
 namespace {
 
@@ -30,15 +33,30 @@ int Adopt(HANDLE handle)
 VoteFileLock::VoteFileLock(const char* voteFileName)
 {
     std::string name = LockFileName(voteFileName);
-    HANDLE lock = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-        OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    // Another copy's open asks for writing, which the share mode refuses: only reads are shared.
+    HANDLE lock = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (lock != INVALID_HANDLE_VALUE) {
+        const std::string pid = std::to_string(GetCurrentProcessId()) + "\r\n";
+        DWORD written = 0;
+        SetEndOfFile(lock);
+        WriteFile(lock, pid.data(), static_cast<DWORD>(pid.size()), &written, nullptr);
         fd = Adopt(lock);
         lockFileName = name;
         return;
     }
     if (GetLastError() == ERROR_SHARING_VIOLATION) {
         heldByAnother = true;
+        HANDLE held = CreateFileA(name.c_str(), GENERIC_READ,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held != INVALID_HANDLE_VALUE) {
+            char text[32] = {};
+            DWORD got = 0;
+            if (ReadFile(held, text, sizeof text - 1, &got, nullptr) && got > 0)
+                holder = std::strtoul(text, nullptr, 10);
+            CloseHandle(held);
+        }
         return;
     }
     // No lock file can be made (a read-only folder). The vote file is locked on one byte far
@@ -66,3 +84,4 @@ VoteFileLock::~VoteFileLock()
 }
 
 bool VoteFileLock::HeldByAnother() const { return heldByAnother; }
+unsigned long VoteFileLock::HolderProcess() const { return holder; }

@@ -90,6 +90,10 @@ inline constexpr Hotspot hotspotTable[HOTSPOT_COUNT] = {
 
 // The title and the category are drawn here, one 16-pixel line each from the top edge.
 inline constexpr PixelRect infoArea = {115, 208, 430, 240};
+// A notice (a failed save, no sound, ...) is drawn here, two 16-pixel lines on black over the
+// panel of the instructions, so the song and the category stay in view below it.
+inline constexpr PixelRect noticeArea = {24, 152, 440, 184};
+inline constexpr PixelRect noticeGround = {20, 149, 444, 187};  // the black behind it
 // Whether loudness levelling is on, one 16-pixel line right-aligned left of the close mark, when
 // the voting folder has a levels.txt.
 inline constexpr PixelRect levelsArea = {318, 15, 414, 31};

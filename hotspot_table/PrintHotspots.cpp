@@ -1,5 +1,6 @@
-// Prints the hotspot table, the information area and the rated count's area as "name left top right
-// bottom" lines, in id order, so scripts aim at the same rectangles as the program.
+// Prints the hotspot table, the information area, the rated count's area and the notice's as
+// "name left top right bottom" lines, in id order, so scripts aim at the same rectangles as the
+// program.
 #include "HotspotTable.h"
 
 #include <cstdio>
@@ -13,5 +14,7 @@ int main()
     std::printf("info %d %d %d %d\n", infoArea.left, infoArea.top, infoArea.right, infoArea.bottom);
     std::printf(
         "rated %d %d %d %d\n", ratedArea.left, ratedArea.top, ratedArea.right, ratedArea.bottom);
+    std::printf("notice %d %d %d %d\n", noticeArea.left, noticeArea.top, noticeArea.right,
+        noticeArea.bottom);
     return 0;
 }

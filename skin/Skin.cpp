@@ -406,7 +406,7 @@ void DrawFace(
     Bevel(image, bar.left + 1, bar.top + 1, bar.right - 1, bar.bottom - 1, k.panelDark, k.wellEdge);
 
     Panel(image, k, 16, 376, 448, 446);
-    DrawCentred(image, 389, {{"Your votes are saved whenever you leave the program.", k.text}});
+    DrawCentred(image, 389, {{"Your votes are saved as they are given.", k.text}});
     const Label* voteFile = nullptr;
     const Label* mail = nullptr;
     for (const Label& label : labels) {
@@ -490,5 +490,7 @@ bool DrawSkin(
         Fill(lit, h.rect.left, h.rect.top, h.rect.right, h.rect.bottom, 0);
     for (const Label& label : labels) DrawLabel(lit, label, 1);
     Fill(lit, progressFill.left, progressFill.top, progressFill.right, progressFill.bottom, 1);
+    // The notice's ground, over the instructions.
+    Fill(lit, noticeGround.left, noticeGround.top, noticeGround.right, noticeGround.bottom, 0);
     return true;
 }

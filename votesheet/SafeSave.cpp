@@ -21,3 +21,5 @@ bool VoteSheet::Save()
     saveError.clear();
     return true;
 }
+
+VoteSheet::Scores VoteSheet::GetScores() const { return scores; }

@@ -19,7 +19,9 @@ void AppendEntryLine(std::string& out, const std::string& name, int score)
 
 }  // namespace
 
-std::string VoteSheet::GetText() const
+std::string VoteSheet::GetText() const { return GetText(scores); }
+
+std::string VoteSheet::GetText(const Scores& given) const
 {
     std::string out;
     for (int c = 0; c < categoryCount; c++) {
@@ -31,7 +33,7 @@ std::string VoteSheet::GetText() const
         out += rule;
         out += "\r\n";
         for (int e = 0; e < entryCounts[c]; e++)
-            AppendEntryLine(out, entryNames[c][e], scores[c][e]);
+            AppendEntryLine(out, entryNames[c][e], given[c][e]);
         out += rule;
         out += "\r\n\r\n\r\n\r\n";
     }

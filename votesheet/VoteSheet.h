@@ -26,6 +26,11 @@ public:
     // which is not atomic.
     bool Save();
 
+    // Every entry's score, by category: a copy for a save on another thread, which writes it
+    // with GetText(scores), the sheet's names and structure being fixed once it is read.
+    using Scores = std::vector<std::vector<int>>;
+    Scores GetScores() const;
+
     bool IsLoaded() const;             // the file existed and was read
     bool IsWritable() const;           // Save may write the file
     const char* GetSaveError() const;  // why the last Save failed, "" after a good one
@@ -49,6 +54,7 @@ public:
     bool HadByteOrderMark() const;
 
     std::string GetText() const;  // the vote file's bytes for the sheet as it is now
+    std::string GetText(const Scores& given) const;  // the same with these scores
 
 private:
     // A POSIX file descriptor, closed when it goes out of use.

@@ -14,6 +14,10 @@
 //                                                   the process's exit, on one line
 //   program_probe key LOG KIND COUNT KEY [RKEY]     the same for a key (an X keysym name such
 //                                                   as "7" or "Right"), from its press
+//   program_probe train LOG COUNT GAP_MS KEY1 KEY2  COUNT presses of KEY1 and KEY2 in turn,
+//                                                   GAP_MS apart after each frame: each press
+//                                                   to its frame (f), while the votes' autosaves
+//                                                   run among them
 //   program_probe pace BYTES_PER_SECOND CHUNK       reads standard input at that rate, CHUNK
 //                                                   bytes at a time
 #include <X11/Xlib.h>
@@ -229,6 +233,43 @@ int Key(const char* logPath, char kind, int count, const char* key, const char* 
     return status;
 }
 
+// Keys in a steady train, two scores in turn: every press changes the vote, and the autosave's
+// deadline saves during the train.
+int Train(const char* logPath, int count, int gapMs, const char* first, const char* second)
+{
+    Display* display = OpenDisplayWithXTest();
+    if (!display) return 1;
+    const KeyCode codes[2] = {XKeysymToKeycode(display, XStringToKeysym(first)),
+        XKeysymToKeycode(display, XStringToKeysym(second))};
+    if (!codes[0] || !codes[1]) {
+        std::fprintf(
+            stderr, "program_probe: no key %s on this keyboard\n", codes[0] ? second : first);
+        XCloseDisplay(display);
+        return 1;
+    }
+    StampLog log(logPath, 'f');
+    int status = 0;
+    for (int i = 0; i < count && status == 0; ++i) {
+        log.WaitAfter(NowNs(), 0);
+        const long long press = NowNs();
+        XTestFakeKeyEvent(display, codes[i % 2], True, 0);
+        XFlush(display);
+        const long long stamp = log.WaitAfter(press, press + 5000000000LL);
+        XTestFakeKeyEvent(display, codes[i % 2], False, 0);
+        XFlush(display);
+        if (stamp < 0) {
+            std::fprintf(stderr, "program_probe: no frame within 5 s of a key\n");
+            status = 1;
+        } else {
+            std::printf("%.3f\n", static_cast<double>(stamp - press) / 1e6);
+            std::fflush(stdout);
+        }
+        SleepNs(gapMs * 1000000LL);
+    }
+    XCloseDisplay(display);
+    return status;
+}
+
 Display* OpenDisplayWithXTest()
 {
     Display* display = XOpenDisplay(nullptr);
@@ -324,6 +365,7 @@ int Usage()
         "       program_probe click LOG KIND COUNT X Y [RX RY]\n"
         "       program_probe key LOG KIND COUNT KEY [RKEY]\n"
         "       program_probe close LOG PX PY CX CY -- PROGRAM [ARG...]\n"
+        "       program_probe train LOG COUNT GAP_MS KEY1 KEY2\n"
         "       program_probe pace BYTES_PER_SECOND CHUNK\n");
     return 2;
 }
@@ -349,6 +391,8 @@ int main(int argc, char** argv)
     }
     if (command == "key" && (argc == 6 || argc == 7) && std::strlen(argv[3]) == 1)
         return Key(argv[2], argv[3][0], std::atoi(argv[4]), argv[5], argc == 7 ? argv[6] : nullptr);
+    if (command == "train" && argc == 7 && std::atoi(argv[3]) > 0 && std::atoi(argv[4]) >= 0)
+        return Train(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5], argv[6]);
     if (command == "pace" && argc == 4 && std::atol(argv[2]) > 0 && std::atol(argv[3]) > 0)
         return Pace(std::atol(argv[2]), std::atol(argv[3]));
     return Usage();

@@ -100,6 +100,25 @@ openmpt_module* CreateFromFile(
         openmpt_error_func_ignore, nullptr, nullptr, nullptr, controls);
 }
 
+// The loop's start in a module loaded for it alone; the module is played on to find it.
+double FindLoopStart(openmpt_module* module)
+{
+    const double length = openmpt_module_get_duration_seconds(module);
+    if (!(length > 0) || openmpt_module_get_repeat_count(module) == 0) return 0;
+    openmpt_module_set_position_seconds(module, length);
+    std::int16_t frame[2];
+    double start = 0;
+    if (openmpt_module_read_interleaved_stereo(module, 44100, 1, frame) == 1)
+        start = openmpt_module_set_position_order_row(module,
+            openmpt_module_get_current_order(module), openmpt_module_get_current_row(module));
+    return start > 0 && start < length ? start : 0;
+}
+
+// What a summary loads: the patterns stay, as the length and the loop are found by playing
+// through them.
+const openmpt_module_initial_ctl headerOnly[] = {{"load.skip_samples", "1"},
+    {"load.skip_plugins", "1"}, {"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
+
 }  // namespace
 
 void ModuleCloser::operator()(openmpt_module* module) const
@@ -115,14 +134,12 @@ Module OpenModule(ModuleFile& file, unsigned offset, unsigned length, unsigned f
 bool ReadSummary(
     ModuleFile& file, unsigned offset, unsigned length, unsigned flags, ModuleSummary& summary)
 {
-    // The patterns stay: the length is found by playing through them.
-    static const openmpt_module_initial_ctl headerOnly[] = {{"load.skip_samples", "1"},
-        {"load.skip_plugins", "1"}, {"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
     {
         Module module = Configured(CreateFromFile(file, offset, length, headerOnly), flags);
         if (!module) return false;
         summary.title = ModuleTitle(module.get());
         summary.lengthSeconds = openmpt_module_get_duration_seconds(module.get());
+        summary.loopStartSeconds = FindLoopStart(module.get());
     }
     // A module's state is over a megabyte: give it back now rather than hold it while stopped.
     ReleaseFreedMemory();
@@ -139,6 +156,17 @@ Module OpenModule(const void* data, std::size_t size, unsigned flags)
 }
 
 void RewindModule(openmpt_module* module) { openmpt_module_set_position_order_row(module, 0, 0); }
+
+double LoopStart(const void* data, std::size_t size, unsigned flags)
+{
+    if (!data || size == 0) return 0;
+    WaitForDecoder();
+    Module module
+        = Configured(openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent,
+                         nullptr, openmpt_error_func_ignore, nullptr, nullptr, nullptr, headerOnly),
+            flags);
+    return module ? FindLoopStart(module.get()) : 0;
+}
 
 std::string ModuleTitle(openmpt_module* module)
 {

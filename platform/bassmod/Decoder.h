@@ -27,12 +27,19 @@ Module OpenModule(ModuleFile& file, unsigned offset, unsigned length, unsigned f
 struct ModuleSummary {
     std::string title;  // Windows-1252 bytes
     double lengthSeconds = 0;
+    double loopStartSeconds = 0;  // as LoopStart finds it
 };
 bool ReadSummary(
     ModuleFile& file, unsigned offset, unsigned length, unsigned flags, ModuleSummary& summary);
 
 // The module in `data`, or null when libopenmpt does not take it.
 Module OpenModule(const void* data, std::size_t size, unsigned flags);
+
+// Where a looping song goes on after its end, in seconds from its start (the point its last
+// jump or its restart position names); 0 for a song that does not loop or starts over. Found
+// on a copy loaded without its samples, played one frame past the end, so that the module
+// that plays is left as it is.
+double LoopStart(const void* data, std::size_t size, unsigned flags);
 
 // Back to the start of the song, as if freshly loaded.
 void RewindModule(openmpt_module* module);

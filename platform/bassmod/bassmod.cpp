@@ -9,6 +9,7 @@
 #include "Render.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@ namespace {
 // back rewound instead of decoding the file again.
 struct KeptModule {
     Module module;
+    double loopStart = 0;
     std::string title;
     FileStamp stamp;
     unsigned offset = 0, length = 0, flags = 0;
@@ -33,6 +35,7 @@ struct Player {
     std::mutex lock;
     std::condition_variable wake;  // the audio thread waits on it while nothing sounds
     Module module;
+    double loopStart = 0;   // where the looping module goes on after its end, in seconds
     Sound sound;            // what BASSMOD_MusicSetAttribute made of the loaded module's sound
     unsigned volume = 100;  // BASSMOD_SetVolume's percent, for every module
     bool playing = false;
@@ -47,6 +50,7 @@ struct Player {
     int device = -1;
     bool outputTried = false;  // opened on the first Play, tried once
     std::unique_ptr<AudioOutput> output;
+    std::string outputError;  // why the output could not be opened; "" when it could
     std::unique_ptr<AudioOutput> closingOutput;  // being closed on a thread of its own
     // Guarded by `closeLock`: whether that thread is done with it. The thread is detached, so a
     // process that ends meanwhile neither waits for it nor leaves it unjoined.
@@ -146,6 +150,14 @@ void CloseOutput(Player& p)
     }).detach();
 }
 
+// A driver's reason may run over lines; the program shows one.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    return text;
+}
+
 void OpenOutput(Player& p)
 {
     if (p.outputTried || p.device == 0) return;
@@ -158,18 +170,21 @@ void OpenOutput(Player& p)
     }
     std::string error;
     p.output = AudioOutput::Open(p.device, p.frequency, FillOutput, &p, error);
-    if (!p.output)
+    if (!p.output) {
         std::fprintf(
             stderr, "bassmod: no sound output (%s); modules load but stay silent\n", error.c_str());
+        p.outputError = OneLine(error.empty() ? "the audio device could not be opened" : error);
+    }
 }
 
 // Replaces the playing module (or clears it); the old one is returned, taken out of the
 // audio thread's reach.
-Module SwapModule(Player& p, Module next)
+Module SwapModule(Player& p, Module next, double loopStart = 0)
 {
     {
         std::lock_guard<std::mutex> guard(p.lock);
         std::swap(p.module, next);
+        p.loopStart = loopStart;
         Cut(p, false);
         p.sound = Sound{};
         p.playing = false;
@@ -223,9 +238,11 @@ int BASSMOD_Init(int device, unsigned int frequency, unsigned int /*flags: volum
     if (player.initialised) return 1;
     player.initialised = true;
     player.outputTried = false;
+    player.outputError.clear();
     player.device = device;
     if (frequency < 8000 || frequency > 192000) {
         std::fprintf(stderr, "bassmod: no sound output (%u Hz is not a usable rate)\n", frequency);
+        player.outputError = std::to_string(frequency) + " Hz is not a usable rate";
         player.device = 0;
         return 0;
     }
@@ -239,11 +256,13 @@ int BASSMOD_MusicLoad(
 {
     BASSMOD_MusicFree();  // what plays now is set aside, and only kept if it is asked for again
     bassmod::Module module;
+    double loopStart = 0;
     std::string title;
     bassmod::ModuleFile opened;
     bool fromFile = !fromMemory && opened.Open(file);
     if (fromFile && bassmod::SameLoad(player.kept, opened.Stamp(), offset, length, flags)) {
         module = std::move(player.kept.module);
+        loopStart = player.kept.loopStart;
         title = std::move(player.kept.title);
         bassmod::RewindModule(module.get());
         bassmod::ApplySound(module.get(), bassmod::Sound{});
@@ -252,14 +271,17 @@ int BASSMOD_MusicLoad(
     bassmod::ModuleSummary summary;
     bool summaryOnly = fromFile && !module;
     if (summaryOnly && !bassmod::ReadSummary(opened, offset, length, flags, summary)) return 0;
-    if (fromMemory && file && length > 0)
+    if (fromMemory && file && length > 0) {
         module = bassmod::OpenModule(file + offset, length, flags);
+        if (module) loopStart = bassmod::LoopStart(file + offset, length, flags);
+    }
     if (!module && !summaryOnly) return 0;
-    if (summaryOnly)
+    if (summaryOnly) {
         title = std::move(summary.title);
-    else if (title.empty())
+        loopStart = summary.loopStartSeconds;
+    } else if (title.empty())
         title = bassmod::ModuleTitle(module.get());
-    bassmod::SwapModule(player, std::move(module));
+    bassmod::SwapModule(player, std::move(module), loopStart);
     player.path = summaryOnly ? file : "";
     player.summaryLength = summary.lengthSeconds;
     player.title = std::move(title);
@@ -270,6 +292,11 @@ int BASSMOD_MusicLoad(
     player.flags = flags;
     player.loaded = true;
     return 1;
+}
+
+const char* BASSMOD_GetOutputError(void)
+{
+    return player.outputError.empty() ? nullptr : player.outputError.c_str();
 }
 
 const char* BASSMOD_MusicGetName(void) { return player.loaded ? player.title.c_str() : nullptr; }
@@ -361,10 +388,16 @@ double BASSMOD_MusicGetPositionSeconds(void)
     std::lock_guard<std::mutex> guard(player.lock);
     openmpt_module* module = player.module.get();
     double position = openmpt_module_get_position_seconds(module);
-    // What is heard, not what is mixed, where the output knows what it holds (a song that has
-    // just looped shows its start a little early).
+    if (!(position > 0 && position < 1e9)) return 0;
+    // What is heard, not what is mixed, where the output knows what it holds.
     if (player.playing && player.output) position -= player.output->Queued();
-    return position > 0 && position < 1e9 ? position : 0;
+    if (!(position > 0)) return 0;
+    // libopenmpt counts the time played; past the end a looping song is back in its loop.
+    const double length = openmpt_module_get_duration_seconds(module);
+    const double loop = length - player.loopStart;
+    if (length > 0 && position >= length && loop > 0)
+        position = player.loopStart + std::fmod(position - length, loop);
+    return position;
 }
 
 int BASSMOD_MusicSetPositionSeconds(double seconds)
@@ -374,7 +407,9 @@ int BASSMOD_MusicSetPositionSeconds(double seconds)
     openmpt_module* module = player.module.get();
     const double length = openmpt_module_get_duration_seconds(module);
     if (!(seconds > 0)) seconds = 0;
-    if (length > 0 && seconds > length) seconds = length;
+    // From the end on, a looping song is where it goes on after the end; another one ends.
+    if (length > 0 && seconds >= length)
+        seconds = openmpt_module_get_repeat_count(module) != 0 ? player.loopStart : length;
     openmpt_module_set_position_seconds(module, seconds);
     bassmod::Cut(player, player.playing);
     player.ended = false;  // a song that had played to its end goes on from there at Play
@@ -385,10 +420,11 @@ void BASSMOD_MusicFree(void)
 {
     bool keep = player.loaded && player.fromFile;
     std::string title = player.title;
+    const double loopStart = player.loopStart;
     bassmod::Module module = bassmod::SwapModule(player, nullptr);
     if (!module) return;  // nothing loaded: what was set aside before stays
     if (keep)
-        player.kept = {std::move(module), std::move(title), player.stamp, player.offset,
+        player.kept = {std::move(module), loopStart, std::move(title), player.stamp, player.offset,
             player.length, player.flags};
     else
         player.kept = {};

@@ -2,7 +2,7 @@
 // played on the audio device's own thread. Implemented over libopenmpt and SDL2 audio.
 // All calls come from one thread. Every format libopenmpt reads is accepted (MOD, S3M, XM,
 // IT, MPTM, ...); the first subsong plays. The only output is one line on stderr when no
-// audio output can be opened.
+// audio output can be opened, and BASSMOD_GetOutputError says why for the program to show.
 #pragma once
 
 // BASSMOD_Init flags
@@ -35,6 +35,10 @@ extern "C" {
 // before music is wanted; when it cannot be opened, one line on stderr says why and only the
 // sound is missing. Returns 0 only for an unusable frequency.
 int BASSMOD_Init(int device, unsigned int frequency, unsigned int flags);
+
+// Why there is no sound output, in one line, once the first Play found none (or Init was given
+// an unusable frequency); null while there is no such failure.
+const char* BASSMOD_GetOutputError(void);
 
 // Loads the module file at path `file` (bytes used as they are) from `offset` for `length`
 // bytes (0: the rest of the file), or, with fromMemory non-zero, the `length` bytes at

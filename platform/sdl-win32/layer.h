@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <string>
 #include <vector>
@@ -119,6 +120,11 @@ struct Layer {
     int quitCode = 0;
     pthread_t mainThread{};
     Uint32 sessionEvent = 0;  // SDL user event type for signals and the display's loss
+    // PostMessageA from another thread: queued here, and an SDL event of this type wakes the
+    // message loop, which moves them to `posted`.
+    std::mutex otherThreadsLock;
+    std::deque<MSG> fromOtherThreads;  // guarded by otherThreadsLock
+    Uint32 postedEvent = 0;
 };
 
 Layer& TheLayer();
@@ -171,6 +177,9 @@ enum class MapResult { Mapped, Failed, LeftToSdl };
 MapResult MapX11Window(HWND window);
 // Gives a bound image (8 bits a pixel) as the window's icon on X11; false: left to SDL.
 bool SetX11Icon(HWND window, const SDL_Surface* icon);
+
+// Keeps the window's class on its X window, for FindWindowA in other processes (others.cpp).
+void MarkWindowClass(HWND window, const char* className);
 
 // A context that may be drawn on now: a memory one not deleted, or a window's during its paint.
 bool LiveContext(HDC dc);

@@ -109,6 +109,15 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
     }
 }
 
+// What other threads posted joins the posted messages, in the order they came.
+void TakeOtherThreadsPosts()
+{
+    Layer& layer = TheLayer();
+    std::lock_guard<std::mutex> guard(layer.otherThreadsLock);
+    for (const MSG& msg : layer.fromOtherThreads) layer.posted.push_back(msg);
+    layer.fromOtherThreads.clear();
+}
+
 // Drains SDL's queue without waiting.
 void PumpEvents()
 {
@@ -123,6 +132,10 @@ void TranslateEvent(const SDL_Event& event)
     Layer& layer = TheLayer();
     if (event.type == layer.sessionEvent) {
         HandleSessionEvent();
+        return;
+    }
+    if (event.type == layer.postedEvent) {
+        TakeOtherThreadsPosts();
         return;
     }
     switch (event.type) {
@@ -146,6 +159,7 @@ BOOL GetMessageA(LPMSG msg, HWND, UINT, UINT)
     if (!layer.videoStarted && !StartVideo()) return -1;
     while (true) {
         PumpEvents();
+        TakeOtherThreadsPosts();
         if (!layer.posted.empty()) {
             *msg = layer.posted.front();
             layer.posted.pop_front();
@@ -202,9 +216,22 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (window && !LiveWindow(window)) return FALSE;
+    Layer& layer = TheLayer();
     POINT pointer{0, 0};
-    TheLayer().posted.push_back(Message(window, message, wParam, lParam, pointer));
+    // Another thread may not look at the windows: whether the window still exists is asked
+    // when the message is dispatched.
+    if (!pthread_equal(pthread_self(), layer.mainThread)) {
+        {
+            std::lock_guard<std::mutex> guard(layer.otherThreadsLock);
+            layer.fromOtherThreads.push_back(Message(window, message, wParam, lParam, pointer));
+        }
+        SDL_Event wake{};
+        wake.type = layer.postedEvent;
+        if (layer.postedEvent) SDL_PushEvent(&wake);
+        return TRUE;
+    }
+    if (window && !LiveWindow(window)) return FALSE;
+    layer.posted.push_back(Message(window, message, wParam, lParam, pointer));
     return TRUE;
 }
 

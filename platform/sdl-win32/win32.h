@@ -5,12 +5,14 @@
 // timers.cpp (SetTimer), paint.cpp (update region, BeginPaint/EndPaint), gdi.cpp (bitmaps,
 // contexts, BitBlt, StretchBlt), scale.cpp (the desktop's DPI, monitors), text.cpp (DrawTextA),
 // handover.cpp (ShellExecuteA, CoInitializeEx), mail.cpp (RegGetValueA's one key, MAPISendMail),
-// clipboard.cpp (the clipboard, GlobalAlloc), session.cpp (signals and the X connection's loss),
+// clipboard.cpp (the clipboard, GlobalAlloc), others.cpp (other programs' windows: FindWindowA,
+// SetForegroundWindow), session.cpp (signals and the X connection's loss),
 // module.cpp (the program's own file, the working folder), codepage.cpp (text between code
 // pages), main.cpp (main calling WinMain).
 //
 // What the layer does: one message queue, posted messages before input before WM_QUIT before
-// WM_PAINT before WM_TIMER; GetMessageA sleeps while nothing happens and no timer is due. Keys
+// WM_PAINT before WM_TIMER (PostMessageA may be called from any thread, as on Windows);
+// GetMessageA sleeps while nothing happens and no timer is due. Keys
 // arrive as WM_KEYDOWN/WM_KEYUP (WM_SYSKEYDOWN/UP with Alt) with Windows' virtual-key codes
 // (keyboard.cpp), to the window that has the keyboard focus. Left-button and motion messages only
 // while the pointer is over the window (no capture, no double clicks). WM_NCLBUTTONDOWN/HTCAPTION
@@ -175,6 +177,7 @@ typedef struct tagWNDCLASSA {
 #define WM_LBUTTONUP 0x0202
 #define WM_DPICHANGED 0x02E0  // never sent here: the scale is read when the window is made
 #define WM_USER 0x0400
+#define WM_APP 0x8000
 #define HTCAPTION 2
 
 // classes, windows, showing
@@ -191,6 +194,7 @@ typedef struct tagWNDCLASSA {
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
 #define SW_SHOWDEFAULT 10
+#define SW_RESTORE 9
 #define RDW_INVALIDATE 0x0001
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002
@@ -265,6 +269,13 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL ShowWindow(HWND window, int showCommand);
+// Other programs' windows too (others.cpp): found by class and title, their process, brought
+// forward (restored when minimised). On X11 only; elsewhere none is found.
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+HWND FindWindowExA(HWND parent, HWND after, LPCSTR className, LPCSTR windowName);
+DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
+BOOL SetForegroundWindow(HWND window);
+DWORD GetCurrentProcessId();
 BOOL UpdateWindow(HWND window);
 BOOL DestroyWindow(HWND window);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);

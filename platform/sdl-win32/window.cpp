@@ -77,7 +77,9 @@ bool StartVideo()
     }
     layer.videoStarted = true;
     layer.x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
-    layer.sessionEvent = SDL_RegisterEvents(1);
+    layer.mainThread = pthread_self();
+    layer.sessionEvent = SDL_RegisterEvents(2);
+    layer.postedEvent = layer.sessionEvent + 1;
     // On X11 the buttons and the pointer's crossings come from the raw events (messages.cpp).
     SDL_EventState(SDL_SYSWMEVENT, layer.x11 ? SDL_ENABLE : SDL_DISABLE);
     SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
@@ -154,6 +156,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
         window->x11Window = info.info.x11.window;
     HWND handle = window.get();
     layer.windows.push_back(std::move(window));
+    MarkWindowClass(handle, className);
     InvalidateAll(handle);
     if (SendToWindow(handle, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(handle);

@@ -3,6 +3,8 @@
 # before play, the first track after play, the next track at once when changed while playing,
 # silent after stop; play after stop starts the piece from its beginning, and a module file
 # changed on disk is loaded afresh. The play button is lit while music is wanted, and only then.
+# Paused, nothing sounds and the time stands for over a second; play goes on. Without a sound
+# output the window says so.
 set -uo pipefail
 source "$SOURCE_DIR/tests/app/session.sh"
 vx_init
@@ -79,6 +81,34 @@ vx_wait hearing silent
 
 vx_close
 
+# Paused for over a second: the capture holds no tone after the pause and the time shown
+# stands; play sounds again. The span is the check itself: nothing may happen during it.
+vx_folder paused
+mkdir -p "$folder/Tones"
+"$MODWRITER" tone "$folder/Tones/long.mod" Long 330 40 >/dev/null || fail "modwriter tone long"
+vx_block Tones "long.mod:[x]"
+audio=$WORK/paused.raw
+vx_start SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio"
+vx_park
+vx_wait vx_painted
+vx_info "$WORK/at-start.ppm"
+xdotool key space
+vx_wait hearing 330
+vx_wait vx_info_not "$WORK/at-start.ppm"     # the time has moved on
+xdotool key space
+vx_wait vx_check plain:play
+vx_wait hearing silent
+mark=$(size)
+vx_info "$WORK/paused.ppm"
+sleep 1.5
+vx_info_is "$WORK/paused.ppm" || fail "the time shown moved on while paused"
+tail -c +$((mark + 1)) "$audio" >"$WORK/since.raw"
+heard=$("$AUDIOPROBE" runs "$WORK/since.raw" s16 2 44100 330 | grep -v silent | tr '\n' ' ')
+[ -z "$heard" ] || fail "sounding while paused: $heard"
+xdotool key space
+vx_wait hearing 330
+vx_close
+
 # No sound output at all: one line on stderr at the first play, and the window works on.
 vx_folder silent
 vx_tone Tones/low.mod Low 330
@@ -92,6 +122,7 @@ vx_info "$WORK/low.ppm"
 vx_click play
 reported() { [ "$(vx_stderr | wc -l)" -ge 1 ]; }
 vx_wait reported
+vx_wait vx_notice_shown   # and the window says it, for a program started without a terminal
 vx_click next
 vx_wait vx_info_not "$WORK/low.ppm"
 vx_click stop
@@ -106,4 +137,5 @@ vx_wait_exit
 [ "$vx_status" = 0 ] || fail "without sound: exit status $vx_status"
 grep -q '^high.mod: *\[6\]' "$folder/vote.txt" || fail "without sound: $(cat "$folder/vote.txt")"
 echo "audio: nothing before play, low, high, silent; stop restarts; a changed file is reloaded;"
-echo "       without sound output one line on stderr and the window works"
+echo "       paused, silent and the time still; without sound output one line on stderr, a"
+echo "       notice in the window, and the window works"

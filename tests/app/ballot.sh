@@ -20,6 +20,7 @@ expect_stderr() { # exact text
 # What the information area shows for a good ballot, to tell a message from it.
 normal_ballot() {
     vx_tone Mix/a.mod Alpha 440
+    vx_tone Mix/b.mod Beta 330
     vx_block Mix "a.mod:[x]" "b.mod:[4]"
     cp "$folder/vote.txt" "$folder.orig"
     [ "$(id -u)" = 0 ] && chown -R 65534:65534 "$folder"
@@ -173,6 +174,31 @@ vx_click close
 vx_wait_exit
 [ "$vx_status" = 1 ] || fail "failing save: exit status $vx_status"
 cmp -s "$folder/vote.txt" "$folder.orig" || fail "failing save: the ballot changed"
+
+# A full disk, as a file size limit the program runs under (the signal it raises ignored, so
+# the write fails as on a full disk): the vote is not saved and the window says so; once there
+# is room again the save is tried again by itself, within a few seconds, and the notice goes.
+vx_folder full-disk
+normal_ballot
+trap '' XFSZ
+vx_start prlimit --fsize=64:unlimited --
+trap - XFSZ
+vx_park
+vx_wait vx_info_is "$WORK/normal.ppm"
+vx_click score9
+said_full() { grep -q '^vexomir: vote.txt was not saved: File too large$' "$folder.log.err"; }
+vx_wait said_full
+vx_park
+vx_wait vx_info_not "$WORK/normal.ppm"
+cmp -s "$folder/vote.txt" "$folder.orig" || fail "full disk: the ballot changed"
+# As the program's own user: root in a container may not change another user's limits.
+"${vx_runner[@]}" prlimit --pid "$vx_pid" --fsize=unlimited:unlimited || fail "full disk: the limit stays"
+saved_again() { grep -q '^a.mod: *\[9\]' "$folder/vote.txt"; }
+vx_wait saved_again
+vx_wait vx_info_is "$WORK/normal.ppm"
+[ "$(grep -c 'was not saved' "$folder.log.err")" = 1 ] \
+    || fail "full disk: the retries said it again: $(vx_stderr)"
+vx_close
 
 # No display: the window cannot open; the ballot is not read, so nothing is said about it.
 vx_folder no-display

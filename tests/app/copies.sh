@@ -1,28 +1,11 @@
 #!/usr/bin/env bash
-# Two copies of the program in one voting folder: the second says so, offers nothing but mail
-# and writes nothing, so the first one's votes are kept. A copy that was killed leaves nothing
+# Two copies of the program in one voting folder: the second brings the first one's window
+# forward (restored when minimised) and ends at once with status 0, without a window of its own
+# and without writing, so the first one's votes are kept. A copy that was killed leaves nothing
 # in the way of the next start.
 set -uo pipefail
 source "$SOURCE_DIR/tests/app/session.sh"
-vx_init
-vx_recorder
-
-# Each start gets its own window; they all bear the same name.
-window_of() { # pid → prints the id of its viewable window
-    local id
-    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-        xsession__viewable "$id" && { echo "$id"; return 0; }
-    done
-    return 1
-}
-start_copy() { # log name → sets copy_pid, copy_window
-    (cd "$folder" && exec env SDL_AUDIODRIVER=dummy "$VEXOMIR") >"$WORK/$1.out" 2>"$WORK/$1.err" &
-    copy_pid=$!
-    xsession_defer "kill $copy_pid 2>/dev/null"
-    copy_window=
-    xsession_poll 30 window_of "$copy_pid" >/dev/null || fail "$1: no window"
-    copy_window=$(window_of "$copy_pid")
-}
+vx_init wm
 
 vx_folder two
 vx_tone Mix/a.mod Alpha 440
@@ -35,24 +18,26 @@ vx_wait vx_painted
 vx_click score3
 vx_info "$WORK/first.ppm"
 
-start_copy second
-vx_pid=$copy_pid vx_window=$copy_window
-vx_park
-vx_wait vx_painted
-# (Its lines end in CR LF on Windows.)
-[ "$(tr -d '\r' <"$WORK/second.err")" = "vexomir: Vexomir is already running in this folder" ] \
-    || fail "second copy: stderr was '$(cat "$WORK/second.err")'"
-vx_info_not "$WORK/first.ppm" || fail "second copy: shows the track"
-for button in next score9 play votefile; do vx_click "$button"; done
-vx_click mail                       # after the others: all of them were handled
-vx_wait test -e "$WORK/opened.0"
-vx_mail_link "$WORK/opened.0" "$(realpath "$folder")/vote.txt"
-vx_park
-vx_check plain:score9 plain:play || fail "second copy: a button took effect"
+# The first window minimised, then a second copy started: the first is shown and active again,
+# and the second has ended without a window. (Under Wine the first window stays minimised to
+# the window manager: see "What Wine cannot show" in docs/platforms.md.)
+shown_again() { xsession__viewable "$first_window" && [ "$(xdotool getactivewindow 2>/dev/null)" = "$first_window" ]; }
+if [ -z "${VEXOMIR_EXE:-}" ]; then
+    xdotool windowminimize "$first_window"
+    xsession_poll 30 eval '! xsession__viewable "$first_window"' || fail "the first window was not minimised"
+fi
+vx_wait grep -q '^a.mod: *\[3\]' "$folder/vote.txt"   # the first copy's vote is on disk
 before=$(cat "$folder/vote.txt")
-vx_click close
-vx_wait_exit
-[ "$vx_status" = 0 ] || fail "second copy: exit status $vx_status"
+(cd "$folder" && exec env SDL_AUDIODRIVER=dummy "$VEXOMIR") >"$WORK/second.out" 2>"$WORK/second.err" &
+second_pid=$!
+xsession_defer "kill $second_pid 2>/dev/null"
+ended() { ! kill -0 "$second_pid" 2>/dev/null; }
+xsession_poll 30 ended || fail "the second copy did not end: its stderr: $(cat "$WORK/second.err")"
+wait "$second_pid"
+status=$?
+[ "$status" = 0 ] || fail "second copy: exit status $status: $(cat "$WORK/second.err")"
+[ -z "$(tr -d '\r' <"$WORK/second.err")" ] || fail "second copy: stderr was '$(cat "$WORK/second.err")'"
+[ -n "${VEXOMIR_EXE:-}" ] || vx_wait shown_again
 [ "$(cat "$folder/vote.txt")" = "$before" ] || fail "second copy: the ballot was written"
 
 # The first copy votes on and saves; it removes its lock on the way out.
@@ -79,4 +64,4 @@ vx_click close
 vx_wait_exit
 [ "$vx_status" = 0 ] || fail "after a killed copy: exit status $vx_status"
 grep -q '^a.mod: *\[5\]' "$folder/vote.txt" || fail "after a killed copy: the vote was not saved"
-echo "copies: the second copy writes nothing, a killed copy blocks nothing"
+echo "copies: the second copy brings the first forward and writes nothing, a killed copy blocks nothing"

@@ -110,11 +110,12 @@ vx_click votefile
 vx_park
 vx_wait vx_info_not "$WORK/normal.ppm"
 vx_face "$WORK/notice.ppm"
-# The notice's second line ends in "Müller/vote.txt", cut at its start to 39 columns of 8
-# pixels; the category line starts with "Müller". Both lines are the second of the area.
+# The notice's second line ends in "Müller/vote.txt", cut at its start to 52 columns of 8
+# pixels; the category line starts with "Müller".
 shown=$(printf '%s/vote.txt' "$(realpath "$folder")" | iconv -f UTF-8 -t CP1252 | wc -c)
-column=$(( (shown > 39 ? 39 : shown) - 15 ))
-vx_same_text "$WORK/category.ppm" 0 "$WORK/notice.ppm" "$column" 6 \
+column=$(( (shown > 52 ? 52 : shown) - 15 ))
+read -r left top _ <<<"${vx_spot[notice]}"
+vx_same_glyphs "$WORK/category.ppm" 115 224 "$WORK/notice.ppm" $((left + 8 * column)) $((top + 16)) 6 \
     || fail "the notice does not show the folder's name as the category line does"
 vx_close
 echo "desktop: vote file saved then opened, mail to $ORGANISER_EMAIL, bursts open once, a missing opener is said"

@@ -3,8 +3,9 @@
 //   facecheck FACE LIT PLAIN CHECK...   exit 0 when every CHECK holds
 //   facecheck FACE cut SPOT OUT         writes the spot's rectangle of FACE to OUT
 // CHECK is lit:SPOT (as in the lit skin) or plain:SPOT (as in the plain skin); SPOT is a
-// hotspot id 0..17, "info", "levels" or "banner" (the face's top, below the close mark, where
-// nothing is ever drawn over the skin). A failing check is named on stderr.
+// hotspot id 0..17, "info", "notice", "said" (both, and the panel edges between them),
+// "levels" or "banner" (the face's top, below the close mark, where nothing is ever drawn over
+// the skin). A failing check is named on stderr.
 #include "HotspotTable.h"
 
 #include <cstdio>
@@ -44,6 +45,11 @@ bool SpotRect(const std::string& spot, PixelRect& rect)
     }
     if (spot == "levels") {
         rect = levelsArea;
+        return true;
+    }
+    if (spot == "notice" || spot == "said") {
+        rect = noticeGround;
+        if (spot == "said") rect.bottom = infoArea.bottom;
         return true;
     }
     char* end = nullptr;

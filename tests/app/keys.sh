@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Keys in the real window, as the platform delivers them: scores, tracks, the keypad, the next
 # entry without a vote, a held arrow that repeats, play and pause, the media keys, keys that do
-# nothing, Alt+F4; the rating panel's count follows the votes. And every vote on disk at once: each key's score reaches vote.txt while the
-# program runs, and a kill -9 after a burst of 50 score keys loses none of it.
+# nothing, Alt+F4; the rating panel's count follows the votes. And every vote on disk at once:
+# each key's score reaches vote.txt while the program runs, a kill -9 a second after a vote
+# loses none, nor one after a burst of 50 score keys, and leaves nothing beside the ballot.
 set -uo pipefail
 source "$SOURCE_DIR/tests/app/session.sh"
 vx_init
@@ -130,5 +131,18 @@ rated_is "$WORK/rated1.ppm" || fail "one vote of six is not shown as the first o
 kill -9 "$vx_pid"
 wait "$vx_pid" 2>/dev/null
 on_disk x 6 x x x x || fail "the ballot after kill -9: $(cat "$folder/vote.txt")"
-ls "$folder" | grep -qv '^\(vote.txt\|Mix\)$' && fail "left beside the ballot: $(ls "$folder")"
+# Hidden names too (the writer's temporary files are); the lock file is the one a killed copy
+# leaves on Linux, free for the next.
+left=$(ls -A "$folder" | grep -v '^\(vote.txt\|Mix\|\.vote\.txt\.lock\)$')
+[ -z "$left" ] || fail "left beside the ballot: $left"
+
+# On disk within a second: the vote has been given once the window shows it lit; a kill -9 a
+# second after that finds it in vote.txt. The second is the promise, so it is waited out.
+start_folder second
+key 4
+vx_wait vx_check lit:score4
+sleep 1
+kill -9 "$vx_pid"
+wait "$vx_pid" 2>/dev/null
+on_disk 4 x x x x x || fail "a vote a second old is not on disk at kill -9: $(cat "$folder/vote.txt")"
 echo "keys: every row's key acts in the real window; each vote is on disk before a kill -9"

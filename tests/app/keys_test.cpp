@@ -250,8 +250,9 @@ TEST_F(KeyTable, VolumeKeysStepTheVolume)
         Start();
         for (const Key& key : c.keys) Press(key);
         EXPECT_EQ(BASSMOD_GetVolume(), c.volume);
-        EXPECT_EQ(app.playList.desktopNotice == "Volume " + std::to_string(c.volume) + "%", c.said)
-            << app.playList.desktopNotice;
+        const Notice* volume = FindNotice(app.playList, NoticeKind::Volume);
+        EXPECT_EQ(volume && volume->text == "Volume " + std::to_string(c.volume) + "%", c.said)
+            << (volume ? volume->text : "no volume notice");
     }
     BASSMOD_SetVolume(100);
 }

@@ -5,6 +5,8 @@
 set -uo pipefail
 source "$SOURCE_DIR/tests/app/session.sh"
 vx_init
+# The song and category lines alone: the folders below differ in what their notices say.
+vx_said=info
 
 tracks=("Chip:a.mod:Alpha" "Chip:b.mod:b.mod" "Tracked:c.mod:Charlie" "Tracked:x:x (cannot be played)")
 

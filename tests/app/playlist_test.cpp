@@ -66,6 +66,23 @@ protected:
 
     std::string Title() const { return list.moduleTitle ? list.moduleTitle : "(null)"; }
 
+    // The text of the notice of that kind, "" without one.
+    std::string NoticeOf(NoticeKind kind) const
+    {
+        const Notice* notice = FindNotice(list, kind);
+        return notice ? notice->text : "";
+    }
+
+    // The result of the saves asked for, once the saver's thread has it (within 10 s).
+    bool WaitForSaveResult()
+    {
+        for (int i = 0; i < 1000; ++i) {
+            if (TakeSaveResult(list)) return true;
+            usleep(10000);
+        }
+        return false;
+    }
+
     fs::path home, folder;
     ::PlayList list;
 };
@@ -273,7 +290,7 @@ TEST_F(PlayList, MissingUnreadableOrEmptyBallotIsReportedAndNeverWritten)
         if (c.kind == std::string("empty")) Spit("vote.txt", empty);
         Start();
         EXPECT_EQ(list.trackCount, 0);
-        EXPECT_EQ(list.ballotNotice, c.notice);
+        EXPECT_EQ(NoticeOf(NoticeKind::Ballot), c.notice);
         PreviousTrack(list);
         NextTrack(list);
         PlayTrack(list);
@@ -300,18 +317,171 @@ TEST_F(PlayList, FailedSaveIsReportedAndClearedByTheNextGoodOne)
     Spit("vote.txt", Block("Mix", {{"a.mod", "[x]"}}));
     WriteTune("Mix", "a.mod", "a");
     Start();
-    EXPECT_EQ(list.ballotNotice, "");
+    EXPECT_EQ(ShownNotice(list), nullptr);
     // A folder in the vote file's place makes the replacing rename fail.
     fs::rename("vote.txt", "kept.txt");
     fs::create_directory("vote.txt");
     RateCurrentTrack(list, 8);
     EXPECT_FALSE(SaveVotes(list));
-    EXPECT_EQ(list.ballotNotice.rfind("vote.txt was not saved: ", 0), 0u) << list.ballotNotice;
+    EXPECT_EQ(NoticeOf(NoticeKind::Save), "vote.txt was not saved: Is a directory");
+    EXPECT_TRUE(list.lastSaveFailed);
+    // The saver's own thread, as the autosave and its retries use it: the same failure, then
+    // the save that works clears it.
+    RequestSave(list);
+    ASSERT_TRUE(WaitForSaveResult());
+    EXPECT_TRUE(list.lastSaveFailed);
     fs::remove("vote.txt");
     fs::rename("kept.txt", "vote.txt");
-    EXPECT_TRUE(SaveVotes(list));
-    EXPECT_EQ(list.ballotNotice, "");
+    RequestSave(list);
+    ASSERT_TRUE(WaitForSaveResult());
+    EXPECT_FALSE(list.lastSaveFailed);
+    EXPECT_EQ(ShownNotice(list), nullptr);
     EXPECT_EQ(Slurp("vote.txt"), Block("Mix", {{"a.mod", "[8]"}}));
+}
+
+// Saves asked for while one is under way: the last scores are what ends on disk, and the
+// window takes one result, that of the last.
+TEST_F(PlayList, SavesAskedForInARowEndWithTheLastScores)
+{
+    Spit("vote.txt", Block("Mix", {{"a.mod", "[x]"}, {"b.mod", "[x]"}}));
+    WriteTune("Mix", "a.mod", "a");
+    WriteTune("Mix", "b.mod", "b");
+    Start();
+    for (int score = 1; score <= 10; ++score) {
+        RateCurrentTrack(list, score);
+        RequestSave(list);
+    }
+    ASSERT_TRUE(WaitForSaveResult());
+    EXPECT_FALSE(TakeSaveResult(list)) << "a second result for the same saves";
+    EXPECT_EQ(Slurp("vote.txt"), Block("Mix", {{"a.mod", "[10]"}, {"b.mod", "[x]"}}));
+}
+
+// vote.txt changed by another program (an editor) while the program runs: the next save keeps
+// that copy beside it, under the next free name, and says so; a file only touched, or saved
+// again as the program wrote it, keeps nothing.
+TEST_F(PlayList, AnotherProgramsVoteFileIsKeptBesideTheBallot)
+{
+    const std::string start = Block("Mix", {{"a.mod", "[x]"}, {"b.mod", "[x]"}});
+    Spit("vote.txt", start);
+    WriteTune("Mix", "a.mod", "a");
+    WriteTune("Mix", "b.mod", "b");
+    Start();
+    const auto later = [] {  // a modification time no save of this run can have made
+        fs::last_write_time("vote.txt", fs::last_write_time("vote.txt") + std::chrono::hours(1));
+    };
+    const std::string edited = Block("Mix", {{"a.mod", "[4]"}});  // b's line deleted by hand
+    Spit("vote.txt", edited);
+    later();
+    RateCurrentTrack(list, 7);
+    ASSERT_TRUE(SaveVotes(list));
+    EXPECT_EQ(Slurp("vote-edited.txt"), edited);
+    EXPECT_EQ(Slurp("vote.txt"), Block("Mix", {{"a.mod", "[7]"}, {"b.mod", "[x]"}}));
+    EXPECT_EQ(NoticeOf(NoticeKind::Edit),
+        "vote.txt was changed by another program: that copy is kept as vote-edited.txt");
+
+    // Touched, and rewritten with the bytes the program wrote: nothing to keep.
+    const std::string saved = Slurp("vote.txt");
+    later();
+    RateCurrentTrack(list, 8);
+    ASSERT_TRUE(SaveVotes(list));
+    Spit("vote.txt", Slurp("vote.txt"));
+    later();
+    RateCurrentTrack(list, 9);
+    ASSERT_TRUE(SaveVotes(list));
+    EXPECT_FALSE(fs::exists("vote-edited-2.txt"));
+
+    // A stale editor copy saved over the program's file later: kept as the second copy.
+    Spit("vote.txt", saved);
+    later();
+    RateCurrentTrack(list, 2);
+    ASSERT_TRUE(SaveVotes(list));
+    EXPECT_EQ(Slurp("vote-edited-2.txt"), saved);
+    EXPECT_EQ(Slurp("vote-edited.txt"), edited);
+    EXPECT_EQ(Slurp("vote.txt"), Block("Mix", {{"a.mod", "[2]"}, {"b.mod", "[x]"}}));
+}
+
+// The ballot against its folders: a module the ballot lacks (its line deleted by hand) and
+// entries without a file are said; hidden files and folders are no modules.
+TEST_F(PlayList, BallotThatLacksAModuleOrAFileIsSaid)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> entries;
+        std::vector<const char*> files;
+        const char* notice;
+    } cases[] = {
+        {"agreeing", {{"a.mod", "[x]"}, {"b.mod", "[x]"}}, {"a.mod", "b.mod", ".hidden"}, ""},
+        {"a line deleted", {{"a.mod", "[3]"}}, {"a.mod", "b.mod"},
+            "vote.txt lacks 1 module of the folders: Mix/b.mod"},
+        {"files gone", {{"a.mod", "[x]"}, {"b.mod", "[x]"}, {"c.mod", "[x]"}}, {"a.mod"},
+            "no file for 2 entries, the first Mix/b.mod"},
+        {"both", {{"b.mod", "[x]"}}, {"a.mod", "c.mod"},
+            "vote.txt lacks 2 modules of the folders, the first Mix/a.mod; no file for 1 entry: "
+            "Mix/b.mod"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("Mix");
+        fs::create_directories("Mix/folder.mod");
+        for (const char* file : c.files) WriteTune("Mix", file, file);
+        Spit("vote.txt", Block("Mix", c.entries));
+        const std::string ballot = Slurp("vote.txt");
+        Start();
+        CheckFolders(list);
+        EXPECT_EQ(NoticeOf(NoticeKind::Folder), c.notice);
+        EXPECT_EQ(Slurp("vote.txt"), ballot) << "the check changed the ballot";
+        SaveAndFreePlayList(list);
+    }
+}
+
+// Two entries of one title in two categories: once both were heard, each says it shares its
+// title (the window then shows its file name); one of its own title does not.
+TEST_F(PlayList, EntriesOfOneTitleAreToldApart)
+{
+    Spit("vote.txt",
+        Block("Chip", {{"a.mod", "[x]"}, {"own.mod", "[x]"}})
+            + Block("Oldskool", {{"b.mod", "[x]"}}));
+    WriteTune("Chip", "a.mod", "Same Title");
+    WriteTune("Chip", "own.mod", "Its Own");
+    WriteTune("Oldskool", "b.mod", "Same Title");
+    Start();
+    EXPECT_FALSE(TitleIsShared(list));
+    LastTrack(list);
+    EXPECT_TRUE(TitleIsShared(list));
+    FirstTrack(list);
+    EXPECT_TRUE(TitleIsShared(list));
+    NextTrack(list);
+    EXPECT_FALSE(TitleIsShared(list));
+}
+
+// Notices: one of each kind, the latest of the most urgent shown; the ones about the track go
+// with it.
+TEST_F(PlayList, NoticesReplaceTheirKindAndTrackNoticesGoWithTheTrack)
+{
+    Spit("vote.txt", Block("Mix", {{"a.mod", "[x]"}, {"b.mod", "[x]"}}));
+    WriteTune("Mix", "a.mod", "a");
+    WriteTune("Mix", "b.mod", "b");
+    Start();
+    PostNotice(list, NoticeKind::Save, "first save failure");
+    PostNotice(list, NoticeKind::Desktop, "desktop", "/path");
+    PostNotice(list, NoticeKind::Save, "second save failure");
+    ASSERT_NE(ShownNotice(list), nullptr);
+    EXPECT_EQ(ShownNotice(list)->text, "second save failure");
+    EXPECT_EQ(list.notices.size(), 2u);
+    ClearNotice(list, NoticeKind::Save);
+    EXPECT_EQ(ShownNotice(list)->target, "/path");
+    PostNotice(list, NoticeKind::Folder, "folder");
+    PostNotice(list, NoticeKind::Sound, "sound");
+    PostNotice(list, NoticeKind::Voting, "voting");
+    NextTrack(list);
+    ASSERT_NE(ShownNotice(list), nullptr);
+    EXPECT_EQ(ShownNotice(list)->text, "folder");
+    EXPECT_EQ(list.notices.size(), 1u);
+    // What puts votes at stake stays in view over what came after it.
+    PostNotice(list, NoticeKind::Ballot, "read-only");
+    PostNotice(list, NoticeKind::Folder, "folder again");
+    PostNotice(list, NoticeKind::Desktop, "desktop", "/path");
+    EXPECT_EQ(ShownNotice(list)->text, "read-only");
 }
 
 // A close whose save fails is kept back once; the next close within the same failure goes,
@@ -359,7 +529,7 @@ TEST_F(PlayList, BallotHeldByAnotherCopyIsLeftAlone)
     VoteFileLock otherCopy("vote.txt");
     Start();
     EXPECT_EQ(list.trackCount, 0);
-    EXPECT_EQ(list.ballotNotice, "Vexomir is already running in this folder");
+    EXPECT_EQ(NoticeOf(NoticeKind::Ballot), "Vexomir is already running in this folder");
     RateCurrentTrack(list, 9);
     EXPECT_TRUE(SaveAndFreePlayList(list));
     EXPECT_EQ(Slurp("vote.txt"), ballot);

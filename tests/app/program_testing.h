@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace programtest {
 
@@ -29,7 +29,7 @@ inline void Spit(const fs::path& path, const std::string& bytes)
 
 // One category block as the organiser writes it; marks are the entries' score marks.
 inline std::string Block(
-    const std::string& name, std::initializer_list<std::pair<const char*, const char*>> entries)
+    const std::string& name, const std::vector<std::pair<const char*, const char*>>& entries)
 {
     std::string header = "- Category " + name + " -";
     std::string rule(header.size(), '-');

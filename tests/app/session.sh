@@ -15,9 +15,12 @@
 #   vx_cut FACE SPOT FILE        the spot's rectangle of a face
 #   vx_wait CONDITION...         polls a condition (any command) for 30 s, fails with its name
 #   vx_check lit:SPOT plain:SPOT...     the face shows each spot as in the lit / plain skin
-#   vx_info FILE, vx_info_is FILE, vx_info_not FILE   the information area: saved, compared
-#   vx_painted                   the face is painted and the information area holds text
-#   vx_same_text FACE COL FACE COL N   the same N characters on the second line of both
+#   vx_info FILE, vx_info_is FILE, vx_info_not FILE   what the window says: the information
+#                                area and the notice above it, saved, compared
+#   vx_painted                   the face is painted and the window says something there
+#   vx_notice_shown              a notice shows over the instructions
+#   vx_same_glyphs FACE X Y FACE X Y N [PIXELS]  the same N characters at those points,
+#                                whatever colours
 #   vx_wait_exit                 waits for the program to end; sets vx_status
 #   vx_close                     the close mark, then the end with status 0
 #   vx_size_at_least FILE BYTES  the file has grown that far
@@ -36,6 +39,8 @@ while read -r name left top right bottom; do
     id=$((id + 1))
 done < <("$HOTSPOT_TABLE")
 vx_spot_id[info]=info
+vx_spot_id[notice]=notice
+vx_spot_id[said]=said
 vx_spot_id[levels]=levels
 vx_spot[park]="40 370 42 372"   # bare skin in the footer panel: no hotspot
 
@@ -136,24 +141,31 @@ vx_check() {
     vx_face "$WORK/now.ppm" && "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" "${checks[@]}"
 }
 
-# Saves the information area of the current face.
-vx_info() { vx_face "$WORK/now.ppm" && vx_cut "$WORK/now.ppm" info "$1"; }
+# Saves what the current face says: the information area and the notice above it; with
+# vx_said=info the information area alone (for faces of folders whose notices differ).
+vx_said=said
+vx_info() { vx_face "$WORK/now.ppm" && vx_cut "$WORK/now.ppm" "$vx_said" "$1"; }
 vx_info_is() { vx_info "$WORK/info-now.ppm" && vx__same "$WORK/info-now.ppm" "$1"; }
 vx_info_not() { vx_info "$WORK/info-now.ppm" && ! vx__same "$WORK/info-now.ppm" "$1"; }
 
 # The face is painted (its banner is the skin's: a window not yet painted is one colour) and
-# the information area shows text over the plain skin.
+# the information area or the notice shows text over the plain skin.
 vx_painted() {
     vx_face "$WORK/now.ppm" && "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:banner \
-        && ! "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:info
+        && ! "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:said
 }
 
-# The second line of the information area shows the same text at two places of two faces:
-# vx_same_text FACE COLUMN OTHER_FACE OTHER_COLUMN CHARACTERS (columns of 8 pixels).
-vx_same_text() {
-    convert "$1" -crop "$((8 * $5))x16+$((115 + 8 * $2))+224" +repage "$WORK/text-a.ppm" \
-        && convert "$3" -crop "$((8 * $5))x16+$((115 + 8 * $4))+224" +repage "$WORK/text-b.ppm" \
-        && [ "$(compare -metric AE "$WORK/text-a.ppm" "$WORK/text-b.ppm" null: 2>&1)" = 0 ]
+vx_notice_shown() {
+    vx_face "$WORK/now.ppm" && ! "$FACECHECK" "$WORK/now.ppm" "$WORK/lit.ppm" "$WORK/plain.ppm" plain:notice
+}
+
+# The same characters, told by their shapes alone (a notice is amber on black, the track's
+# lines yellow on the well): vx_same_glyphs FACE X Y OTHER_FACE X Y CHARACTERS [PIXELS], with
+# at most PIXELS (0) pixels apart.
+vx_same_glyphs() {
+    convert "$1" -crop "$((8 * $7))x16+$2+$3" +repage -colorspace gray -threshold 40% "$WORK/glyphs-a.pbm" \
+        && convert "$4" -crop "$((8 * $7))x16+$5+$6" +repage -colorspace gray -threshold 40% "$WORK/glyphs-b.pbm" \
+        && [ "$(compare -metric AE "$WORK/glyphs-a.pbm" "$WORK/glyphs-b.pbm" null: 2>&1)" -le "${8:-0}" ]
 }
 
 vx_wait() {

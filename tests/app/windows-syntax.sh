@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$1
 generated=$2  # the build's generated headers (the competition's settings)
-compiler=x86_64-w64-mingw32-g++
+compiler=x86_64-w64-mingw32-g++-posix  # the thread model of the Windows build (cmake/windows-toolchain.cmake)
 command -v "$compiler" >/dev/null || { echo "$compiler is missing (scripts/setup installs it)"; exit 1; }
 status=0
 for path in "$root"/app/*.cpp; do

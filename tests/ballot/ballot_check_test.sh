@@ -69,6 +69,16 @@ $D/Chip/late.mod: warning: not on the ballot: voters will not hear it
 $D/Extra: warning: folder is not a category on the ballot
 EOT
 
+# A voter's returned ballot against the folder: a line deleted by hand (la.mod) is an entry
+# the tally cannot find; an entry the folder does not have is missing; its votes are no warning.
+R=$SCRATCH/returned.txt
+grep -v '^la.mod:' "$D/vote.txt" >"$R"
+run "$BALLOT" check --ballot "$R" "$D"
+expect_status 1 "a returned ballot lacking an entry"
+expect_err "$R: lacks the entry 'Chip/la.mod': the tally leaves this ballot out" "returned: lacking"
+expect_err "$D/Tracked music/tecnoballz.mod: missing" "returned: missing"
+[[ $err == *"already holds"* ]] && fail "a returned ballot's votes are warned about: $err"
+
 # A hand-made ballot: a name too long for the field, a category without entries.
 H=$SCRATCH/hand
 mkdir -p "$H/Long"

@@ -358,8 +358,11 @@ TEST_F(CaptureTest, SeekPlaysWhatTheDecoderRendersFromThere)
             EXPECT_TRUE(WaitForSilenceAfter(Position()));
         }
         EXPECT_EQ(BASSMOD_MusicSetPositionSeconds(seek.seconds), 1);
-        const double wanted = std::min(seek.seconds, length);
-        EXPECT_NEAR(BASSMOD_MusicGetPositionSeconds(), wanted, 0.2) << seek.seconds;
+        // Past the end a looping song is back in its loop, short of the end.
+        if (seek.seconds < length)
+            EXPECT_NEAR(BASSMOD_MusicGetPositionSeconds(), seek.seconds, 0.2) << seek.seconds;
+        else
+            EXPECT_LT(BASSMOD_MusicGetPositionSeconds(), length - 1) << seek.seconds;
         starts.push_back(PlayFor(0.4));
         StopAndDrain();
     }
@@ -373,6 +376,27 @@ TEST_F(CaptureTest, SeekPlaysWhatTheDecoderRendersFromThere)
     // Past the end: at the end, where the loop starts the song again.
     EXPECT_LT(FirstSound(s, Index(starts[2]), s.size()), s.size())
         << "silent after a seek past the end";
+}
+
+// A looping song's position after its end is where it plays again: its loop, here from the
+// second pattern on (a jump back to it ends the last); a seek past the end lands there too.
+TEST_F(CaptureTest, PositionAfterTheEndIsInTheLoop)
+{
+    modwriter::Module module = modwriter::MakeTone("Loop", 440, 3);
+    module.patterns[0].At(0, 0).period = 428;
+    module.patterns[1].At(0, 0) = {214, 1, 0, 0};
+    module.patterns[2].At(63, 1) = {0, 0, 0xB, 1};  // on to order 1 after the last row
+    const std::string path = WriteModule(module, dir.File("loop.mod"));
+    ASSERT_EQ(BASSMOD_MusicLoad(0, path.c_str(), 0, 0, loopFlags), 1);
+    const double length = BASSMOD_MusicGetLengthSeconds(), loopStart = length / 3;
+    ASSERT_GT(length, 1.5);
+    PlayFor(length + 0.6);
+    const double position = BASSMOD_MusicGetPositionSeconds();
+    EXPECT_GT(position, loopStart + 0.3) << "length " << length;
+    EXPECT_LT(position, length - 0.2) << "length " << length;
+    StopAndDrain();
+    EXPECT_EQ(BASSMOD_MusicSetPositionSeconds(length + 5), 1);
+    EXPECT_NEAR(BASSMOD_MusicGetPositionSeconds(), loopStart, 0.05);
 }
 
 // Pause keeps the position: what sounds before the pause and after the resume, the silent

@@ -191,8 +191,11 @@ vx_park
 vx_wait vx_info_not "$WORK/normal.ppm"
 vx_face "$WORK/notice.ppm"
 shown=$(printf '%s' "$vote_file" | iconv -f UTF-8 -t CP1252 | wc -c)
-column=$(( (shown > 39 ? 39 : shown) - 15 ))
-vx_same_text "$WORK/category.ppm" 0 "$WORK/notice.ppm" "$column" 6 \
+column=$(( (shown > 52 ? 52 : shown) - 15 ))
+read -r left top _ <<<"${vx_spot[notice]}"
+# Wine smooths the font's edges, one way on the notice's black and another on the well: a few
+# pixels of the six letters differ (21 of 768), where the UTF-8 bytes drawn would differ in most.
+vx_same_glyphs "$WORK/category.ppm" 115 224 "$WORK/notice.ppm" $((left + 8 * column)) $((top + 16)) 6 40 \
     || fail "no association: the notice does not show the folder's name as the category line does"
 vx_close
 echo "session: borderless window, every close and the session's end save once, read-only refused, hand-over without start, a prefix without a .txt association"

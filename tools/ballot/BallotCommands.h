@@ -24,8 +24,9 @@ struct MakeOptions {
 };
 
 int RunMake(const MakeOptions& options);
-// `maxSeconds` above 0: entries longer than that are warned about.
-int RunCheck(const std::string& dir, double maxSeconds = 0);
+// `maxSeconds` above 0: entries longer than that are warned about. With `ballot`, that file
+// (a voter's returned ballot) is checked against DIR's folders in place of DIR/vote.txt.
+int RunCheck(const std::string& dir, double maxSeconds = 0, const std::string& ballot = "");
 // Checks DIR as RunCheck does, then packs what a voter needs into one zip.
 int RunPack(const std::string& dir, const std::string& output);
 // Writes `count` new vote keys to `output`, which must not exist yet.

@@ -94,7 +94,7 @@ int Usage(const std::string& problem, const std::string& usage)
 int main(int argc, char** argv)
 {
     MakeOptions make;
-    std::string zipOutput, entrants, allow, keysOutput, keyCount;
+    std::string zipOutput, entrants, allow, keysOutput, keyCount, returnedBallot;
     double maxLength = 0;
     std::string valueProblem;  // a value an option could not take, reported after reading
     // The playback settings and the target, for make and levels alike.
@@ -196,13 +196,18 @@ int main(int argc, char** argv)
                 {"allow", 0, "FILE",
                     "with --entrants: hits the organiser has cleared, lines CATEGORY/FILE: NAME\n"
                     "(NAME an entrant's name, or \"e-mail address\" or \"URL\")",
-                    [&](const char* file) { allow = file; }}},
+                    [&](const char* file) { allow = file; }},
+                {"ballot", 0, "FILE",
+                    "check FILE (a voter's returned ballot) against DIR's folders in place of\n"
+                    "DIR/"
+                        + vote + ": every entry it lacks, every one DIR does not have",
+                    [&](const char* file) { returnedBallot = file; }}},
             [&](const std::string& dir) {
                 if (!allow.empty() && entrants.empty()) {
                     std::fprintf(stderr, "vexomir-ballot check: --allow needs --entrants\n");
                     return exitFailed;
                 }
-                int status = RunCheck(dir, maxLength);
+                int status = RunCheck(dir, maxLength, returnedBallot);
                 return entrants.empty() ? status
                                         : std::max(status, RunAnonymityCheck(dir, entrants, allow));
             }},

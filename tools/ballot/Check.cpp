@@ -2,6 +2,7 @@
 // what voters will get: each module's type, length and title, or why it will not play.
 #include "AtomicFile.h"
 #include "BallotCommands.h"
+#include "FolderCheck.h"
 #include "FolderLevels.h"
 #include "Folders.h"
 #include "Messages.h"
@@ -15,11 +16,13 @@
 namespace {
 
 // Modules and category folders that are in DIR but not on the ballot: voters never hear them.
-void ReportLeftOut(const std::string& dir, const VoteSheet& sheet, Messages& messages)
+// On a voter's returned ballot, a module it lacks is an entry the tally cannot find there.
+void ReportLeftOut(
+    const std::string& dir, const VoteSheet& sheet, const std::string& returned, Messages& messages)
 {
     std::set<std::string> onBallot;
     for (int c = 0; c < sheet.GetCategoryCount(); ++c) onBallot.insert(sheet.GetCategoryName(c));
-    std::vector<std::string> names, files;
+    std::vector<std::string> names;
     std::string error;
     if (!ListFolder(dir, names, error)) return;
     for (const std::string& name : names) {
@@ -27,25 +30,21 @@ void ReportLeftOut(const std::string& dir, const VoteSheet& sheet, Messages& mes
         if (KindOf(folder) == PathKind::Folder && !onBallot.count(name))
             messages.Warning(folder, "folder is not a category on the ballot");
     }
-    for (int c = 0; c < sheet.GetCategoryCount(); ++c) {
-        std::string folder = JoinPath(dir, sheet.GetCategoryName(c));
-        if (!ListFolder(folder, files, error)) continue;
-        std::set<std::string> entries;
-        for (int e = 0; e < sheet.GetEntryCount(c); ++e) entries.insert(sheet.GetEntryName(c, e));
-        for (const std::string& file : files) {
-            std::string path = JoinPath(folder, file);
-            if (!entries.count(file) && KindOf(path) == PathKind::File)
-                messages.Warning(path, "not on the ballot: voters will not hear it");
-        }
+    for (const std::string& module : CompareWithFolders(sheet, dir).unlisted) {
+        if (returned.empty())
+            messages.Warning(JoinPath(dir, module), "not on the ballot: voters will not hear it");
+        else
+            messages.Error(returned,
+                "lacks the entry " + Quoted(module) + ": the tally leaves this ballot out");
     }
 }
 
 }  // namespace
 
-int RunCheck(const std::string& dir, double maxSeconds)
+int RunCheck(const std::string& dir, double maxSeconds, const std::string& ballot)
 {
     Messages messages;
-    std::string votePath = JoinPath(dir, voteFileName), bytes, error;
+    std::string votePath = ballot.empty() ? JoinPath(dir, voteFileName) : ballot, bytes, error;
     if (!ReadWholeFile(votePath, bytes, error)) {
         messages.Error(votePath, "cannot read: " + error);
         return exitFailed;
@@ -105,11 +104,11 @@ int RunCheck(const std::string& dir, double maxSeconds)
         }
     }
     if (entries == 0) messages.Error(votePath, "holds no entries: nothing to vote on");
-    if (votes > 0)
+    if (votes > 0 && ballot.empty())
         messages.Warning(votePath,
             "already holds " + std::to_string(votes) + (votes == 1 ? " vote" : " votes")
                 + ", which every voter would get");
-    ReportLeftOut(dir, *sheet, messages);
+    ReportLeftOut(dir, *sheet, ballot, messages);
     ReportLevels(dir, *sheet, maxSeconds, messages);
     FolderOrder order;
     std::string orderError;
