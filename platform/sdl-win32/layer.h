@@ -175,6 +175,8 @@ void* SdlXlib();
 // (mapping.cpp). LeftToSdl when the window is not an X11 one.
 enum class MapResult { Mapped, Failed, LeftToSdl };
 MapResult MapX11Window(HWND window);
+// Gives a bound image (8 bits a pixel) as the window's icon on X11; false: left to SDL.
+bool SetX11Icon(HWND window, const SDL_Surface* icon);
 
 // Keeps the window's class on its X window, for FindWindowA in other processes (others.cpp).
 void MarkWindowClass(HWND window, const char* className);

@@ -1,5 +1,5 @@
 // Showing a window on X11: the map request and a bounded wait for the window manager to act
-// on it.
+// on it; and the window's icon, given straight from its image.
 //
 // SDL makes the request and then waits for the window to be mapped, without end. A window
 // manager frames and maps a window when it handles the request, but one that is still starting
@@ -10,10 +10,12 @@
 #include "layer.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <cerrno>
 #include <cstdio>
 #include <dlfcn.h>
 #include <poll.h>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,9 @@ constexpr int mapCheckMs = 50;        // the state is read again at least this o
 using MapRaisedFunction = int (*)(Display*, Window);
 using AttributesFunction = Status (*)(Display*, Window, XWindowAttributes*);
 using FlushFunction = int (*)(Display*);
+using InternAtomFunction = Atom (*)(Display*, const char*, Bool);
+using ChangePropertyFunction
+    = int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
 
 bool Mapped(AttributesFunction attributes, Display* display, Window window)
 {
@@ -72,4 +77,43 @@ MapResult MapX11Window(HWND window)
         poll(&connection, 1, mapCheckMs);
     }
     return MapResult::Mapped;
+}
+
+// SDL keeps a converted copy of a window's icon for as long as the window lives (a quarter of
+// a megabyte for 256 x 256), which it never needs again: on X11 the layer sets the property
+// itself, from the bound image, and the list it sends is freed at once.
+bool SetX11Icon(HWND window, const SDL_Surface* icon)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    void* xlib = SdlXlib();
+    if (!xlib || !SDL_GetWindowWMInfo(window->sdl.get(), &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    const SDL_Palette* palette = icon->format->palette;
+    if (!palette || icon->format->BytesPerPixel != 1) return false;  // a bound image's form only
+    auto internAtom = reinterpret_cast<InternAtomFunction>(dlsym(xlib, "XInternAtom"));
+    auto changeProperty = reinterpret_cast<ChangePropertyFunction>(dlsym(xlib, "XChangeProperty"));
+    auto flush = reinterpret_cast<FlushFunction>(dlsym(xlib, "XFlush"));
+    if (!internAtom || !changeProperty || !flush) return false;
+    // Xlib takes a property of 32-bit items as longs.
+    std::vector<unsigned long> items;
+    items.reserve(2 + static_cast<std::size_t>(icon->w) * static_cast<std::size_t>(icon->h));
+    items.push_back(static_cast<unsigned long>(icon->w));
+    items.push_back(static_cast<unsigned long>(icon->h));
+    unsigned long colours[256] = {};
+    for (int i = 0; i < palette->ncolors && i < 256; ++i) {
+        const SDL_Color& c = palette->colors[i];
+        colours[i] = static_cast<unsigned long>(c.a) << 24 | static_cast<unsigned long>(c.r) << 16
+            | static_cast<unsigned long>(c.g) << 8 | c.b;
+    }
+    for (int y = 0; y < icon->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(icon->pixels) + y * icon->pitch;
+        for (int x = 0; x < icon->w; ++x) items.push_back(colours[row[x]]);
+    }
+    Display* display = info.info.x11.display;
+    changeProperty(display, info.info.x11.window, internAtom(display, "_NET_WM_ICON", False),
+        XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(items.data()),
+        static_cast<int>(items.size()));
+    flush(display);
+    return true;
 }

@@ -253,7 +253,8 @@ LRESULT SetWindowIcon(HWND window, WPARAM which, HICON icon)
     HICON previous = window->icons[which];
     window->icons[which] = icon;
     HICON shown = window->icons[ICON_BIG] ? window->icons[ICON_BIG] : window->icons[ICON_SMALL];
-    if (shown && shown->pixels && !TheLayer().displayLost)
+    if (shown && shown->pixels && !TheLayer().displayLost
+        && !(TheLayer().x11 && SetX11Icon(window, shown->pixels.get())))
         SDL_SetWindowIcon(window->sdl.get(), shown->pixels.get());
     return reinterpret_cast<LRESULT>(previous);
 }
