@@ -129,7 +129,8 @@ static bool BringFirstCopyForward(unsigned long first)
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         if (owner != first) continue;
-        ShowWindow(window, SW_RESTORE);  // shown and activated, restored when minimised
+        // Asynchronous: a first copy that is busy (or hung) must not hold up this one.
+        ShowWindowAsync(window, SW_RESTORE);  // shown and activated, restored when minimised
         SetForegroundWindow(window);
         return true;
     }

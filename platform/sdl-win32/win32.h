@@ -269,6 +269,9 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL ShowWindow(HWND window, int showCommand);
+// Never waits for the window's thread, so another program's busy window cannot hold up the
+// caller; here the same as ShowWindow (this process's windows only).
+BOOL ShowWindowAsync(HWND window, int showCommand);
 // Other programs' windows too (others.cpp): found by class and title, their process, brought
 // forward (restored when minimised). On X11 only; elsewhere none is found.
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);

@@ -185,6 +185,8 @@ BOOL ShowWindow(HWND window, int showCommand)
     return wasVisible;
 }
 
+BOOL ShowWindowAsync(HWND window, int showCommand) { return ShowWindow(window, showCommand); }
+
 BOOL UpdateWindow(HWND window)
 {
     if (!LiveWindow(window)) return FALSE;
