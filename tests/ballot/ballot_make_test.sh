@@ -158,6 +158,18 @@ expect_err "$D/README.txt: exists with other text; --force replaces it" "--progr
 run "$BALLOT" make --force --program "$SCRATCH/fake-vexomir" "$D"
 expect_status 0 "--program --force"
 grep -q "vote key" "$D/README.txt" && fail "README.txt asks for a vote key the folder was not made for"
+grep -q "order of your own" "$D/README.txt" && fail "README.txt promises an order of the voter's own in a plain folder"
+# --order shuffled: README.txt says each voter hears an order of their own, also when a later
+# make keeps the folder's choice without naming it.
+for order in "--order shuffled" ""; do
+  # shellcheck disable=SC2086
+  run "$BALLOT" make --force $order --program "$SCRATCH/fake-vexomir" "$D"
+  expect_status 0 "make ${order:-after --order shuffled}"
+  grep -qF "Each category's entries play in an order of your own, drawn when you first"$'\r' "$D/README.txt" \
+    || fail "${order:-a later make}: README.txt does not say the order is the voter's own:"$'\n'"$(cat "$D/README.txt")"
+done
+run "$BALLOT" make --force --order ballot --program "$SCRATCH/fake-vexomir" "$D"
+grep -q "order of your own" "$D/README.txt" && fail "--order ballot: README.txt still promises an order of the voter's own"
 # --keys: the voter's README.txt says where the vote key goes.
 run "$BALLOT" make --force --keys --program "$SCRATCH/fake-vexomir" "$D"
 expect_status 0 "--keys"

@@ -220,8 +220,10 @@ bool ReadsBackAsMeant(const VoteSheet& sheet, const std::vector<BallotCategory>&
 }
 
 // With `libraries`, the Linux program's libraries the voter has to install; `levelled` when
-// the folder gets a levels.txt; `keys` when each voter was handed a vote key.
-std::string VoterReadme(const std::vector<std::string>& libraries, bool levelled, bool keys)
+// the folder gets a levels.txt; `keys` when each voter was handed a vote key; `shuffled` when
+// each voter hears the entries in an order of their own.
+std::string VoterReadme(
+    const std::vector<std::string>& libraries, bool levelled, bool keys, bool shuffled)
 {
     const std::string vote = voteFileName;
     std::string needs;
@@ -249,6 +251,9 @@ std::string VoterReadme(const std::vector<std::string>& libraries, bool levelled
         voterKeysLines[0],
         voterKeysLines[1],
         levelled ? voterLevelsLine : skipped,
+        shuffled ? "Each category's entries play in an order of your own, drawn when you first"
+                 : skipped,
+        shuffled ? "start Vexomir (other voters hear them in other orders)." : skipped,
         "",
         "Then hand your votes in: click the address at the bottom of the window (or",
         "press M). Your mail program opens a mail to " VEXOMIR_ORGANISER_EMAIL,
@@ -387,8 +392,14 @@ ProgramCopy PlanProgramCopy(const std::string& dir, const MakeOptions& options, 
             "only the Linux program");
     else if (KindOf(copy.windowsProgram) != PathKind::File)
         messages.Error(copy.windowsProgram, "the program to copy is not a file");
+    FolderOrder order = FolderOrder::Ballot;
+    if (options.order)
+        order = *options.order;
+    else if (std::string orderError; !ReadFolderOrder(dir, order, orderError))
+        order = FolderOrder::Ballot;  // check says what is wrong with the file
     copy.readme = VoterReadme(libraries,
-        options.level || KindOf(JoinPath(dir, levelsFileName)) == PathKind::File, options.keys);
+        options.level || KindOf(JoinPath(dir, levelsFileName)) == PathKind::File, options.keys,
+        order == FolderOrder::Shuffled);
     std::string oldReadme, error;
     PathKind readmeKind = KindOf(copy.readmePath);
     if (readmeKind == PathKind::Other)
