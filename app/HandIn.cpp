@@ -5,6 +5,7 @@
 #include "Competition.h"
 #include "MailLink.h"
 #include "MainWindow.h"
+#include "PlayOrder.h"
 #include "Text.h"
 #include "VoteFile.h"
 
@@ -87,12 +88,14 @@ bool MailClientRegistered()
     return false;
 }
 
-// The mail, with the ballot at `path` attached, shown to the voter to send. MAPI32.DLL is
-// loaded at the first call, not at start-up.
-ULONG SendWithMapi(HWND window, const std::string& path)
+// The mail, with the ballot at `path` attached, shown to the voter to send; its text names the
+// voter's play order, when it is their own, for the tally's order effect. MAPI32.DLL is loaded
+// at the first call, not at start-up.
+ULONG SendWithMapi(HWND window, const std::string& path, const std::string& playOrderLine)
 {
     std::string subject = Narrow(CP_ACP, Wide(CP_UTF8, MailSubject(VEXOMIR_COMPETITION_NAME)));
     std::string text = "My ballot, vote.txt, is attached.";
+    if (!playOrderLine.empty()) text += "\r\n" + playOrderLine;
     std::string name = address, smtpAddress = "SMTP:" + address;
     std::string filePath = path, fileName = voteFileName;
     MapiRecipDesc recipient = {};
@@ -174,8 +177,9 @@ void MailOrganiser(App& app)
         if (saved) ShowDesktopNotice(list, std::move(notice), std::move(target));
     };
     const std::string path = saved ? FullPath(voteFileName) : "";
+    const std::string playOrderLine = PlayOrderMailLine(list);
     if (!path.empty() && MailClientRegistered()) {
-        const ULONG sent = SendWithMapi(app.mainWindow, path);
+        const ULONG sent = SendWithMapi(app.mainWindow, path, playOrderLine);
         if (sent == SUCCESS_SUCCESS) {
             if (attachmentSure)
                 tell("Mail opened with vote.txt attached", address);
@@ -189,8 +193,8 @@ void MailOrganiser(App& app)
         }
     }
     // No mail program took the file: the link's text carries the ballot when it fits.
-    const std::string ballotLink
-        = BallotMailLink(address, VEXOMIR_COMPETITION_NAME, Narrow(CP_UTF8, BallotText(list)));
+    const std::string ballotLink = BallotMailLink(
+        address, VEXOMIR_COMPETITION_NAME, Narrow(CP_UTF8, BallotText(list)), playOrderLine);
     const std::string pathUtf8 = VoteFilePathForMail();
     const bool opened = OpenOnDesktop(app.mainWindow,
         !ballotLink.empty() ? ballotLink : MailLink(address, VEXOMIR_COMPETITION_NAME, pathUtf8));

@@ -34,9 +34,10 @@ std::string MailLink(
 }
 
 std::string BallotMailLink(std::string_view address, std::string_view competition,
-    std::string_view ballotUtf8, std::size_t limit)
+    std::string_view ballotUtf8, std::string_view playOrderLine, std::size_t limit)
 {
-    std::string link = MailLink(address, competition, "")
-        + "&body=" + PercentEncoded("My ballot, as in vote.txt:\r\n\r\n" + std::string(ballotUtf8));
+    std::string body = "My ballot, as in vote.txt:\r\n\r\n" + std::string(ballotUtf8);
+    if (!playOrderLine.empty()) body = std::string(playOrderLine) + "\r\n\r\n" + body;
+    std::string link = MailLink(address, competition, "") + "&body=" + PercentEncoded(body);
     return link.size() <= limit ? link : "";
 }

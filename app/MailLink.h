@@ -27,7 +27,8 @@ std::string MailLink(
     std::string_view address, std::string_view competition, std::string_view voteFilePath);
 
 // The link whose body is a line saying what follows and the ballot's text (in UTF-8, with its
-// CR LF line ends), as the tally reads a ballot pasted into a mail; empty when the link would
-// be longer than `limit`.
+// CR LF line ends), as the tally reads a ballot pasted into a mail, after `playOrderLine` when
+// there is one; empty when the link would be longer than `limit`.
 std::string BallotMailLink(std::string_view address, std::string_view competition,
-    std::string_view ballotUtf8, std::size_t limit = maxBallotLinkLength);
+    std::string_view ballotUtf8, std::string_view playOrderLine = "",
+    std::size_t limit = maxBallotLinkLength);

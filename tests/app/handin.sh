@@ -129,6 +129,49 @@ python3 "$MAIL_FROM_TEXT" text "$WORK/clip.txt" "$WORK/eight-bit-pasted.eml" vot
 tallied "$WORK/eight-bit-pasted.eml" a.mod 1 6 1
 vx_close
 
+# A shuffled folder: the mail's text names the voter's own order, in the attached mail and in
+# the link carrying the ballot, and the tally's order effect takes the ballot with it.
+vx_folder shuffled
+vx_tone Chip/a.mod Alpha 440
+vx_tone Chip/b.mod Beta 660
+vx_tone Chip/c.mod Gamma 550
+vx_block Chip "a.mod:[x]" "b.mod:[x]" "c.mod:[x]"
+printf 'order shuffled\n' >"$folder/shuffle.txt"
+mkdir -p "$WORK/shuffled-master"
+cp "$folder/vote.txt" "$folder/shuffle.txt" "$WORK/shuffled-master/"
+rm -f "$WORK"/opened.* "$WORK"/email.[0-9]*
+echo 0 >"$WORK/email.status"
+vx_start PATH="$WORK/bin:$PATH" VEXOMIR_TEST_ORDER_SEED=3
+vx_park
+vx_wait vx_painted
+key 8 m
+vx_wait emailed 0
+order=$(python3 - "$folder/play-order.txt" <<'PY'
+import sys
+heard = [line.strip().split("/")[-1] for line in open(sys.argv[1]) if line.strip() and not line.startswith("#")]
+print(" ".join(str("abc".index(name[0]) + 1) for name in heard))
+PY
+) || fail "play-order.txt cannot be read: $(cat "$folder/play-order.txt")"
+[ "${order%% *}" != 1 ] || fail "seed 3 drew $order, first heard as first on the ballot: the case shows nothing"
+tr '\0' '\n' <"$WORK/email.0" | grep -qx "Play order: $order" \
+    || fail "the attached mail's text does not name the order $order: $(tr '\0' ' ' <"$WORK/email.0")"
+vx_close
+echo 3 >"$WORK/email.status"   # again, with the order kept: the link carries it instead
+vx_start PATH="$WORK/bin:$PATH"
+vx_park
+vx_wait vx_painted
+key m
+vx_wait opened 0
+python3 "$MAIL_FROM_TEXT" link "$WORK/opened.0" "$WORK/shuffled.eml" "voter@example.org" || fail "no mail made"
+LC_ALL=C.UTF-8 "$TALLY" -o "$WORK/shuffled-results.txt" --order-effect "$WORK/order.csv" \
+    "$WORK/shuffled-master/vote.txt" "$WORK/shuffled.eml" 2>"$WORK/order.err" \
+    || fail "the tally failed on the shuffled mail: $(cat "$WORK/order.err")"
+grep -q 'no play order' "$WORK/order.err" && fail "the link's text names no play order: $(cat "$WORK/order.err")"
+# The 8 went to the first piece heard, not the ballot's first: the effect has it at position 1.
+grep -q '^position,Chip,1,1,8.00,' "$WORK/order.csv" \
+    || fail "the order effect does not place the vote by the order $order: $(cat "$WORK/order.csv")"
+vx_close
+
 # No xdg-email, and no opener: the window says the mail could not be opened, as before.
 vx_folder none-at-all
 vx_tone Chip/a.mod Alpha 440

@@ -73,8 +73,8 @@ TEST(MailLink, BallotLinkCarriesTheBallotWithinItsLimit)
           "My%20ballot%2C%20as%20in%20vote.txt%3A%0D%0A%0D%0A"
           "-%20Category%20M%C3%BC%20-%0D%0A-----%0D%0Aa.mod%3A%20%5B7%5D%0D%0A";
     EXPECT_EQ(BallotMailLink("v@x.org", "P", ballot), expected);
-    EXPECT_EQ(BallotMailLink("v@x.org", "P", ballot, expected.size()), expected);
-    EXPECT_EQ(BallotMailLink("v@x.org", "P", ballot, expected.size() - 1), "");
+    EXPECT_EQ(BallotMailLink("v@x.org", "P", ballot, "", expected.size()), expected);
+    EXPECT_EQ(BallotMailLink("v@x.org", "P", ballot, "", expected.size() - 1), "");
     // A ballot the platform's handlers cannot take whole is never cut.
     EXPECT_EQ(BallotMailLink("v@x.org", "P", std::string(maxBallotLinkLength, 'a')), "");
 }
