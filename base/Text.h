@@ -77,3 +77,24 @@ inline std::vector<std::string_view> Lines(std::string_view text)
     }
     return lines;
 }
+
+// A line of a hand-written list or settings file that says something: trimmed, with its number
+// in the file (from 1).
+struct ListLine {
+    int number;
+    std::string_view text;
+};
+
+// The lines of a list or settings file that say something: blank lines and '#' comments are left
+// out.
+inline std::vector<ListLine> ListLines(std::string_view text)
+{
+    std::vector<ListLine> said;
+    int number = 0;
+    for (std::string_view line : Lines(text)) {
+        ++number;
+        line = Trimmed(line);
+        if (!line.empty() && line[0] != '#') said.push_back({number, line});
+    }
+    return said;
+}

@@ -242,14 +242,7 @@ Levels ReadLevels(std::string_view text)
 {
     Levels levels;
     SkipByteOrderMark(text);
-    int number = 0;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view raw = text.substr(0, end);
-        text.remove_prefix(end == text.npos ? text.size() : end + 1);
-        ++number;
-        std::string_view line = Trimmed(raw);
-        if (line.empty() || line[0] == '#') continue;
+    for (const auto [number, line] : ListLines(text)) {
         auto problem = [&](std::string what) {
             levels.problems.push_back({number, std::move(what)});
         };

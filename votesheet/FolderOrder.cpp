@@ -43,9 +43,8 @@ bool ReadFolderOrder(const std::string& folder, FolderOrder& order, std::string&
         return false;
     }
     bool shuffled = false;
-    for (std::string_view line : Lines(text)) {
-        line = Trimmed(line);
-        if (line.empty() || line[0] == '#') continue;
+    for (const ListLine& listed : ListLines(text)) {
+        const std::string_view line = listed.text;
         if (Lower(line) != shuffledSetting || shuffled) {
             error = "holds '" + std::string(line.substr(0, 60)) + "', not only the line '"
                 + std::string(shuffledSetting) + "'";

@@ -167,11 +167,8 @@ bool ReadEntrants(const std::string& path, std::vector<Entrant>& entrants, std::
     std::string bytes;
     if (!ReadWholeFile(path, bytes, error)) return false;
     SkipByteOrderMark(bytes);
-    int number = 0;
-    for (std::string_view raw : Lines(bytes)) {
-        std::string line(Trimmed(TextFileLine(raw)));
-        ++number;
-        if (line.empty() || line[0] == '#') continue;
+    for (const auto [number, listed] : ListLines(bytes)) {
+        const std::string line = TextFileLine(listed);
         std::vector<std::string> names;
         for (size_t from = 0; from <= line.size();) {
             size_t comma = line.find(',', from);
@@ -312,11 +309,8 @@ bool ReadAllowed(const std::string& path, const std::vector<Entrant>& entrants,
         return false;
     }
     SkipByteOrderMark(bytes);
-    int number = 0;
-    for (std::string_view raw : Lines(bytes)) {
-        std::string line(Trimmed(TextFileLine(raw)));
-        ++number;
-        if (line.empty() || line[0] == '#') continue;
+    for (const auto [number, listed] : ListLines(bytes)) {
+        const std::string line = TextFileLine(listed);
         size_t colon = line.find(':');
         std::string where = path + ":" + std::to_string(number);
         if (colon == line.npos) {

@@ -133,13 +133,7 @@ bool ReadKeys(const std::string& path, std::set<std::string>& keys, std::string&
         error = "cannot read: " + error;
         return false;
     }
-    int number = 0;
-    for (std::string_view line : Lines(text)) {
-        ++number;
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
-        if (line.empty() || line[0] == '#') continue;
+    for (const auto [number, line] : ListLines(text)) {
         std::string key = Upper(line);
         if (!IsKeyShaped(key) || !KeyChecks(key)) {
             error = "line " + std::to_string(number) + ": " + Quoted(line) + " is no vote key";

@@ -42,14 +42,7 @@ bool ReadVoterList(
         error = "cannot read: " + error;
         return false;
     }
-    int number = 0;
-    for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
-        std::string line(Trimmed(
-            std::string_view(text).substr(pos, end == std::string::npos ? end : end - pos)));
-        pos = end == std::string::npos ? text.size() : end + 1;
-        ++number;
-        if (line.empty() || line[0] == '#') continue;
+    for (const auto [number, line] : ListLines(text)) {
         std::vector<std::string> found = AddressesIn(line);
         if (found.empty()) linesWithout.push_back(number);
         voters.insert(found.begin(), found.end());
