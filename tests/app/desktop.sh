@@ -15,20 +15,8 @@ opened() { [ -e "$WORK/opened.$1" ]; }
 vx_folder ballot
 vx_tone Mix/a.mod Alpha 440
 vx_block Mix "a.mod:[x]" "b.mod:[x]"
-vx_start
-vx_park
-vx_wait vx_painted
-vx_click score7
-vx_click votefile
-vx_wait opened 0
-[ "$(sed 's|^file://||' "$WORK/opened.0")" = "$(realpath "$folder")/vote.txt" ] \
-    || fail "opened $(cat "$WORK/opened.0") instead of the vote file"
-grep -q '^a.mod: *\[7\]' "$WORK/opened.0.content" || fail "the file opened without the vote given"
+vx_opens_vote_file_and_mail ballot
 kill -0 "$vx_pid" || fail "the program ended"
-
-vx_click mail
-vx_wait opened 1
-vx_handed_in "$WORK/opened.1" "$folder/vote.txt"
 # The empty compose table the window starts with is not handed on.
 [ "$(cat "$WORK/opened.1.compose")" = "(unset)" ] || fail "the mail program got XCOMPOSEFILE=$(cat "$WORK/opened.1.compose")"
 vx_close

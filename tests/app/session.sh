@@ -299,6 +299,23 @@ PY
     fail "not the hand-in of $2: $(cat "$1")"
 }
 
+# Starts the program on $folder, votes 7, then the vote file opens saved with the vote, and the
+# mail opens: the first two requests the opener records (the caller's `opened N`).
+vx_opens_vote_file_and_mail() { # case
+    vx_start
+    vx_park
+    vx_wait vx_painted
+    vx_click score7
+    vx_click votefile
+    vx_wait opened 0
+    [ "$(sed 's|^file://||' "$WORK/opened.0")" = "$(realpath "$folder")/vote.txt" ] \
+        || fail "$1: opened $(cat "$WORK/opened.0") instead of the vote file"
+    grep -q '^a.mod: *\[7\]' "$WORK/opened.0.content" || fail "$1: the file opened without the vote given"
+    vx_click mail
+    vx_wait opened 1
+    vx_handed_in "$WORK/opened.1" "$folder/vote.txt"
+}
+
 # A desktop whose default application for text files and mailto: links records what it was
 # given (a path or a URL), and for a file its content at that moment: $WORK/opened.N and
 # $WORK/opened.N.content, N counting from 0.

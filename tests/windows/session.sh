@@ -103,23 +103,6 @@ vx_close
 opened 1 && fail "none: something else was opened: $(cat "$WORK/opened.1")"
 [ -e "$folder/vote.txt" ] && fail "none: a vote file was made"
 
-# Starts the program on $folder, votes 7, then the vote file opens saved with the vote, and the
-# mail opens: the first two requests the opener records.
-opens_vote_file_and_mail() { # case
-    vx_start
-    vx_park
-    vx_wait vx_painted
-    vx_click score7
-    vx_click votefile
-    vx_wait opened 0
-    [ "$(sed 's|^file://||' "$WORK/opened.0")" = "$(realpath "$folder")/vote.txt" ] \
-        || fail "$1: opened $(cat "$WORK/opened.0") instead of the vote file"
-    grep -q '^a.mod: *\[7\]' "$WORK/opened.0.content" || fail "$1: the file opened without the vote given"
-    vx_click mail
-    vx_wait opened 1
-    vx_handed_in "$WORK/opened.1" "$folder/vote.txt"
-}
-
 # A start.exe planted in the voting folder, which a request for a "start" program runs (shown
 # first): neither button runs it, the vote file is saved before it opens, the mail opens. A
 # burst of clicks opens the file for each (Windows' ShellExecuteA starts every request), and
@@ -132,7 +115,7 @@ result=$(cd "$folder" && "$(dirname "$0")/wine-run.sh" "$SHELL_START" vote.txt |
 [ "${result:-0}" -gt 32 ] && xsession_poll 30 planted_ran \
     || fail "the planted start.exe does not run when asked for: the case is not shown"
 rm -f "$folder/planted.mark" "$WORK"/opened.*
-opens_vote_file_and_mail planted
+vx_opens_vote_file_and_mail planted
 vx_move votefile
 xdotool click --repeat 8 --delay 60 1
 vx_wait opened 9
