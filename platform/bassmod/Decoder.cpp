@@ -7,6 +7,7 @@
 #include "bassmod.h"
 
 #include <algorithm>
+#include <array>
 #include <libopenmpt/libopenmpt.h>
 #include <mutex>
 #include <string_view>
@@ -71,6 +72,30 @@ Module Configured(openmpt_module* created, unsigned flags)
     return module;
 }
 
+// The smallest module that mixes: a 4-channel MOD (its header and one pattern of 64 rows)
+// whose first row plays a sample of 32 bytes.
+constexpr std::size_t modHeaderBytes = 1084, modPatternBytes = 64 * 4 * 4, warmUpSampleBytes = 32;
+using WarmUpBytes = std::array<unsigned char, modHeaderBytes + modPatternBytes + warmUpSampleBytes>;
+
+constexpr WarmUpBytes MakeWarmUpModule()
+{
+    WarmUpBytes m{};
+    // Sample 1 after the 20-byte title: name (22), length in words (2), finetune, volume, loop
+    // start and loop length in words (2 each; a loop of one word is none).
+    constexpr std::size_t sample = 20;
+    m[sample + 23] = warmUpSampleBytes / 2;
+    m[sample + 25] = 64;
+    m[sample + 29] = 1;
+    m[950] = 1;    // one order: pattern 0
+    m[951] = 127;  // no restart position
+    m[1080] = 'M', m[1081] = '.', m[1082] = 'K', m[1083] = '.';
+    // Row 0, channel 0: sample 1 at period 428.
+    m[modHeaderBytes] = 0x01, m[modHeaderBytes + 1] = 0xac, m[modHeaderBytes + 2] = 0x10;
+    for (std::size_t i = 0; i < warmUpSampleBytes; ++i)
+        m[modHeaderBytes + modPatternBytes + i] = i % 2 ? 0x40 : 0xc0;
+    return m;
+}
+
 struct WarmUp {
     std::once_flag started;
     std::thread thread;
@@ -95,7 +120,6 @@ openmpt_module* CreateFromFile(
     Slice slice{
         &file, offset, length == 0 ? size - offset : std::min<std::int64_t>(length, size - offset)};
     openmpt_stream_callbacks callbacks{ReadSlice, SeekSlice, TellSlice};
-    WaitForDecoder();
     return openmpt_module_create2(callbacks, &slice, openmpt_log_func_silent, nullptr,
         openmpt_error_func_ignore, nullptr, nullptr, nullptr, controls);
 }
@@ -149,7 +173,6 @@ bool ReadSummary(
 Module OpenModule(const void* data, std::size_t size, unsigned flags)
 {
     if (!data || size == 0) return nullptr;
-    WaitForDecoder();
     return Configured(openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent,
                           nullptr, openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr),
         flags);
@@ -160,7 +183,6 @@ void RewindModule(openmpt_module* module) { openmpt_module_set_position_order_ro
 double LoopStart(const void* data, std::size_t size, unsigned flags)
 {
     if (!data || size == 0) return 0;
-    WaitForDecoder();
     Module module
         = Configured(openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent,
                          nullptr, openmpt_error_func_ignore, nullptr, nullptr, nullptr, headerOnly),
@@ -173,6 +195,12 @@ std::string ModuleTitle(openmpt_module* module)
     return Utf8ToWindows1252(Metadata(module, "title"));
 }
 
+std::span<const unsigned char> WarmUpModule()
+{
+    static constexpr WarmUpBytes module = MakeWarmUpModule();
+    return module;
+}
+
 void WarmUpDecoder()
 {
     WarmUp& warmUp = TheWarmUp();
@@ -180,21 +208,14 @@ void WarmUpDecoder()
         // Started before any other thread: its tables go to the heap that every thread uses.
         ShareOneHeap();
         warmUp.thread = StartQuietThread([] {
-            // Bytes that are no module still take libopenmpt through all of its one-time set-up.
-            static const char nothing[64] = {};
-            Module(
-                openmpt_module_create_from_memory2(nothing, sizeof nothing, openmpt_log_func_silent,
-                    nullptr, openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr));
+            const std::span<const unsigned char> module = WarmUpModule();
+            Module warming(openmpt_module_create_from_memory2(module.data(), module.size(),
+                openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, nullptr,
+                nullptr, nullptr));
+            std::int16_t frame[2];
+            if (warming) openmpt_module_read_interleaved_stereo(warming.get(), 44100, 1, frame);
         });
     });
-}
-
-void WaitForDecoder()
-{
-    WarmUp& warmUp = TheWarmUp();
-    std::call_once(warmUp.started, [] {});  // never started: nothing to wait for
-    if (warmUp.thread.joinable() && warmUp.thread.get_id() != std::this_thread::get_id())
-        warmUp.thread.join();
 }
 
 }  // namespace bassmod

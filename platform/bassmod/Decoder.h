@@ -6,6 +6,7 @@
 #include "System.h"
 
 #include <memory>
+#include <span>
 #include <string>
 
 struct openmpt_module;
@@ -47,9 +48,13 @@ void RewindModule(openmpt_module* module);
 // Title in Windows-1252 bytes.
 std::string ModuleTitle(openmpt_module* module);
 
-// libopenmpt sets itself up on its first load (about 20 ms): this starts that on a thread of
-// its own, and WaitForDecoder() joins it. The layer starts it when the process starts.
+// libopenmpt sets itself up once per process (about 20 ms of resampler tables, built at the
+// first mix in the static builds, at the first load with a system's library): this does that
+// on a thread of its own, by mixing one frame of a small module. The layer starts it when the
+// process starts, and nothing joins it: a load or a first mix that comes before it is done
+// waits inside libopenmpt for that one-time part alone.
 void WarmUpDecoder();
-void WaitForDecoder();
+// The module it mixes a frame of: a MOD of one short sample played on its first row.
+std::span<const unsigned char> WarmUpModule();
 
 }  // namespace bassmod

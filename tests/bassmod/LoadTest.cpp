@@ -1,11 +1,14 @@
 // Loading and titles: real modules against openmpt123's titles, Windows-1252 bytes for
-// non-ASCII titles, bad files that must fail cleanly, and the ways of naming the data.
+// non-ASCII titles, bad files that must fail cleanly, and the ways of naming the data; the
+// module the decoder's warm-up mixes.
+#include "Decoder.h"
 #include "PlaybackTesting.h"
 #include "Windows1252.h"
 #include "bassmod.h"
 
 #include <cstdio>
 #include <functional>
+#include <libopenmpt/libopenmpt.h>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -84,6 +87,21 @@ TEST(Windows1252, ConvertsUtf8)
         {"\xC0\xAF", "??"},                                   // overlong form
     };
     for (const Case& c : cases) EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.expected) << c.utf8;
+}
+
+// The warm-up sets libopenmpt up by mixing one frame of its module, and only a frame that
+// sounds was mixed: a refused module, or a note that never plays, would set up nothing.
+TEST(WarmUp, ItsModuleSoundsInItsFirstFrame)
+{
+    const std::span<const unsigned char> bytes = bassmod::WarmUpModule();
+    openmpt_module* module
+        = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
+            nullptr, openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(module, nullptr);
+    std::int16_t frame[2] = {};
+    EXPECT_EQ(openmpt_module_read_interleaved_stereo(module, rate, 1, frame), 1u);
+    openmpt_module_destroy(module);
+    EXPECT_TRUE(frame[0] != 0 || frame[1] != 0);
 }
 
 TEST_F(LoadTest, TitleStaysUntilFreeThenNull)
