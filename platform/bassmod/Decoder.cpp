@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <libopenmpt/libopenmpt.h>
 #include <mutex>
 #include <string_view>
@@ -96,19 +98,61 @@ constexpr WarmUpBytes MakeWarmUpModule()
     return m;
 }
 
+// When the set-up runs. A system's libopenmpt builds its resampler tables when a module is
+// created, so the first load needs them: the set-up starts with the process, alongside the
+// window's start. Ours (scripts/static-deps) builds them at a module's first mix, so a load needs
+// none: the set-up starts at the first load and waits until the start is long over, since on a
+// machine whose cores are all busy it would take its share of them from the start (a thread
+// started while the process is still loading its libraries costs the start too). A Play that
+// comes sooner builds them at its first mix.
+#ifdef BASSMOD_TABLES_AT_FIRST_MIX
+constexpr bool warmUpAtFirstLoad = true;
+constexpr std::chrono::milliseconds warmUpDelay{500};
+#else
+constexpr bool warmUpAtFirstLoad = false;
+constexpr std::chrono::milliseconds warmUpDelay{0};
+#endif
+
 struct WarmUp {
     std::once_flag started;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool ending = false;  // the process is ending: the thread stops waiting
     std::thread thread;
     ~WarmUp()
     {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            ending = true;
+        }
+        wake.notify_all();
         if (thread.joinable()) thread.join();
     }
 };
 
-WarmUp& TheWarmUp()
+void StartWarmUp()
 {
     static WarmUp warmUp;
-    return warmUp;
+    std::call_once(warmUp.started, [] {
+        warmUp.thread = StartQuietThread([] {
+            {
+                std::unique_lock<std::mutex> guard(warmUp.lock);
+                if (warmUp.wake.wait_for(guard, warmUpDelay, [] { return warmUp.ending; })) return;
+            }
+            const std::span<const unsigned char> module = WarmUpModule();
+            Module warming(openmpt_module_create_from_memory2(module.data(), module.size(),
+                openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, nullptr,
+                nullptr, nullptr));
+            std::int16_t frame[2];
+            if (warming) openmpt_module_read_interleaved_stereo(warming.get(), 44100, 1, frame);
+        });
+    });
+}
+
+// Called before every load.
+void BeforeLoad()
+{
+    if (warmUpAtFirstLoad) StartWarmUp();
 }
 
 // The module in the file's slice, loaded with `controls` (null: everything).
@@ -120,6 +164,7 @@ openmpt_module* CreateFromFile(
     Slice slice{
         &file, offset, length == 0 ? size - offset : std::min<std::int64_t>(length, size - offset)};
     openmpt_stream_callbacks callbacks{ReadSlice, SeekSlice, TellSlice};
+    BeforeLoad();
     return openmpt_module_create2(callbacks, &slice, openmpt_log_func_silent, nullptr,
         openmpt_error_func_ignore, nullptr, nullptr, nullptr, controls);
 }
@@ -173,6 +218,7 @@ bool ReadSummary(
 Module OpenModule(const void* data, std::size_t size, unsigned flags)
 {
     if (!data || size == 0) return nullptr;
+    BeforeLoad();
     return Configured(openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent,
                           nullptr, openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr),
         flags);
@@ -183,6 +229,7 @@ void RewindModule(openmpt_module* module) { openmpt_module_set_position_order_ro
 double LoopStart(const void* data, std::size_t size, unsigned flags)
 {
     if (!data || size == 0) return 0;
+    BeforeLoad();
     Module module
         = Configured(openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent,
                          nullptr, openmpt_error_func_ignore, nullptr, nullptr, nullptr, headerOnly),
@@ -203,19 +250,10 @@ std::span<const unsigned char> WarmUpModule()
 
 void WarmUpDecoder()
 {
-    WarmUp& warmUp = TheWarmUp();
-    std::call_once(warmUp.started, [&] {
-        // Started before any other thread: its tables go to the heap that every thread uses.
-        ShareOneHeap();
-        warmUp.thread = StartQuietThread([] {
-            const std::span<const unsigned char> module = WarmUpModule();
-            Module warming(openmpt_module_create_from_memory2(module.data(), module.size(),
-                openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, nullptr,
-                nullptr, nullptr));
-            std::int16_t frame[2];
-            if (warming) openmpt_module_read_interleaved_stereo(warming.get(), 44100, 1, frame);
-        });
-    });
+    // Before any other thread starts: every thread's allocations, the tables' included, go to
+    // the one heap.
+    ShareOneHeap();
+    if (!warmUpAtFirstLoad) StartWarmUp();
 }
 
 }  // namespace bassmod
