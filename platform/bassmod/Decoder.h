@@ -48,13 +48,14 @@ void RewindModule(openmpt_module* module);
 // Title in Windows-1252 bytes.
 std::string ModuleTitle(openmpt_module* module);
 
-// libopenmpt sets itself up once per process (about 20 ms of resampler tables): a thread of
-// its own does that by mixing one frame of a small module, and nothing waits for it. With a
-// system's library, which builds the tables when a module is created, it starts here (the layer
-// calls this when the process starts; a load that comes first waits inside libopenmpt for the
-// tables); with our static one, which builds them at a module's first mix, at the first load,
-// and half a second later (a Play that comes sooner builds them at its first mix). Every thread
-// allocates from one heap from here on, so this comes before any other thread starts.
+// libopenmpt sets itself up once per process (its resampler's tables: about 8 ms of CPU on
+// Linux, 20 to 25 ms under Wine): a thread of its own does that by mixing one frame of a small
+// module, and nothing waits for it. With a system's library, which builds the tables when a module
+// is created, it starts here (the layer calls this when the process starts; a load that comes first
+// waits inside libopenmpt for the tables); with our static one, which builds them at a module's
+// first mix, at the first load, and half a second later (a Play that comes sooner builds them at
+// its first mix). Every thread allocates from one heap from here on, so this comes before any other
+// thread starts.
 void WarmUpDecoder();
 // The module it mixes a frame of: a MOD of one short sample played on its first row.
 std::span<const unsigned char> WarmUpModule();
