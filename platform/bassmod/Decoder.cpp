@@ -139,12 +139,16 @@ void StartWarmUp()
                 std::unique_lock<std::mutex> guard(warmUp.lock);
                 if (warmUp.wake.wait_for(guard, warmUpDelay, [] { return warmUp.ending; })) return;
             }
-            const std::span<const unsigned char> module = WarmUpModule();
-            Module warming(openmpt_module_create_from_memory2(module.data(), module.size(),
-                openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, nullptr,
-                nullptr, nullptr));
-            std::int16_t frame[2];
-            if (warming) openmpt_module_read_interleaved_stereo(warming.get(), 44100, 1, frame);
+            {
+                const std::span<const unsigned char> module = WarmUpModule();
+                Module warming(openmpt_module_create_from_memory2(module.data(), module.size(),
+                    openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, nullptr,
+                    nullptr, nullptr));
+                std::int16_t frame[2];
+                if (warming) openmpt_module_read_interleaved_stereo(warming.get(), 44100, 1, frame);
+            }
+            // Its module's state and table copies are over a megabyte: not kept for the evening.
+            ReleaseFreedMemory();
         });
     });
 }
