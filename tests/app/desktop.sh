@@ -10,7 +10,6 @@ vx_init
 vx_recorder
 unset XCOMPOSEFILE
 
-opened() { [ -e "$WORK/opened.$1" ]; }
 
 vx_folder ballot
 vx_tone Mix/a.mod Alpha 440
@@ -33,13 +32,13 @@ vx_park
 vx_wait vx_painted
 vx_click votefile
 vx_click mail
-vx_wait opened 2
+vx_wait vx_opened 2
 vx_mail_link "$WORK/opened.2"    # without a ballot, no body
 [ "$(cat "$WORK/opened.2.compose")" = "$WORK/voter.compose" ] \
     || fail "the mail program got XCOMPOSEFILE=$(cat "$WORK/opened.2.compose")"
 vx_close
 flock -x -w 30 "$WORK/none.lock" true || fail "the openers the program started did not end"
-opened 3 && fail "something else was opened: $(cat "$WORK/opened.3")"
+vx_opened 3 && fail "something else was opened: $(cat "$WORK/opened.3")"
 [ -e "$folder/vote.txt" ] && fail "a vote file was made"
 # A burst of clicks on the vote file opens it once; the mail after it still opens.
 vx_folder burst
@@ -51,7 +50,7 @@ vx_wait vx_painted
 vx_move votefile
 xdotool click --repeat 15 --delay 30 1
 vx_click mail
-vx_wait opened 4
+vx_wait vx_opened 4
 vx_handed_in "$WORK/opened.4" "$folder/vote.txt"
 [ "$(sed 's|^file://||' "$WORK/opened.3")" = "$(realpath "$folder")/vote.txt" ] || fail "burst: the file was not opened"
 vx_close
@@ -79,7 +78,7 @@ vx_wait vx_info_not "$WORK/normal.ppm"
 vx_info_not "$WORK/file-notice.ppm" || fail "no opener: the mail's notice looks like the file's"
 [ "$(tail -1 "$folder.log.err")" = "vexomir: The desktop could not open a mail to $ORGANISER_EMAIL" ] \
     || fail "no opener: stderr was '$(vx_stderr)'"
-opened 5 && fail "no opener: something was opened: $(cat "$WORK/opened.5")"
+vx_opened 5 && fail "no opener: something was opened: $(cat "$WORK/opened.5")"
 vx_click close
 vx_wait_exit
 [ "$vx_status" = 0 ] || fail "no opener: exit status $vx_status"

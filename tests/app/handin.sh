@@ -27,21 +27,9 @@ exit \$(cat "$WORK/email.status" 2>/dev/null || echo 0)
 RECORD
 chmod +x "$WORK/bin/xdg-email"
 emailed() { [ -e "$WORK/email.$1" ]; }
-opened() { [ -e "$WORK/opened.$1" ]; }
 key() { xdotool key "$@"; }
 
-# The tally of the ballot sent out and one mail: the line of `entry` is rank, points, votes.
-tallied() { # mail entry rank points votes
-    local out
-    out=$(LC_ALL=C.UTF-8 "$TALLY" -o - "$WORK/sent-vote.txt" "$1" 2>"$WORK/tally.err") \
-        || fail "the tally failed on $1: $(cat "$WORK/tally.err")"
-    grep -Eq "^ +$3 +$4 +$5 +[0-9.]+ +$2\$" <<<"$out" \
-        || fail "the tally of $1 does not give $2 $4 points from $5 votes:"$'\n'"$out"$'\n'"$(cat "$WORK/tally.err")"
-}
 
-# A read-back of the clipboard, as a mail program pastes it; fails while it is empty.
-clipboard() { xclip -o -selection clipboard >"$1" 2>/dev/null && [ -s "$1" ]; }
-clipboard_has() { clipboard "$WORK/clip.txt" && grep -q "$1" "$WORK/clip.txt"; }
 
 vx_folder handin
 vx_tone Chip/a.mod Alpha 440
@@ -67,8 +55,8 @@ want = ["--utf8", "--subject", subject, "--body", "My ballot, vote.txt, is attac
 assert got == want, f"{got} != {want}"
 PY
 grep -q '^a.mod: *\[7\]' "$WORK/email.0.attached" || fail "the file attached lacks the vote just given"
-tallied "$WORK/email.0.attached" a.mod 1 7 1
-opened 0 && fail "a mailto: link was opened beside xdg-email: $(cat "$WORK/opened.0")"
+vx_tallied "$WORK/email.0.attached" a.mod 1 7 1
+vx_opened 0 && fail "a mailto: link was opened beside xdg-email: $(cat "$WORK/opened.0")"
 vx_park
 vx_wait vx_info_not "$WORK/normal.ppm"     # the notice says to check the attachment
 grep -q 'Mail opened' "$folder.log.err" && fail "a mail that opened was reported on stderr"
@@ -86,25 +74,25 @@ key Right
 key 9
 key m
 vx_wait emailed 1
-vx_wait opened 0
+vx_wait vx_opened 0
 python3 "$MAIL_FROM_TEXT" link "$WORK/opened.0" "$WORK/link.eml" "voter@example.org" \
     || fail "not a mailto: link: $(cat "$WORK/opened.0")"
 grep -q '^To: '"$ORGANISER_EMAIL"'$' "$WORK/link.eml" || fail "the link is not to $ORGANISER_EMAIL: $(cat "$WORK/opened.0")"
-tallied "$WORK/link.eml" b.mod 1 9 1
-tallied "$WORK/link.eml" a.mod 2 2 1
+vx_tallied "$WORK/link.eml" b.mod 1 9 1
+vx_tallied "$WORK/link.eml" a.mod 2 2 1
 
 # C: the clipboard holds the ballot as saved, which counts pasted into a mail.
 key c
-vx_wait clipboard_has '^b.mod: *\[9\]'
+vx_wait vx_clipboard_has '^b.mod: *\[9\]'
 [ "$(tr -d '\r' <"$folder/vote.txt")" = "$(cat "$WORK/clip.txt")" ] \
     || fail "the clipboard is not the ballot:"$'\n'"$(cat "$WORK/clip.txt")"
 python3 "$MAIL_FROM_TEXT" text "$WORK/clip.txt" "$WORK/pasted.eml" "voter@example.org" || fail "no mail made"
-tallied "$WORK/pasted.eml" b.mod 1 9 1
+vx_tallied "$WORK/pasted.eml" b.mod 1 9 1
 # Ctrl+C after another vote: the clipboard follows it; Ctrl with a digit still votes nothing.
 key 4
 key ctrl+5
 key ctrl+c
-vx_wait clipboard_has '^b.mod: *\[4\]'
+vx_wait vx_clipboard_has '^b.mod: *\[4\]'
 vx_close
 
 # A category named beyond ASCII (Windows-1252 in the ballot): the link's text and the clipboard
@@ -119,14 +107,14 @@ vx_start PATH="$WORK/bin:$PATH"
 vx_park
 vx_wait vx_painted
 key 6 m
-vx_wait opened 0
+vx_wait vx_opened 0
 python3 "$MAIL_FROM_TEXT" link "$WORK/opened.0" "$WORK/eight-bit.eml" "voter@example.org" || fail "no mail made"
 grep -q 'charset="utf-8"' "$WORK/eight-bit.eml" || fail "the mail is not in UTF-8"
-tallied "$WORK/eight-bit.eml" a.mod 1 6 1
+vx_tallied "$WORK/eight-bit.eml" a.mod 1 6 1
 key c
-vx_wait clipboard_has "^- Category M$(printf '\xc3\xbc')ller -"
+vx_wait vx_clipboard_has "^- Category M$(printf '\xc3\xbc')ller -"
 python3 "$MAIL_FROM_TEXT" text "$WORK/clip.txt" "$WORK/eight-bit-pasted.eml" voter@example.org || fail "no mail made"
-tallied "$WORK/eight-bit-pasted.eml" a.mod 1 6 1
+vx_tallied "$WORK/eight-bit-pasted.eml" a.mod 1 6 1
 vx_close
 
 # A shuffled folder: the mail's text names the voter's own order, in the attached mail and in
@@ -161,7 +149,7 @@ vx_start PATH="$WORK/bin:$PATH"
 vx_park
 vx_wait vx_painted
 key m
-vx_wait opened 0
+vx_wait vx_opened 0
 python3 "$MAIL_FROM_TEXT" link "$WORK/opened.0" "$WORK/shuffled.eml" "voter@example.org" || fail "no mail made"
 LC_ALL=C.UTF-8 "$TALLY" -o "$WORK/shuffled-results.txt" --order-effect "$WORK/order.csv" \
     "$WORK/shuffled-master/vote.txt" "$WORK/shuffled.eml" 2>"$WORK/order.err" \

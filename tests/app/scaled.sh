@@ -29,7 +29,6 @@ ballot() {
     vx_tone Mix/b.mod Bravo 660
     vx_block Mix "a.mod:[x]" "b.mod:[x]"
 }
-opened() { [ -e "$WORK/opened.$1" ]; }
 
 # The same state at 1x, for the face to compare with.
 desktop_dpi 96
@@ -83,10 +82,10 @@ vx_click stop
 vx_park
 vx_wait vx_check plain:play
 vx_click votefile
-vx_wait opened 0
+vx_wait vx_opened 0
 grep -q '^a.mod: *\[10\]' "$WORK/opened.0.content" || fail "the vote file opened without the vote"
 vx_click mail
-vx_wait opened 1
+vx_wait vx_opened 1
 vx_handed_in "$WORK/opened.1" "$folder/vote.txt"
 vx_close
 grep -q '^a.mod: *\[10\]' "$folder/vote.txt" || fail "the close did not save the vote"

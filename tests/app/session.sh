@@ -300,19 +300,19 @@ PY
 }
 
 # Starts the program on $folder, votes 7, then the vote file opens saved with the vote, and the
-# mail opens: the first two requests the opener records (the caller's `opened N`).
+# mail opens: the first two requests the opener records.
 vx_opens_vote_file_and_mail() { # case
     vx_start
     vx_park
     vx_wait vx_painted
     vx_click score7
     vx_click votefile
-    vx_wait opened 0
+    vx_wait vx_opened 0
     [ "$(sed 's|^file://||' "$WORK/opened.0")" = "$(realpath "$folder")/vote.txt" ] \
         || fail "$1: opened $(cat "$WORK/opened.0") instead of the vote file"
     grep -q '^a.mod: *\[7\]' "$WORK/opened.0.content" || fail "$1: the file opened without the vote given"
     vx_click mail
-    vx_wait opened 1
+    vx_wait vx_opened 1
     vx_handed_in "$WORK/opened.1" "$folder/vote.txt"
 }
 
@@ -346,4 +346,20 @@ MimeType=text/plain;x-scheme-handler/mailto;
 DESKTOP
     printf '[Default Applications]\ntext/plain=recorder.desktop\nx-scheme-handler/mailto=recorder.desktop\n' \
         >"$XDG_CONFIG_HOME/mimeapps.list"
+}
+vx_opened() { [ -e "$WORK/opened.$1" ]; }  # the opener has recorded request N
+
+# The tally ($TALLY) of the ballot sent out ($WORK/sent-vote.txt) and one mail: the line of
+# `entry` is rank, points, votes.
+vx_tallied() { # mail entry rank points votes
+    local out
+    out=$(LC_ALL=C.UTF-8 "$TALLY" -o - "$WORK/sent-vote.txt" "$1" 2>"$WORK/tally.err") \
+        || fail "the tally failed on $1: $(cat "$WORK/tally.err")"
+    grep -Eq "^ +$3 +$4 +$5 +[0-9.]+ +$2\$" <<<"$out" \
+        || fail "the tally of $1 does not give $2 $4 points from $5 votes:"$'\n'"$out"$'\n'"$(cat "$WORK/tally.err")"
+}
+
+# The clipboard read back into $WORK/clip.txt, as a mail program pastes it, holds PATTERN.
+vx_clipboard_has() { # pattern
+    xclip -o -selection clipboard >"$WORK/clip.txt" 2>/dev/null && grep -q "$1" "$WORK/clip.txt"
 }

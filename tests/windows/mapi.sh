@@ -14,7 +14,6 @@ vx_recorder
 MAIL_FROM_TEXT=$SOURCE_DIR/tests/support/mail_from_text.py
 wine_run() { "$(dirname "$0")/wine-run.sh" "$@"; }
 windows_path() { wine_run winepath -w "$1" 2>/dev/null | tr -d '\r'; }
-opened() { [ -e "$WORK/opened.$1" ]; }
 key() { xdotool key "$@"; }
 
 # The default mail client, as a mail program's installer registers it. The prefix's own (Wine's
@@ -33,14 +32,6 @@ wine_own_client() {
 }
 xsession_defer wine_own_client
 
-tallied() { # mail entry rank points votes
-    local out
-    out=$(LC_ALL=C.UTF-8 "$TALLY" -o - "$WORK/sent-vote.txt" "$1" 2>"$WORK/tally.err") \
-        || fail "the tally failed on $1: $(cat "$WORK/tally.err")"
-    grep -Eq "^ +$3 +$4 +$5 +[0-9.]+ +$2\$" <<<"$out" \
-        || fail "the tally of $1 does not give $2 $4 points from $5 votes:"$'\n'"$out"$'\n'"$(cat "$WORK/tally.err")"
-}
-clipboard_has() { xclip -o -selection clipboard >"$WORK/clip.txt" 2>/dev/null && grep -q "$1" "$WORK/clip.txt"; }
 
 export VEXOMIR_MAPI_RECORD
 recorded() { [ -e "$WORK/mapi.$1" ]; }
@@ -65,10 +56,10 @@ expected=$(printf '%s\n' "flags=9" "window=yes" "subject=Votes for $COMPETITION_
 [ "$(cat "$WORK/mapi.0")" = "$expected" ] \
     || fail "the mail client was given:"$'\n'"$(cat "$WORK/mapi.0")"$'\n'"instead of:"$'\n'"$expected"
 grep -q '^a.mod: *\[7\]' "$WORK/mapi.0.attached" || fail "the file attached lacks the vote just given"
-tallied "$WORK/mapi.0.attached" a.mod 1 7 1
+vx_tallied "$WORK/mapi.0.attached" a.mod 1 7 1
 vx_park
 vx_wait vx_info_not "$WORK/normal.ppm"   # "Mail opened with vote.txt attached"
-opened 0 && fail "a mailto: link was opened beside the mail client: $(cat "$WORK/opened.0")"
+vx_opened 0 && fail "a mailto: link was opened beside the mail client: $(cat "$WORK/opened.0")"
 vx_close
 
 # The voter closes the client's mail unsent (MAPI_USER_ABORT): the window says so, and no link
@@ -84,7 +75,7 @@ vx_park
 vx_wait vx_info_not "$WORK/before-abort.ppm"
 vx_close
 timeout 60 wineserver -w || fail "Wine's processes did not end"
-opened 0 && fail "a link was opened after the mail was cancelled: $(cat "$WORK/opened.0")"
+vx_opened 0 && fail "a link was opened after the mail was cancelled: $(cat "$WORK/opened.0")"
 
 # The client fails (MAPI_E_FAILURE): M opens the link carrying the ballot, with the votes
 # just given; the tally counts the mail made of it.
@@ -94,19 +85,19 @@ vx_park
 vx_wait vx_painted
 key 2 Right 9 m
 vx_wait recorded 1
-vx_wait opened 0
+vx_wait vx_opened 0
 vx_ballot_link "$WORK/opened.0" "$folder/vote.txt"
 python3 "$MAIL_FROM_TEXT" link "$WORK/opened.0" "$WORK/link.eml" voter@example.org || fail "no mail made"
-tallied "$WORK/link.eml" b.mod 1 9 1
-tallied "$WORK/link.eml" a.mod 2 2 1
+vx_tallied "$WORK/link.eml" b.mod 1 9 1
+vx_tallied "$WORK/link.eml" a.mod 2 2 1
 
 # C: the clipboard holds the ballot, which counts pasted into a mail.
 key c
-vx_wait clipboard_has '^b.mod: *\[9\]'
+vx_wait vx_clipboard_has '^b.mod: *\[9\]'
 [ "$(tr -d '\r' <"$folder/vote.txt")" = "$(tr -d '\r' <"$WORK/clip.txt")" ] \
     || fail "the clipboard is not the ballot:"$'\n'"$(cat "$WORK/clip.txt")"
 python3 "$MAIL_FROM_TEXT" text "$WORK/clip.txt" "$WORK/pasted.eml" voter@example.org || fail "no mail made"
-tallied "$WORK/pasted.eml" b.mod 1 9 1
+vx_tallied "$WORK/pasted.eml" b.mod 1 9 1
 vx_close
 
 # No mail client registered, then Wine's own (which would drop the file): the mail button opens
@@ -118,7 +109,7 @@ vx_park
 vx_wait vx_painted
 vx_click score4
 vx_click mail
-vx_wait opened 1
+vx_wait vx_opened 1
 vx_ballot_link "$WORK/opened.1" "$folder/vote.txt"
 grep -q '^a.mod: *\[4\]' "$folder/vote.txt" || fail "the mail was not saved first"
 vx_close
@@ -129,7 +120,7 @@ vx_park
 vx_wait vx_painted
 vx_click score5
 vx_click mail
-vx_wait opened 2
+vx_wait vx_opened 2
 vx_ballot_link "$WORK/opened.2" "$folder/vote.txt"
 vx_close
 recorded 2 && fail "the recording client was called though it is not registered"

@@ -89,7 +89,6 @@ cmp -s "$folder/vote.txt" "$folder.orig" || fail "read-only: the ballot was chan
 [ "$(ls -A "$folder")" = "$(printf 'Chip\nvote.txt')" ] || fail "read-only: files left: $(ls -A "$folder")"
 
 vx_recorder
-opened() { [ -e "$WORK/opened.$1" ]; }
 # No ballot: the vote-file button does nothing, the mail still opens, none is made.
 vx_folder none
 vx_start
@@ -97,10 +96,10 @@ vx_park
 vx_wait vx_painted
 vx_click votefile
 vx_click mail
-vx_wait opened 0
+vx_wait vx_opened 0
 vx_mail_link "$WORK/opened.0"    # without a ballot, no body
 vx_close
-opened 1 && fail "none: something else was opened: $(cat "$WORK/opened.1")"
+vx_opened 1 && fail "none: something else was opened: $(cat "$WORK/opened.1")"
 [ -e "$folder/vote.txt" ] && fail "none: a vote file was made"
 
 # A start.exe planted in the voting folder, which a request for a "start" program runs (shown
@@ -118,13 +117,13 @@ rm -f "$folder/planted.mark" "$WORK"/opened.*
 vx_opens_vote_file_and_mail planted
 vx_move votefile
 xdotool click --repeat 8 --delay 60 1
-vx_wait opened 9
+vx_wait vx_opened 9
 vx_click close
 vx_wait_exit
 [ "$vx_status" = 0 ] || fail "burst: exit status $vx_status"
 errors | grep -q "not saved" && fail "burst: a save failed: $(vx_stderr)"
 n=2
-while opened $n; do
+while vx_opened $n; do
     [ "$(sed 's|^file://||' "$WORK/opened.$n")" = "$(realpath "$folder")/vote.txt" ] \
         || fail "burst: opened $(cat "$WORK/opened.$n")"
     n=$((n + 1))
@@ -155,7 +154,7 @@ vote_file=$("$(dirname "$0")/wine-run.sh" winepath -w "$folder/vote.txt" 2>/dev/
 notice_shown() { errors | grep -qxF "vexomir: The desktop could not open the file $vote_file"; }
 xsession_poll 30 notice_shown || fail "no association: stderr was '$(vx_stderr)'"
 vx_click mail
-vx_wait opened 0
+vx_wait vx_opened 0
 vx_handed_in "$WORK/opened.0" "$folder/vote.txt"
 vx_close
 # A folder whose name has a letter of the ANSI code page beyond ASCII: the notice's path shows
